@@ -1,0 +1,128 @@
+// The process-wide state that every module of the library shares: the
+// connection flags, the tracker information learnt from the server, the
+// run-time switches, the callback pointers, the connection's threads and
+// the two connection events. Module data (samples, sockets, replies) lives
+// with its module.
+//
+// The flags are plain 32-bit values written by the connection functions and
+// the receive loop and read by every thread; they are atomics so that those
+// reads are well defined, not to order anything else.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <string_view>
+
+#include "TiravoAPI.h"
+#include "platform/sync.h"
+#include "platform/thread.h"
+
+namespace tiravo {
+
+// The library's own version, reported by tr_GetSystemInfo.
+inline constexpr int kApiMajorVersion = 3;
+inline constexpr int kApiMinorVersion = 1;
+inline constexpr int kApiBuildNumber = 1;
+
+// What the server told about itself; reset as a unit.
+struct TrackerInformation {
+  std::atomic<int> deviceKind{0};
+  std::atomic<int> deviceSubKind{0};
+  std::atomic<int> serverMajorVersion{0};
+  std::atomic<int> serverMinorVersion{0};
+  std::atomic<int> serverBuildNumber{0};
+  std::atomic<int> apiMajorVersion{kApiMajorVersion};
+  std::atomic<int> apiMinorVersion{kApiMinorVersion};
+  std::atomic<int> apiBuildNumber{kApiBuildNumber};
+  std::atomic<int> sampleRate{0};
+};
+
+// Run-time switches, set by the "ENABLE/DISABLE API FUNCTIONALITY" and
+// "... TRACING" commands.
+struct StreamSwitches {
+  std::atomic<int> eyeImageStreaming{0};
+  std::atomic<int> sceneVideoStreaming{0};
+  std::atomic<int> trackingMonitorCalculation{0};
+  std::atomic<int> rawDataStreaming{1};
+  std::atomic<int> eventDataStreaming{1};
+  std::atomic<int> blockingCalibration{1};
+  std::atomic<int> dataListener{0};
+  std::atomic<int> customValidation{0};
+  std::atomic<int> customValidation3x3x5{0};
+  std::atomic<int> customValidation4x4x2{0};
+  std::atomic<int> traceConfigurationTool{0};
+  std::atomic<int> traceVestraPlugin{0};
+};
+
+struct CallbackPointers {
+  std::atomic<SampleCallback> sample{nullptr};
+  std::atomic<EventCallback> event{nullptr};
+  std::atomic<CalibrationCallback> calibration{nullptr};
+  std::atomic<ImageCallback> eyeImage{nullptr};
+  std::atomic<ImageCallback> sceneVideo{nullptr};
+  std::atomic<ImageCallback> trackingMonitor{nullptr};
+
+  void Clear();
+};
+
+// Every thread the library runs, in the order in which they are ended when
+// the library is unloaded.
+enum class ThreadId {
+  kIntervalConnectionChecker,
+  kDataCollector,
+  kAccuracyMonitor,
+  kCalibrationCallback,
+  kValidationCallback,
+  kTrackingMonitor,
+  kSceneVideoDrawing,
+  kSampleCallback,
+  kEventCallback,
+  kEyeImageCallback,
+  kEyeImageDrawing,
+  kSceneVideoCallback,
+  kTrackingMonitorCallback,
+  kTrackingMonitorDrawing,
+  kKeyLogger,
+  kValidationVisualization,
+  kCalibrationVisualization,
+  kInitialConnectionChecker,
+  kEyeImageMonitor,
+  kSceneVideoMonitor,
+  kCount
+};
+
+// The name a thread carries in the log lines about its end.
+std::string_view ThreadLogName(ThreadId id);
+
+struct LibraryState {
+  std::atomic<int> connected{0};
+  std::atomic<int> collectorRunning{0};
+  std::atomic<int> connectionCheckRunning{0};
+  std::atomic<int> connectionTimeoutSeconds{1};
+
+  TrackerInformation tracker;
+  StreamSwitches switches;
+  CallbackPointers callbacks;
+
+  // Manual-reset: ends every worker thread and every reply wait of the
+  // connection. It stays set until the threads of the connection have ended.
+  platform::Event disconnectEvent{platform::ResetMode::kManual};
+  // Set by the initial connection check when the server has answered.
+  platform::Event connectedEvent{platform::ResetMode::kAuto};
+
+  std::array<platform::WorkerThread, static_cast<size_t>(ThreadId::kCount)> threads;
+
+  platform::WorkerThread& thread(ThreadId id) { return threads[static_cast<size_t>(id)]; }
+  void ResetTrackerInformation();
+};
+
+// The one state of the library, created when the library is loaded.
+LibraryState& State();
+
+// Ends every thread of the library: sets the disconnect signal, joins each
+// thread in ThreadId order with a "terminated" line in the thread debug
+// category, and clears the signal again. Used when the library is unloaded
+// and by disconnect.
+void EndAllThreads();
+
+}  // namespace tiravo

@@ -1,0 +1,22 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+
+namespace tiravo::platform {
+
+void WorkerThread::Start(const char* name, std::function<void()> body) {
+  Join();
+  name_ = name;
+  thread_ = std::thread([threadName = name_, body = std::move(body)] {
+    pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
+    body();
+  });
+}
+
+bool WorkerThread::Join() {
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return false;
+  thread_.join();
+  return true;
+}
+
+}  // namespace tiravo::platform

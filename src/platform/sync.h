@@ -1,0 +1,92 @@
+// Synchronisation services of the platform layer: events with auto- or
+// manual-reset semantics, waiting on several events at once, critical
+// sections with try-enter, and high-resolution timers.
+//
+// Contract: every function may be called from any thread. Events never
+// throw after construction; a failed kernel wait is reported as
+// WaitResult::kFailed so that callers can turn it into RC_WAIT_FAILED.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+
+namespace tiravo::platform {
+
+enum class ResetMode { kAuto, kManual };
+
+enum class WaitResult { kSignaled, kTimeout, kFailed };
+
+// Wait for ever.
+inline constexpr int kInfinite = -1;
+
+// A kernel-style event. An auto-reset event wakes one waiter and clears
+// itself as that waiter returns; a manual-reset event stays set until Reset.
+// Setting an event that is already set changes nothing.
+class Event {
+ public:
+  explicit Event(ResetMode mode = ResetMode::kAuto);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();
+  void Reset();
+  // Tests the state without waiting and without consuming it.
+  bool IsSet() const;
+  // Waits up to timeoutMs (kInfinite: for ever). An auto-reset event is
+  // consumed by the wait that returns kSignaled.
+  WaitResult Wait(int timeoutMs);
+
+  ResetMode mode() const { return mode_; }
+  // For other platform backends only (e.g. waiting on a socket and an event).
+  int native_handle() const { return fd_; }
+
+  // Consumes an auto-reset event if it is set; true when this call got it.
+  // A manual-reset event is only tested.
+  bool TryAcquire();
+
+ private:
+  int fd_;
+  ResetMode mode_;
+};
+
+// Waits until any of the events is set. Returns the index of the first set
+// event in list order (an auto-reset one is consumed), -1 on time-out and -2
+// when the kernel wait failed.
+int WaitForAny(std::initializer_list<Event*> events, int timeoutMs);
+
+inline constexpr int kWaitTimeout = -1;
+inline constexpr int kWaitFailed = -2;
+
+// A recursive lock with try-enter; usable with std::lock_guard and
+// std::unique_lock.
+class CriticalSection {
+ public:
+  void lock() { mutex_.lock(); }
+  void unlock() { mutex_.unlock(); }
+  bool try_lock() { return mutex_.try_lock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// A monotonic stopwatch with sub-microsecond resolution.
+class HighResTimer {
+ public:
+  HighResTimer() { Restart(); }
+  void Restart() { start_ = Clock::now(); }
+  double ElapsedSeconds() const {
+    return std::chrono::duration<double>(Clock::now() - start_).count();
+  }
+  std::int64_t ElapsedMicroseconds() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count();
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point start_;
+};
+
+}  // namespace tiravo::platform

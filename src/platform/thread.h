@@ -1,0 +1,31 @@
+// Named worker threads of the platform layer. A WorkerThread owns one
+// std::thread; Join is idempotent and safe from any thread but its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace tiravo::platform {
+
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  ~WorkerThread() { Join(); }
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // Starts `body` on a new thread whose system name is `name` (cut to the
+  // 15 characters the kernel keeps). A thread still running is joined first.
+  void Start(const char* name, std::function<void()> body);
+  // Waits until the thread has ended; true when a thread was joined.
+  bool Join();
+  bool Running() const { return thread_.joinable(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::thread thread_;
+  std::string name_;
+};
+
+}  // namespace tiravo::platform
