@@ -1,0 +1,411 @@
+/*
+ * TiravoAPI.h - public interface of the Tiravo eye-tracking client library.
+ *
+ * Valid C (C99 and later) and C++. Every record below crosses the library
+ * boundary by address or by value, so its layout is fixed: natural alignment,
+ * int is 32 bits, and every 64-bit integer or double sits on an 8-byte
+ * boundary. The layout checks at the end of each record stop a build whose
+ * compiler would lay it out differently.
+ *
+ * Texts are 8-bit and zero-terminated. Every function that returns int
+ * returns one of the RC_ result codes below; nothing throws.
+ */
+#ifndef TIRAVO_API_H
+#define TIRAVO_API_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* Calling convention of every exported function and callback: stdcall on
+   32-bit Windows (the callee removes its arguments), the platform default
+   elsewhere. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define TR_API __stdcall
+#else
+#define TR_API
+#endif
+
+/* Symbol visibility: the library builds with TIRAVO_BUILDING_LIBRARY and
+   exports what is marked; callers import it. */
+#if defined(_WIN32)
+#if defined(TIRAVO_BUILDING_LIBRARY)
+#define TR_EXPORT __declspec(dllexport)
+#else
+#define TR_EXPORT __declspec(dllimport)
+#endif
+#elif defined(TIRAVO_BUILDING_LIBRARY) && (defined(__GNUC__) || defined(__clang__))
+#define TR_EXPORT __attribute__((visibility("default")))
+#else
+#define TR_EXPORT
+#endif
+
+/* Puts a 64-bit field on an 8-byte boundary. Most ABIs do so already; the
+   32-bit x86 System V ABI would align it to 4 only. */
+#if defined(__GNUC__) || defined(__clang__)
+#define TR_ALIGN8 __attribute__((aligned(8)))
+#else
+#define TR_ALIGN8
+#endif
+
+/* Compile-time layout checks, in whichever language includes the header. */
+#if defined(__cplusplus)
+#define TR_LAYOUT_CHECK(condition, message) static_assert(condition, message)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define TR_LAYOUT_CHECK(condition, message) _Static_assert(condition, message)
+#else
+#define TR_LAYOUT_CHECK_NAME2(line) tr_layout_check_##line
+#define TR_LAYOUT_CHECK_NAME(line) TR_LAYOUT_CHECK_NAME2(line)
+#define TR_LAYOUT_CHECK(condition, message) \
+  typedef char TR_LAYOUT_CHECK_NAME(__LINE__)[(condition) ? 1 : -1]
+#endif
+#define TR_CHECK_SIZE(record, bytes) TR_LAYOUT_CHECK(sizeof(record) == (bytes), "size of " #record)
+#define TR_CHECK_OFFSET(record, field, bytes) \
+  TR_LAYOUT_CHECK(offsetof(record, field) == (bytes), "offset of " #record "." #field)
+
+TR_LAYOUT_CHECK(sizeof(int) == 4, "int must be 32 bits");
+TR_LAYOUT_CHECK(sizeof(double) == 8, "double must be 64 bits");
+TR_LAYOUT_CHECK(sizeof(void*) == 4 || sizeof(void*) == 8, "pointers must be 32 or 64 bits");
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Result codes                                                              */
+/* ------------------------------------------------------------------------ */
+
+/** Result of nearly every exported function, returned as a plain int. */
+typedef enum ResultCode {
+  RC_SUCCESS = 1,                 /**< done */
+  RC_NO_VALID_DATA = 2,           /**< nothing new or nothing available to return */
+  RC_CALIBRATION_ABORTED = 3,     /**< the calibration or validation was aborted */
+  RC_COULD_NOT_CONNECT = 100,     /**< no answer, and the server address is not this computer */
+  RC_NOT_CONNECTED = 101,         /**< needs a connection (also: a wait ended by disconnecting) */
+  RC_NOT_CALIBRATED = 102,        /**< needs a finished calibration */
+  RC_NOT_VALIDATED = 103,         /**< needs a finished validation */
+  RC_SERVER_NOT_STARTED = 104,    /**< no answer; a local server is installed but not running */
+  RC_SERVER_NOT_RESPONDING = 105, /**< no answer; a local server is running */
+  RC_WRONG_DEVICE = 111,          /**< the connected device kind does not support the call */
+  RC_WRONG_PARAMETER = 112,       /**< an argument is out of range or null */
+  RC_WRONG_CALIBRATION_METHOD = 113, /**< calibration method not available for this device */
+  RC_CREATE_SOCKET = 121,            /**< a UDP socket could not be created */
+  RC_CONNECT_SOCKET = 122,           /**< the sending socket could not be connected */
+  RC_BIND_SOCKET = 123,              /**< the receiving socket could not be bound */
+  RC_CLOSE_SOCKET = 124,             /**< closing a socket failed (never returned by an export) */
+  RC_RESPONSE_TIMEOUT = 131,         /**< the awaited reply did not come in time */
+  RC_SERVER_VERSION_TOO_OLD = 133,   /**< the server is older than the call needs */
+  RC_LOG_NOT_OPENED = 171,           /**< no log file is open, or it could not be opened */
+  RC_SEND_FAILED = 181,              /**< a command could not be sent */
+  RC_RECORDING_EMPTY = 191,          /**< the recorder is ready and holds no recording */
+  RC_RECORDING_RUNNING = 192,        /**< the recorder is recording */
+  RC_RECORDING_STOPPED = 193,        /**< the recorder holds data not yet saved or cleared */
+  RC_RECORDER_NOT_READY = 194,       /**< the recorder is not ready */
+  RC_NO_SERVER_INSTALLED = 201,      /**< no answer; no server application is installed here */
+  RC_PORT_CHECK_FAILED = 211,        /**< the camera's USB port check gave an unknown answer */
+  RC_PORT_CHECK_ANSWER_1 = 212,      /**< the camera's USB port check answered 1 */
+  RC_PORT_CHECK_ANSWER_3 = 213,      /**< the camera's USB port check answered 3 */
+  RC_PORT_NOT_OPENED = 220,          /**< the trigger output port could not be opened */
+  RC_AOI_LIST_ERROR = 222,           /**< changing or walking the AOI list failed */
+  RC_WAIT_FAILED = 702               /**< waiting on an internal event failed */
+} ResultCode;
+
+/* ------------------------------------------------------------------------ */
+/* Gaze data                                                                 */
+/* ------------------------------------------------------------------------ */
+
+/** Values of one eye in one sample. A value the sample does not carry is -1.0. */
+typedef struct EyeValueStruct {
+  double gazeX TR_ALIGN8; /**< horizontal gaze position, screen pixels */
+  double gazeY;           /**< vertical gaze position, screen pixels */
+  double diameter;        /**< pupil diameter as the server sends it */
+  double eyePositionX;    /**< horizontal eye position relative to the tracker */
+  double eyePositionY;    /**< vertical eye position relative to the tracker */
+  double eyePositionZ;    /**< distance of the eye from the tracker */
+} EyeValueStruct;
+TR_CHECK_SIZE(EyeValueStruct, 48);
+TR_CHECK_OFFSET(EyeValueStruct, gazeY, 8);
+TR_CHECK_OFFSET(EyeValueStruct, eyePositionZ, 40);
+
+/** Newest gaze sample, filled by tr_GetSample into the caller's record. */
+typedef struct GazeSampleStruct {
+  int64_t timestamp TR_ALIGN8; /**< microseconds, server clock */
+  EyeValueStruct leftEye;
+  EyeValueStruct rightEye;
+  int planeNumber; /**< scene camera plane of ORM devices; -1 otherwise */
+} GazeSampleStruct;
+TR_CHECK_SIZE(GazeSampleStruct, 112);
+TR_CHECK_OFFSET(GazeSampleStruct, leftEye, 8);
+TR_CHECK_OFFSET(GazeSampleStruct, rightEye, 56);
+TR_CHECK_OFFSET(GazeSampleStruct, planeNumber, 104);
+
+/** The same sample for callers without 64-bit integers: the time is a double. */
+typedef struct GazeSample32Struct {
+  double timestamp TR_ALIGN8; /**< microseconds, server clock, nearest double */
+  EyeValueStruct leftEye;
+  EyeValueStruct rightEye;
+  int planeNumber; /**< scene camera plane of ORM devices; -1 otherwise */
+} GazeSample32Struct;
+TR_CHECK_SIZE(GazeSample32Struct, 112);
+TR_CHECK_OFFSET(GazeSample32Struct, leftEye, 8);
+TR_CHECK_OFFSET(GazeSample32Struct, rightEye, 56);
+TR_CHECK_OFFSET(GazeSample32Struct, planeNumber, 104);
+
+/** Newest fixation event, filled by tr_GetEvent into the caller's record. */
+typedef struct GazeEventStruct {
+  char eventType;              /**< 'F' for a fixation */
+  char eye;                    /**< 'l' or 'r' */
+  int64_t startTime TR_ALIGN8; /**< microseconds */
+  int64_t endTime;             /**< microseconds; 0 while the fixation goes on */
+  int64_t duration;            /**< microseconds */
+  double positionX;            /**< horizontal fixation position, screen pixels */
+  double positionY;            /**< vertical fixation position, screen pixels */
+} GazeEventStruct;
+TR_CHECK_SIZE(GazeEventStruct, 48);
+TR_CHECK_OFFSET(GazeEventStruct, eye, 1);
+TR_CHECK_OFFSET(GazeEventStruct, startTime, 8);
+TR_CHECK_OFFSET(GazeEventStruct, duration, 24);
+TR_CHECK_OFFSET(GazeEventStruct, positionY, 40);
+
+/** The same event with the times as doubles; here the two chars come last. */
+typedef struct GazeEvent32Struct {
+  double startTime TR_ALIGN8; /**< microseconds, nearest double */
+  double endTime;             /**< microseconds; 0 while the fixation goes on */
+  double duration;            /**< microseconds */
+  double positionX;           /**< horizontal fixation position, screen pixels */
+  double positionY;           /**< vertical fixation position, screen pixels */
+  char eventType;             /**< 'F' for a fixation */
+  char eye;                   /**< 'l' or 'r' */
+} GazeEvent32Struct;
+TR_CHECK_SIZE(GazeEvent32Struct, 48);
+TR_CHECK_OFFSET(GazeEvent32Struct, positionY, 32);
+TR_CHECK_OFFSET(GazeEvent32Struct, eventType, 40);
+TR_CHECK_OFFSET(GazeEvent32Struct, eye, 41);
+
+/* ------------------------------------------------------------------------ */
+/* System information                                                        */
+/* ------------------------------------------------------------------------ */
+
+/** What the library learnt at connect, and its own version. */
+typedef struct TrackerInfoStruct {
+  int sampleRate; /**< Hz */
+  int serverMajorVersion;
+  int serverMinorVersion;
+  int serverBuildNumber;
+  int apiMajorVersion;
+  int apiMinorVersion;
+  int apiBuildNumber;
+  int deviceKind; /**< 0 none, 1 LYN, 2 LYN OEM, 3 Quova, 4 MRI/MEG, 5 ORM, 6 NOX, 7 custom */
+} TrackerInfoStruct;
+TR_CHECK_SIZE(TrackerInfoStruct, 32);
+TR_CHECK_OFFSET(TrackerInfoStruct, apiMajorVersion, 16);
+TR_CHECK_OFFSET(TrackerInfoStruct, deviceKind, 28);
+
+/* ------------------------------------------------------------------------ */
+/* Calibration and validation                                                */
+/* ------------------------------------------------------------------------ */
+
+/** How the next calibration runs; the caller fills it, or the library reports it. */
+typedef struct CalibrationSetupStruct {
+  int method;               /**< number of points: 0, 1, 2, 5, 9 or 13 */
+  int visualization;        /**< 1: the library draws the targets in its own window */
+  int displayDevice;        /**< 0 or 1: the monitor of that window */
+  int speed;                /**< 0 or 1: pace of the point sequence */
+  int autoAccept;           /**< 0 or 1: points are accepted automatically */
+  int foregroundBrightness; /**< 0..255, grey level of the target (default 250) */
+  int backgroundBrightness; /**< 0..255, grey level of the background (default 230) */
+  int targetShape;          /**< 0..3 */
+  int targetSize;           /**< size of the drawn target */
+  char targetFilename[256]; /**< image file drawn as the target */
+} CalibrationSetupStruct;
+TR_CHECK_SIZE(CalibrationSetupStruct, 292);
+TR_CHECK_OFFSET(CalibrationSetupStruct, targetSize, 32);
+TR_CHECK_OFFSET(CalibrationSetupStruct, targetFilename, 36);
+
+/** One calibration or validation point. */
+typedef struct CalibPointStruct {
+  int number;    /**< 1-based point number */
+  int positionX; /**< screen pixels */
+  int positionY; /**< screen pixels */
+} CalibPointStruct;
+TR_CHECK_SIZE(CalibPointStruct, 12);
+TR_CHECK_OFFSET(CalibPointStruct, positionY, 8);
+
+/** Deviations found by the last validation; -1.0 where none was measured. */
+typedef struct AccuracyResultStruct {
+  double deviationLeftX TR_ALIGN8;
+  double deviationLeftY;
+  double deviationRightX;
+  double deviationRightY;
+} AccuracyResultStruct;
+TR_CHECK_SIZE(AccuracyResultStruct, 32);
+TR_CHECK_OFFSET(AccuracyResultStruct, deviationRightY, 24);
+
+/* ------------------------------------------------------------------------ */
+/* Pictures                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/**
+ * A picture handed out by the library: rows top to bottom, no row padding.
+ * The library owns imageBuffer: each getter frees the buffer the record
+ * points to and allocates a new one, so pass a zeroed record or one the
+ * library filled, never a buffer of your own. C++ callers get a zeroed record
+ * from the default constructor; C callers zero it themselves
+ * (ImageStruct image = {0};).
+ */
+typedef struct ImageStruct {
+  int imageHeight;            /**< rows */
+  int imageWidth;             /**< columns */
+  int imageSize;              /**< bytes in imageBuffer */
+  unsigned char* imageBuffer; /**< pixel bytes, owned by the library */
+#ifdef __cplusplus
+  /** Sets all four fields to zero. */
+  TR_EXPORT ImageStruct();
+#endif
+} ImageStruct;
+/* The pointer is 4 bytes on 32-bit builds and 8 bytes (8-aligned) on 64-bit ones. */
+TR_CHECK_SIZE(ImageStruct, sizeof(void*) == 8 ? 24 : 16);
+TR_CHECK_OFFSET(ImageStruct, imageSize, 8);
+TR_CHECK_OFFSET(ImageStruct, imageBuffer, sizeof(void*) == 8 ? 16 : 12);
+
+/* ------------------------------------------------------------------------ */
+/* Areas of interest                                                         */
+/* ------------------------------------------------------------------------ */
+
+/** Edges of an area of interest, screen pixels. */
+typedef struct AoiRectStruct {
+  int x1; /**< left */
+  int x2; /**< right */
+  int y1; /**< top */
+  int y2; /**< bottom */
+} AoiRectStruct;
+TR_CHECK_SIZE(AoiRectStruct, 16);
+TR_CHECK_OFFSET(AoiRectStruct, y2, 12);
+
+/** An area of interest as the caller defines it. */
+typedef struct AoiDefinitionStruct {
+  int enabled;        /**< 0 or 1 */
+  char aoiName[256];  /**< name to remove, enable or disable it by */
+  char aoiGroup[256]; /**< group name to enable or disable several at once */
+  AoiRectStruct position;
+  int fixationHit;         /**< 0: tested on every sample; 1: on fixation start and end */
+  int outputValue;         /**< bits put on the trigger port while gaze is inside; 0 or more */
+  char outputMessage[256]; /**< remark recorded when gaze enters or leaves */
+  char eye;                /**< 'l' or 'r' */
+} AoiDefinitionStruct;
+TR_CHECK_SIZE(AoiDefinitionStruct, 800);
+TR_CHECK_OFFSET(AoiDefinitionStruct, aoiGroup, 260);
+TR_CHECK_OFFSET(AoiDefinitionStruct, position, 516);
+TR_CHECK_OFFSET(AoiDefinitionStruct, outputValue, 536);
+TR_CHECK_OFFSET(AoiDefinitionStruct, outputMessage, 540);
+TR_CHECK_OFFSET(AoiDefinitionStruct, eye, 796);
+
+/* ------------------------------------------------------------------------ */
+/* Geometry profiles of remote trackers                                      */
+/* ------------------------------------------------------------------------ */
+
+/* The values go to the server in the order declared; their physical meaning
+   is the server's. */
+
+/** A named monitor-attached set-up. */
+typedef struct MonitorGeometryStruct {
+  char setupName[256];
+  int value1; /**< 0 or more */
+  int value2; /**< 0 or more */
+  int value3;
+  int value4;
+  int value5; /**< inclination angle, whole degrees; below 1 the library computes it */
+} MonitorGeometryStruct;
+TR_CHECK_SIZE(MonitorGeometryStruct, 276);
+TR_CHECK_OFFSET(MonitorGeometryStruct, value1, 256);
+TR_CHECK_OFFSET(MonitorGeometryStruct, value5, 272);
+
+/** A named stand-alone set-up. */
+typedef struct StandAloneGeometryStruct {
+  char setupName[256];
+  int value1; /**< 0 or more */
+  int value2; /**< 0 or more */
+  int value3; /**< 0 or more */
+  int value4; /**< 0 or more */
+  int value5;
+  int value6;
+} StandAloneGeometryStruct;
+TR_CHECK_SIZE(StandAloneGeometryStruct, 280);
+TR_CHECK_OFFSET(StandAloneGeometryStruct, value1, 256);
+TR_CHECK_OFFSET(StandAloneGeometryStruct, value6, 276);
+
+/** The monitor-attached set-up of a LYN OEM tracker (stored under a fixed name). */
+typedef struct LYNMonitorGeometryStruct {
+  int value1; /**< 0 or more */
+  int value2; /**< 0 or more */
+  int value3;
+  int value4;
+  int value5;
+} LYNMonitorGeometryStruct;
+TR_CHECK_SIZE(LYNMonitorGeometryStruct, 20);
+TR_CHECK_OFFSET(LYNMonitorGeometryStruct, value5, 16);
+
+/** The stand-alone set-up of a LYN tracker (stored under a fixed name). */
+typedef struct LYNStandAloneGeometryStruct {
+  int value1; /**< 0 or more */
+  int value2; /**< 0 or more */
+  int value3; /**< 0 or more */
+  int value4; /**< 0 or more */
+  int value5;
+  int value6;
+} LYNStandAloneGeometryStruct;
+TR_CHECK_SIZE(LYNStandAloneGeometryStruct, 24);
+TR_CHECK_OFFSET(LYNStandAloneGeometryStruct, value6, 20);
+
+/* ------------------------------------------------------------------------ */
+/* Callbacks                                                                 */
+/* ------------------------------------------------------------------------ */
+
+/* Callbacks run on the library's delivery threads and get a copy of the
+   record. A slow callback delays the data behind it, so return quickly. */
+
+/** Receives each new gaze sample. */
+typedef void(TR_API* SampleCallback)(GazeSampleStruct sample);
+/** Receives each new fixation event. */
+typedef void(TR_API* EventCallback)(GazeEventStruct event);
+/** Receives each calibration or validation point as it changes. */
+typedef void(TR_API* CalibrationCallback)(CalibPointStruct point);
+/** Receives each new picture; its buffer stays the library's and is only valid during the call. */
+typedef void(TR_API* ImageCallback)(ImageStruct image);
+
+/* ------------------------------------------------------------------------ */
+/* Functions                                                                 */
+/* ------------------------------------------------------------------------ */
+
+/**
+ * Opens the log file fileName (truncating it) and writes the kinds of lines
+ * selected by the bit mask logLevel (0..31): 1 errors, 2 exported calls,
+ * 4 internal steps, 8 commands sent, 16 datagrams received. A file already
+ * open is closed first.
+ * Returns RC_SUCCESS, RC_NO_VALID_DATA (empty name), RC_WRONG_PARAMETER
+ * (level out of range) or RC_LOG_NOT_OPENED (the file could not be opened).
+ */
+TR_EXPORT int TR_API tr_SetLogger(int logLevel, const char* fileName);
+
+/**
+ * Writes message as one line of the log file when any level is set. A message
+ * that starts with one of the library's keyword commands ("ENABLE API
+ * DEBUGGING:" and the like) is carried out instead of logged.
+ * Returns RC_SUCCESS, or RC_LOG_NOT_OPENED when no log file is open.
+ */
+TR_EXPORT int TR_API tr_Log(const char* message);
+
+/** Does nothing and returns 42: proves that the library loads and can be called. */
+TR_EXPORT int TR_API Test(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef TR_CHECK_OFFSET
+#undef TR_CHECK_SIZE
+#undef TR_LAYOUT_CHECK
+#undef TR_LAYOUT_CHECK_NAME
+#undef TR_LAYOUT_CHECK_NAME2
+#undef TR_ALIGN8
+
+#endif /* TIRAVO_API_H */
