@@ -1,0 +1,86 @@
+#include "link/reply_waits.h"
+
+#include <string>
+
+#include "TiravoAPI.h"
+#include "core/library_state.h"
+#include "link/text_fields.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+
+int WaitForEventOnly(platform::Event& event, int waitMs) {
+  Logger().LogMask(log_mask::kSteps, "Start WaitForEvent Function");
+  switch (event.Wait(waitMs)) {
+    case platform::WaitResult::kSignaled:
+      return RC_SUCCESS;
+    case platform::WaitResult::kTimeout:
+      return RC_RESPONSE_TIMEOUT;
+    case platform::WaitResult::kFailed:
+      break;
+  }
+  return RC_WAIT_FAILED;
+}
+
+int WaitForEvent(platform::Event& event, std::string_view command, int firstWaitMs) {
+  Logger().LogMask(log_mask::kSteps, "Start WaitForEvent Function");
+  switch (event.Wait(firstWaitMs)) {
+    case platform::WaitResult::kSignaled:
+      return RC_SUCCESS;
+    case platform::WaitResult::kTimeout:
+      if (SendRawCommand(command) != RC_SUCCESS) return RC_SEND_FAILED;
+      return WaitForEventOnly(event, kStandardReplyWaitMs);
+    case platform::WaitResult::kFailed:
+      break;
+  }
+  return RC_WAIT_FAILED;
+}
+
+int WaitForEventDefault(platform::Event& event, std::string_view command) {
+  return WaitForEvent(event, command, kStandardReplyWaitMs);
+}
+
+int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs) {
+  ApiLogger& logger = Logger();
+  platform::Event& disconnect = State().disconnectEvent;
+  for (; ; --trials) {
+    logger.LogMaskNumber(log_mask::kSteps, "Start WaitForEvent Function [trials]: ", trials);
+    if (trials <= 0) return RC_RESPONSE_TIMEOUT;
+    logger.LogMaskNumber(log_mask::kSteps, "WaitForResponse [ms]: ", waitMs);
+    switch (platform::WaitForAny({&event, &disconnect}, waitMs)) {
+      case 0:
+        logger.LogMask(log_mask::kSteps, "WaitForResponse SUCCESS");
+        return RC_SUCCESS;
+      case 1:
+        logger.LogMask(log_mask::kSteps, "WaitForResponse DISCONNECT");
+        return RC_NOT_CONNECTED;
+      case platform::kWaitTimeout:
+        logger.LogMask(log_mask::kSteps, "WaitForResponse TIMEOUT");
+        if (SendRawCommand(command) != RC_SUCCESS) return RC_SEND_FAILED;
+        break;
+      default:
+        return RC_WAIT_FAILED;
+    }
+  }
+}
+
+bool IsVersionHigherOrEqualThan(std::string_view required) {
+  Logger().LogMaskPrefixed(log_mask::kSteps, "Start IsVersionHigherOrEqualThan Function: ",
+                           required);
+  const TrackerInformation& tracker = State().tracker;
+  const int server[3] = {tracker.serverMajorVersion, tracker.serverMinorVersion,
+                         tracker.serverBuildNumber};
+  if (server[0] <= 0 || server[1] < 0 || server[2] < 0) return false;
+  // The required texts are short constants; the comparison works on a
+  // 16-byte copy of them. A missing part counts as 0.
+  std::string_view parts[3];
+  SplitTokens(required.substr(0, 15), parts, ". ");
+  const int needed[3] = {ParseInt(parts[0]), ParseInt(parts[1]), ParseInt(parts[2])};
+  for (int i = 0; i < 3; ++i) {
+    if (server[i] != needed[i]) return server[i] > needed[i];
+  }
+  return true;
+}
+
+}  // namespace tiravo

@@ -1,0 +1,31 @@
+// Waiting for the server's replies. A reply sets its own auto-reset event
+// on the receive thread; these functions wait for it with a time limit,
+// re-send the command when the limit passes, and give up with a code. The
+// caller sends the command first and waits only when the send succeeded;
+// the command text passed here is used only for re-sending.
+#pragma once
+
+#include <string_view>
+
+#include "platform/sync.h"
+
+namespace tiravo {
+
+inline constexpr int kStandardReplyWaitMs = 1500;
+
+// First wait of `firstWaitMs`; on time-out one re-send and 1500 ms more.
+// RC_SUCCESS, RC_RESPONSE_TIMEOUT, RC_SEND_FAILED or RC_WAIT_FAILED.
+int WaitForEvent(platform::Event& event, std::string_view command, int firstWaitMs);
+// WaitForEvent with the standard first wait of 1500 ms.
+int WaitForEventDefault(platform::Event& event, std::string_view command);
+// One wait, no re-send: RC_SUCCESS, RC_RESPONSE_TIMEOUT or RC_WAIT_FAILED.
+int WaitForEventOnly(platform::Event& event, int waitMs);
+// Up to `trials` waits of `waitMs`, re-sending after each, also ended by the
+// disconnect signal (RC_NOT_CONNECTED).
+int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs);
+
+// True when the server's version is at least `required` ("2.10.3"); false
+// while no server version is known.
+bool IsVersionHigherOrEqualThan(std::string_view required);
+
+}  // namespace tiravo

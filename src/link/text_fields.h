@@ -1,0 +1,49 @@
+// Reading the text of the server's language: one tokenizer and the number
+// conversions that every handler uses. Everything works on views of the
+// caller's text, allocates nothing and never reads past the view, whatever
+// the text holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tiravo {
+
+// The separators of a datagram's tokens: blank, tab and line feed.
+inline constexpr std::string_view kTokenSeparators = " \t\n";
+
+// Walks the tokens of a text in order.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text, std::string_view separators = kTokenSeparators)
+      : rest_(text), separators_(separators) {}
+  // The next token; empty when there is none left.
+  std::string_view Next();
+  // Skips `count` tokens; false when the text ran out first.
+  bool Skip(std::size_t count);
+
+ private:
+  std::string_view rest_;
+  std::string_view separators_;
+};
+
+// The token at `index` (0: the command word); empty when there are fewer.
+std::string_view TokenAt(std::string_view text, std::size_t index,
+                         std::string_view separators = kTokenSeparators);
+
+// Fills `out` with the first tokens of the text; returns how many it found.
+std::size_t SplitTokens(std::string_view text, std::span<std::string_view> out,
+                        std::string_view separators = kTokenSeparators);
+
+// Plain decimal conversion, as atoi reads: an optional sign and the leading
+// digits; anything else reads 0. Values beyond the type are clamped to its
+// limits instead of overflowing.
+int ParseInt(std::string_view token);
+std::int64_t ParseInt64(std::string_view token);
+// A decimal number with optional fraction and exponent, as strtod reads the
+// leading part of the token; 0 when there is none. Never infinite or NaN.
+double ParseDouble(std::string_view token);
+
+}  // namespace tiravo

@@ -1,0 +1,61 @@
+// The library's two UDP sockets towards the tracking server: a sending
+// socket connected to the server's address, and a receiving socket bound
+// to the local address on which replies and data streams arrive. Every
+// command goes out through SendRawCommand, one command per datagram.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <shared_mutex>
+#include <string_view>
+
+#include "platform/udp.h"
+
+namespace tiravo {
+
+// An address text as the library keeps it: at most 15 characters and the
+// terminating zero.
+using AddressText = char[16];
+
+// Run once when the library is loaded. Sockets need no start-up on Linux;
+// the function exists so that the load sequence reads the same everywhere.
+void StartSocketSubsystem();
+
+// Checks a dotted IPv4 text and writes the library's own copy of it into
+// `normalized` (the caller's text is never written): "localhost" anywhere
+// in the text gives "127.0.0.1"; otherwise the four numbers in decimal.
+// RC_SUCCESS or RC_WRONG_PARAMETER.
+int ValidateIPAddress(const char* address, AddressText& normalized);
+
+int EstablishSendCommunication(const char* address, int port);
+int EstablishReceiveCommunication(const char* address, int port);
+// Both sockets; on a failure both are closed again and its code returned.
+int EstablishCommunication(const char* sendAddress, int sendPort, const char* receiveAddress,
+                           int receivePort);
+// Closes both sockets; RC_CLOSE_SOCKET when closing one failed. The
+// receive loop must have ended before (it is joined by the disconnect).
+int CloseSockets();
+
+// Sends the command text with one line feed appended as one datagram.
+// RC_SEND_FAILED when no sending socket is open, when the text does not fit
+// the command buffer (it is never cut short) or when the send fails.
+int SendRawCommand(std::string_view command);
+
+// What the receive loop gets from the receiving socket.
+struct ReceivedDatagram {
+  platform::ReceiveStatus status;
+  std::size_t length;
+  platform::Ipv4Address source;
+};
+
+// Waits for the next datagram on the receiving socket, or until `wake` is
+// set. For the receive loop only.
+ReceivedDatagram ReceiveDatagram(void* buffer, std::size_t capacity, const platform::Event& wake);
+
+// The endpoints of the current (or last) connection.
+platform::Ipv4Endpoint ServerEndpoint();
+platform::Ipv4Endpoint LocalEndpoint();
+// The port the receiving socket is bound to (0 when none is open).
+int BoundReceivePort();
+
+}  // namespace tiravo

@@ -1,0 +1,132 @@
+#include "platform/udp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tiravo::platform {
+namespace {
+
+sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(endpoint.port));
+  address.sin_addr.s_addr = endpoint.address;
+  return address;
+}
+
+}  // namespace
+
+Ipv4Address ParseIpv4(const char* text) { return inet_addr(text); }
+
+std::string FormatIpv4(Ipv4Address address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr in{address};
+  inet_ntop(AF_INET, &in, text, sizeof text);
+  return text;
+}
+
+UdpSocket::~UdpSocket() { Close(); }
+
+bool UdpSocket::Open() {
+  Close();
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) lastError_ = errno;
+  return fd_ >= 0;
+}
+
+bool UdpSocket::Connect(const Ipv4Endpoint& peer) {
+  sockaddr_in address = ToSockaddr(peer);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
+bool UdpSocket::Bind(const Ipv4Endpoint& local) {
+  sockaddr_in address = ToSockaddr(local);
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
+bool UdpSocket::SetReceiveBufferSize(int bytes) {
+  if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
+bool UdpSocket::Send(std::string_view first, std::string_view second) {
+  iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                    {const_cast<char*>(second.data()), second.size()}};
+  msghdr message{};
+  message.msg_iov = parts;
+  message.msg_iovlen = second.empty() ? 1 : 2;
+  const std::size_t length = first.size() + second.size();
+  bool staleErrorCleared = false;
+  for (;;) {
+    ssize_t sent = sendmsg(fd_, &message, MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(length)) return true;
+    if (sent < 0 && errno == EINTR) continue;
+    // A connected datagram socket reports an earlier datagram's "port
+    // unreachable" on the next send, which then did not go out: try once more.
+    if (sent < 0 && errno == ECONNREFUSED && !staleErrorCleared) {
+      staleErrorCleared = true;
+      continue;
+    }
+    lastError_ = sent < 0 ? errno : EMSGSIZE;
+    return false;
+  }
+}
+
+ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
+                                 Ipv4Address& source, const Event* wake) {
+  if (fd_ < 0) return ReceiveStatus::kClosed;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake ? wake->native_handle() : -1, POLLIN, 0}};
+  for (;;) {
+    int ready = poll(fds, wake ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      lastError_ = errno;
+      return ReceiveStatus::kError;
+    }
+    if (wake && (fds[1].revents & POLLIN)) return ReceiveStatus::kWoken;
+    if (fds[0].revents & (POLLERR | POLLNVAL)) {
+      lastError_ = EBADF;
+      return ReceiveStatus::kError;
+    }
+    if (fds[0].revents & POLLIN) break;
+  }
+  sockaddr_in from{};
+  socklen_t fromLength = sizeof from;
+  ssize_t received = recvfrom(fd_, buffer, capacity, MSG_DONTWAIT,
+                              reinterpret_cast<sockaddr*>(&from), &fromLength);
+  if (received < 0) {
+    lastError_ = errno;
+    return ReceiveStatus::kError;
+  }
+  length = static_cast<std::size_t>(received);
+  source = from.sin_addr.s_addr;
+  return ReceiveStatus::kDatagram;
+}
+
+bool UdpSocket::Close() {
+  if (fd_ < 0) return true;
+  int result = close(fd_);
+  fd_ = -1;
+  if (result != 0) lastError_ = errno;
+  return result == 0;
+}
+
+int UdpSocket::LocalPort() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+}  // namespace tiravo::platform

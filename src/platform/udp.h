@@ -1,0 +1,78 @@
+// UDP sockets of the platform layer: IPv4 datagram sockets, blocking, one
+// datagram per send and per receive.
+//
+// Contract: a UdpSocket is opened, connected or bound, and closed by one
+// thread at a time (the connection functions). Send and Receive may run on
+// other threads while the socket is open; the owner of the socket makes
+// sure that no Send or Receive is in progress when it closes it (the link
+// guards that with its own lock). Results are plain booleans; LastError
+// gives the system error code of the last failure for the log.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/sync.h"
+
+namespace tiravo::platform {
+
+// An IPv4 address in network byte order, as inet_addr gives it.
+using Ipv4Address = std::uint32_t;
+
+inline constexpr Ipv4Address kInvalidIpv4Address = 0xFFFFFFFFu;
+
+// Converts dotted text as inet_addr does; kInvalidIpv4Address when the text
+// is not an address (as inet_addr, "255.255.255.255" gives the same value).
+Ipv4Address ParseIpv4(const char* text);
+
+// Dotted text of an address, as inet_ntoa writes it.
+std::string FormatIpv4(Ipv4Address address);
+
+struct Ipv4Endpoint {
+  Ipv4Address address = 0;
+  int port = 0;  // host byte order
+};
+
+enum class ReceiveStatus {
+  kDatagram,  // a datagram was received
+  kWoken,     // the wake event was set
+  kClosed,    // the socket is not open
+  kError,     // the receive call failed
+};
+
+class UdpSocket {
+ public:
+  UdpSocket() = default;
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  // Creates the datagram socket (close-on-exec).
+  bool Open();
+  bool Connect(const Ipv4Endpoint& peer);
+  bool Bind(const Ipv4Endpoint& local);
+  bool SetReceiveBufferSize(int bytes);
+  // Sends `first` followed by `second` as one datagram on a connected
+  // socket (two parts save the caller a copy to add a terminator).
+  bool Send(std::string_view first, std::string_view second = {});
+  // Waits for one datagram, or until `wake` (may be null) is set; `wake` is
+  // only tested, never consumed. On kDatagram, `length` is the datagram's
+  // size (a longer datagram is cut to `capacity`) and `source` its sender.
+  ReceiveStatus Receive(void* buffer, std::size_t capacity, std::size_t& length,
+                        Ipv4Address& source, const Event* wake);
+  // Closes the socket; true when there was none or closing worked.
+  bool Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The port the socket is bound to (useful after binding port 0).
+  int LocalPort() const;
+  int LastError() const { return lastError_; }
+
+ private:
+  int fd_ = -1;
+  int lastError_ = 0;
+};
+
+}  // namespace tiravo::platform
