@@ -1,0 +1,79 @@
+// The tracking server's brain without any socket: it takes one received
+// datagram at a time and says what to send back, and it produces the data of
+// each camera frame (samples, fixation events, recording). Not thread-safe:
+// the socket front end (`Simulator`) serialises every call.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tiravo/sim/types.h"
+
+namespace tiravo::sim {
+
+struct EngineState;  // the server state behind the engine (src/engine_impl.h)
+
+struct EngineSettings {
+  DeviceKind device = DeviceKind::Lyn;
+  LynSubKind subKind = LynSubKind::Usb;
+  ServerVersion version{};
+  std::string serialNumber = "TRV-100234";
+  int sampleRate = 500;
+  // Folder for saved data files; empty refuses every save.
+  std::filesystem::path dataDirectory;
+  std::uint64_t seed = 1;
+  // Microseconds of the server clock; defaults to the steady clock.
+  std::function<std::int64_t()> clock;
+  // Receives one line per noteworthy event (refused commands, saves); may be empty.
+  std::function<void(std::string_view)> log;
+};
+
+class CommandEngine {
+ public:
+  static constexpr int kMinSampleRate = 1;
+  static constexpr int kMaxSampleRate = 10000;
+
+  explicit CommandEngine(EngineSettings settings = {});
+  ~CommandEngine();
+  CommandEngine(const CommandEngine&) = delete;
+  CommandEngine& operator=(const CommandEngine&) = delete;
+
+  // Handles one received datagram (any bytes) and appends the datagrams to
+  // send back to `replies`.
+  void handleDatagram(std::string_view datagram, std::vector<std::string>& replies);
+
+  // Produces one camera frame taken at `timestampUs` (server clock): appends
+  // the sample and fixation datagrams to stream to `out` and records it.
+  // Does nothing while eye tracking is paused.
+  void trackFrame(std::int64_t timestampUs, std::vector<std::string>& out);
+
+  bool trackingRunning() const;
+  int sampleRate() const;
+  // Changes whenever the frame schedule must restart (rate or run state).
+  std::uint64_t scheduleGeneration() const;
+  bool quitRequested() const;
+
+  void setDevice(DeviceKind device, LynSubKind subKind = LynSubKind::Usb);
+  void setVersion(ServerVersion version);
+  void setSerialNumber(std::string serialNumber);
+  // Clamped to kMinSampleRate..kMaxSampleRate.
+  void setSampleRate(int rate);
+  void setEyeMode(EyeMode mode);
+  void setDataDirectory(std::filesystem::path directory);
+  // Replaces the person model by a scripted path, which starts with the next
+  // frame; after its end the eyes read as closed. An empty path restores the model.
+  void setGazePath(std::vector<ScriptedFixation> path);
+
+  RecorderState dataRecorderState() const;
+  RecorderState videoRecorderState() const;
+
+ private:
+  std::unique_ptr<EngineState> impl_;
+};
+
+}  // namespace tiravo::sim

@@ -1,0 +1,97 @@
+// A tracking server on loopback UDP: the `CommandEngine` behind a listening
+// socket, a frame clock thread and fault injection. A test starts one on free
+// ports, scripts it and reads back what it received; the `tiravo-sim` program
+// runs one for a person developing an experiment.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tiravo/sim/command_engine.h"
+#include "tiravo/sim/types.h"
+
+namespace tiravo::sim {
+
+struct SimulatorConfig {
+  DeviceKind device = DeviceKind::Lyn;
+  LynSubKind subKind = LynSubKind::Usb;
+  ServerVersion version{};
+  std::string serialNumber = "TRV-100234";
+  int sampleRate = 500;
+  // Where the simulator listens; port 0 picks a free one.
+  Endpoint listen{"127.0.0.1", 0};
+  // Where replies and streams go. Unset: to the sender of the last datagram.
+  std::optional<Endpoint> reply;
+  std::filesystem::path dataDirectory;
+  std::uint64_t seed = 1;
+  bool verbose = false;  // log commands and events to stderr
+};
+
+class Simulator {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Predicate = std::function<bool(const ReceivedDatagram&)>;
+
+  explicit Simulator(SimulatorConfig config = {});
+  ~Simulator();  // stops
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Binds the socket and starts the threads; throws std::runtime_error when
+  // the socket cannot be bound or an address is not a loopback address.
+  void start();
+  // Ends the threads; safe to call twice and after "ET_QUT".
+  void stop();
+  // True from start() until stop() or "ET_QUT".
+  bool running() const;
+  // Waits (bounded) until the simulator ended by itself ("ET_QUT"); true if it did.
+  bool waitUntilStopped(std::chrono::milliseconds timeout) const;
+
+  Endpoint listenEndpoint() const;
+  std::uint16_t listenPort() const { return listenEndpoint().port; }
+  // Throws std::invalid_argument for a non-loopback address.
+  void setReplyEndpoint(Endpoint endpoint);
+
+  void setDevice(DeviceKind device, LynSubKind subKind = LynSubKind::Usb);
+  void setVersion(ServerVersion version);
+  void setSerialNumber(std::string serialNumber);
+  void setSampleRate(int rate);
+  void setEyeMode(EyeMode mode);
+  void setGazePath(std::vector<ScriptedFixation> path);
+  RecorderState dataRecorderState() const;
+  RecorderState videoRecorderState() const;
+
+  // Everything received so far, oldest first.
+  std::vector<ReceivedDatagram> received() const;
+  void clearReceived();
+  // The first datagram at position `from` or later of the received list
+  // (counted since the last clearReceived) that matches, waiting at most `timeout`.
+  std::optional<ReceivedDatagram> waitForReceived(const Predicate& matches,
+                                                  std::chrono::milliseconds timeout,
+                                                  std::size_t from = 0) const;
+  // Shorthand: waits for a datagram whose command word is `word`.
+  std::optional<ReceivedDatagram> waitForCommand(std::string_view word,
+                                                 std::chrono::milliseconds timeout) const;
+
+  // Fault injection on what the simulator sends, by the datagram's first word.
+  void setFault(std::string word, ReplyFault fault);
+  void clearFaults();
+  // Silent: receives and records, but sends nothing at all.
+  void setSilent(bool silent);
+  // Sends these bytes as one datagram to the reply endpoint, as they are.
+  void sendRaw(std::string bytes);
+  // The source address of datagrams sent with `fromOtherSource`.
+  std::optional<Endpoint> otherSourceEndpoint() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tiravo::sim

@@ -1,0 +1,76 @@
+// Plain value types shared by the simulator's engine, its socket front end
+// and the tests that drive it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tiravo::sim {
+
+// The tracker the simulator pretends to drive. The sub kind matters only for
+// `Lyn`; a LYN OEM tracker is its own kind, as the device reply names it.
+enum class DeviceKind { Lyn, LynOem, Quova, Mri, Meg, Orm, Nox, Custom, Unknown };
+enum class LynSubKind { Plain, FireWire, Usb };
+
+struct ServerVersion {
+  int major = 2;
+  int minor = 11;
+  int build = 3;
+
+  // True when this version is the given one or newer.
+  bool atLeast(int otherMajor, int otherMinor, int otherBuild) const;
+  std::string text() const;  // "2.11.3"
+  static std::optional<ServerVersion> parse(std::string_view text);
+};
+
+// An IPv4 address and port. The simulator talks to loopback addresses only.
+struct Endpoint {
+  std::string address = "127.0.0.1";
+  std::uint16_t port = 0;
+
+  bool isLoopback() const;
+  std::string text() const;  // "127.0.0.1:4444"
+  // Parses "A.B.C.D:PORT"; the port may be 0 only when `allowPortZero`.
+  static std::optional<Endpoint> parse(std::string_view text, bool allowPortZero = false);
+  friend bool operator==(const Endpoint&, const Endpoint&) = default;
+};
+
+// One fixation of a scripted gaze path: the gaze rests at (x, y) screen pixels
+// for `duration`, then jumps to the next one. `eyesOpen` false scripts a blink.
+struct ScriptedFixation {
+  std::chrono::milliseconds duration{0};
+  double x = 0.0;
+  double y = 0.0;
+  bool eyesOpen = true;
+};
+
+// States of the data and the video recorder, as "ET_QRS" names them.
+enum class RecorderState { Ready, Recording, Finish, NotReady };
+std::string_view recorderStateWord(RecorderState state);
+
+// How the tracker runs its eyes, as "ET_BIN" sets and reports it.
+enum class EyeMode { Binocular, MonocularLeft, MonocularRight, FlexLeft, FlexRight, FlexBoth };
+
+// A datagram as the simulator received it.
+struct ReceivedDatagram {
+  std::chrono::steady_clock::time_point arrival;
+  std::string bytes;
+  Endpoint source;
+
+  // The command word ("ET_PNG"), or empty when the datagram has none.
+  std::string_view word() const;
+};
+
+// What to do to the datagrams the simulator sends whose first word matches.
+struct ReplyFault {
+  int dropFirst = 0;                     // swallow this many, then send again
+  std::chrono::milliseconds delay{0};    // hold each one back this long
+  int duplicates = 0;                    // send each this many extra times
+  bool garble = false;                   // send corrupted bytes instead
+  bool fromOtherSource = false;          // send from a second loopback address
+};
+
+}  // namespace tiravo::sim

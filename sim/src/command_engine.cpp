@@ -1,0 +1,146 @@
+#include "tiravo/sim/command_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "engine_impl.h"
+#include "wire.h"
+
+namespace tiravo::sim {
+namespace {
+
+
+// One handler per command word; later features add their words here.
+constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
+    {"ET_PNG", &EngineState::ping},
+    {"ET_INF", &EngineState::systemInfo},
+    {"ET_SRT", &EngineState::frameRate},
+    {"ET_HDR", &EngineState::headBox},
+    {"ET_SRP", &EngineState::geometry},
+    {"ET_QUT", &EngineState::quit},
+    {"ET_FRM", &EngineState::sampleFormat},
+    {"ET_STR", &EngineState::startSamples},
+    {"ET_EST", &EngineState::stopSamples},
+    {"ET_FIX", &EngineState::startFixations},
+    {"ET_EFX", &EngineState::stopFixations},
+    {"ET_GST", &EngineState::trackingState},
+    {"ET_PDI", &EngineState::precision},
+    {"ET_BIN", &EngineState::binocularMode},
+    {"ET_PHP", &EngineState::highPerformance},
+    {"ET_CSZ", &EngineState::screenSize},
+    {"ET_SFT", &EngineState::trackingParameter},
+    {"ET_EIM", &EngineState::acceptSilently},  // eye images: not simulated yet
+    {"ET_SIM", &EngineState::acceptSilently},
+    {"ET_ESV", &EngineState::acceptSilently},  // scene video: not simulated yet
+    {"ET_SSV", &EngineState::acceptSilently},
+    {"ET_QRS", &EngineState::recorderState},
+    {"ET_REC", &EngineState::startRecording},
+    {"ET_VRE", &EngineState::startVideoRecording},
+    {"ET_STP", &EngineState::stopRecording},
+    {"ET_VST", &EngineState::stopVideoRecording},
+    {"ET_PSE", &EngineState::pauseRecording},
+    {"ET_CNT", &EngineState::continueRecording},
+    {"ET_CLR", &EngineState::clearRecording},
+    {"ET_VCL", &EngineState::clearVideoRecording},
+    {"ET_SAV", &EngineState::saveData},
+    {"ET_VSV", &EngineState::saveVideo},
+    {"ET_REM", &EngineState::remark},
+};
+
+EngineState::Handler handlerOf(std::string_view word) {
+  for (const auto& [candidate, handler] : kHandlers) {
+    if (candidate == word) return handler;
+  }
+  return nullptr;
+}
+
+std::int64_t steadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+EngineState::EngineState(EngineSettings engineSettings)
+    : settings(std::move(engineSettings)),
+      version(settings.version),
+      serialNumber(settings.serialNumber),
+      person(settings.seed, screenWidth, screenHeight),
+      head(settings.seed) {
+  applyDevice({settings.device, settings.subKind});
+  setSampleRate(settings.sampleRate);
+}
+
+std::int64_t EngineState::now() const {
+  return settings.clock ? settings.clock() : steadyMicroseconds();
+}
+
+void EngineState::log(std::string_view line) const {
+  if (settings.log) settings.log(line);
+}
+
+void EngineState::applyDevice(DeviceIdentity identity) {
+  device = identity;
+  streamFields = deviceFieldList(device);
+}
+
+void EngineState::setSampleRate(int rate) {
+  sampleRate = std::clamp(rate, CommandEngine::kMinSampleRate, CommandEngine::kMaxSampleRate);
+  ++scheduleGeneration;
+}
+
+CommandEngine::CommandEngine(EngineSettings settings)
+    : impl_(std::make_unique<EngineState>(std::move(settings))) {}
+
+CommandEngine::~CommandEngine() = default;
+
+void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
+  const auto command = wire::splitCommand(datagram);
+  const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
+  if (handler == nullptr) {
+    impl_->log("ignored a datagram without a known command word");
+    return;
+  }
+  (impl_.get()->*handler)(command->arguments, replies);
+}
+
+void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string>& out) {
+  impl_->produceFrame(timestampUs, out);
+}
+
+bool CommandEngine::trackingRunning() const { return impl_->trackingRunning; }
+int CommandEngine::sampleRate() const { return impl_->sampleRate; }
+std::uint64_t CommandEngine::scheduleGeneration() const { return impl_->scheduleGeneration; }
+bool CommandEngine::quitRequested() const { return impl_->quitRequested; }
+
+void CommandEngine::setDevice(DeviceKind device, LynSubKind subKind) {
+  impl_->applyDevice({device, subKind});
+}
+
+void CommandEngine::setVersion(ServerVersion version) { impl_->version = version; }
+
+void CommandEngine::setSerialNumber(std::string serialNumber) {
+  impl_->serialNumber = std::move(serialNumber);
+}
+
+void CommandEngine::setSampleRate(int rate) { impl_->setSampleRate(rate); }
+void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
+
+void CommandEngine::setDataDirectory(std::filesystem::path directory) {
+  impl_->settings.dataDirectory = std::move(directory);
+}
+
+void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
+  if (path.empty()) {
+    impl_->script.reset();
+  } else {
+    impl_->script.emplace(std::move(path));
+  }
+}
+
+RecorderState CommandEngine::dataRecorderState() const { return impl_->dataRecorder.state(); }
+RecorderState CommandEngine::videoRecorderState() const { return impl_->videoRecorder.state(); }
+
+}  // namespace tiravo::sim

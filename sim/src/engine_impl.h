@@ -1,0 +1,111 @@
+// The state of the simulated server and its command handlers, one per
+// command word. The handlers of each concern live in their own file:
+// connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
+// recorder_commands.cpp; the word table is in command_engine.cpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device.h"
+#include "fixation_detector.h"
+#include "gaze_model.h"
+#include "head_model.h"
+#include "recorder.h"
+#include "sample_format.h"
+#include "tiravo/sim/command_engine.h"
+
+namespace tiravo::sim {
+
+struct EngineState {
+  using Replies = std::vector<std::string>;
+  using Handler = void (EngineState::*)(std::string_view arguments, Replies& replies);
+
+  explicit EngineState(EngineSettings engineSettings);
+
+  std::int64_t now() const;
+  void log(std::string_view line) const;
+  void applyDevice(DeviceIdentity identity);
+  void setSampleRate(int rate);
+
+  // connection_commands.cpp
+  void ping(std::string_view arguments, Replies& replies);
+  void systemInfo(std::string_view arguments, Replies& replies);
+  void frameRate(std::string_view arguments, Replies& replies);
+  void headBox(std::string_view arguments, Replies& replies);
+  void geometry(std::string_view arguments, Replies& replies);
+  void quit(std::string_view arguments, Replies& replies);
+  void acceptSilently(std::string_view arguments, Replies& replies);
+
+  // stream_commands.cpp
+  void sampleFormat(std::string_view arguments, Replies& replies);
+  void startSamples(std::string_view arguments, Replies& replies);
+  void stopSamples(std::string_view arguments, Replies& replies);
+  void startFixations(std::string_view arguments, Replies& replies);
+  void stopFixations(std::string_view arguments, Replies& replies);
+  void trackingState(std::string_view arguments, Replies& replies);
+  void produceFrame(std::int64_t timestampUs, Replies& out);
+
+  // settings_commands.cpp
+  void precision(std::string_view arguments, Replies& replies);
+  void binocularMode(std::string_view arguments, Replies& replies);
+  void highPerformance(std::string_view arguments, Replies& replies);
+  void screenSize(std::string_view arguments, Replies& replies);
+  void trackingParameter(std::string_view arguments, Replies& replies);
+  std::string binocularModeReply() const;
+  char eyeIndicator() const;
+
+  // recorder_commands.cpp
+  void recorderState(std::string_view arguments, Replies& replies);
+  void startRecording(std::string_view arguments, Replies& replies);
+  void startVideoRecording(std::string_view arguments, Replies& replies);
+  void stopRecording(std::string_view arguments, Replies& replies);
+  void stopVideoRecording(std::string_view arguments, Replies& replies);
+  void pauseRecording(std::string_view arguments, Replies& replies);
+  void continueRecording(std::string_view arguments, Replies& replies);
+  void clearRecording(std::string_view arguments, Replies& replies);
+  void clearVideoRecording(std::string_view arguments, Replies& replies);
+  void saveData(std::string_view arguments, Replies& replies);
+  void saveVideo(std::string_view arguments, Replies& replies);
+  void remark(std::string_view arguments, Replies& replies);
+  // Runs a recorder transition and confirms it with `word`, or logs the refusal.
+  void transition(Recorder& recorder, bool (Recorder::*change)(), std::string_view word,
+                  Replies& replies);
+
+  EngineSettings settings;
+  DeviceIdentity device;
+  ServerVersion version;
+  std::string serialNumber;
+  int sampleRate = 500;
+  std::uint64_t scheduleGeneration = 0;
+  bool quitRequested = false;
+
+  // Tracking and streams.
+  bool trackingRunning = true;
+  bool streamingSamples = false;
+  std::vector<SampleField> streamFields;
+  std::optional<FixationDetector> fixations;
+  std::optional<std::int64_t> lastFrameUs;
+  int planeNumber = 1;
+
+  // Settings a client changes.
+  EyeMode eyeMode = EyeMode::Binocular;
+  double screenWidth = 1920.0;
+  double screenHeight = 1080.0;
+  int precisionCommand = 1;
+  bool highPerformanceOn = false;
+  std::array<std::array<int, 16>, 2> trackingParameters{};
+
+  Recorder dataRecorder;
+  Recorder videoRecorder;
+
+  PersonGaze person;
+  HeadModel head;
+  std::optional<ScriptedGaze> script;
+};
+
+}  // namespace tiravo::sim

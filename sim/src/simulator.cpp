@@ -1,0 +1,410 @@
+#include "tiravo/sim/simulator.h"
+
+#include <poll.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "fault_injector.h"
+#include "udp.h"
+#include "wire.h"
+
+namespace tiravo::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxDatagramBytes = 65536;
+constexpr std::size_t kMaxReceivedKept = 100'000;
+// A frame clock that falls this far behind (a stalled machine) starts a new
+// schedule instead of sending a burst of late frames.
+constexpr auto kMaxFrameLag = std::chrono::milliseconds(200);
+
+std::int64_t microsecondsOf(Clock::time_point time) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
+}
+
+std::string printable(std::string_view bytes) {
+  std::string text = wire::singleLine(bytes.substr(0, 200));
+  return wire::trimBlanks(text) == "" ? "(no text)" : text;
+}
+
+}  // namespace
+
+struct Simulator::Impl {
+  explicit Impl(SimulatorConfig simulatorConfig);
+
+  void receiveLoop();
+  void frameLoop();
+  void delayLoop();
+  void requestStop();
+  void emit(std::vector<std::string>& datagrams);
+  void transmit(const Outgoing& outgoing, const Endpoint& destination);
+  void log(std::string_view line);
+  void record(ReceivedDatagram datagram);
+  // Runs `change` on the engine and restarts the frame clock if needed.
+  template <typename Change>
+  void changeEngine(Change&& change) {
+    {
+      std::lock_guard lock(engineMutex);
+      change(engine);
+    }
+    frameWake.notify_all();
+  }
+
+  SimulatorConfig config;
+
+  std::mutex engineMutex;
+  std::condition_variable frameWake;
+  CommandEngine engine;
+
+  std::optional<UdpSocket> socket;
+  std::optional<UdpSocket> otherSocket;
+  WakeSignal wake;
+  std::thread receiver;
+  std::thread framer;
+  std::thread delayer;
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> started{false};
+
+  mutable std::mutex stopMutex;
+  mutable std::condition_variable stopped;
+
+  mutable std::mutex receivedMutex;
+  mutable std::condition_variable receivedSignal;
+  std::deque<ReceivedDatagram> receivedLog;
+  std::size_t receivedDropped = 0;  // removed from the front since the last clear
+
+  std::mutex routeMutex;
+  std::optional<Endpoint> replyTo;
+  std::optional<Endpoint> lastPeer;
+  FaultInjector faults;
+  bool silent = false;
+
+  std::mutex delayMutex;
+  std::condition_variable delayWake;
+  std::multimap<Clock::time_point, std::pair<Outgoing, Endpoint>> delayed;
+
+  std::mutex logMutex;
+};
+
+Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
+    : config(std::move(simulatorConfig)),
+      engine([this] {
+        EngineSettings settings;
+        settings.device = config.device;
+        settings.subKind = config.subKind;
+        settings.version = config.version;
+        settings.serialNumber = config.serialNumber;
+        settings.sampleRate = config.sampleRate;
+        settings.dataDirectory = config.dataDirectory;
+        settings.seed = config.seed;
+        if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
+        return settings;
+      }()),
+      replyTo(config.reply),
+      faults(config.seed) {}
+
+void Simulator::Impl::log(std::string_view line) {
+  std::lock_guard lock(logMutex);
+  std::fprintf(stderr, "tiravo-sim: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void Simulator::Impl::record(ReceivedDatagram datagram) {
+  {
+    std::lock_guard lock(receivedMutex);
+    if (receivedLog.size() == kMaxReceivedKept) {
+      receivedLog.pop_front();
+      ++receivedDropped;
+    }
+    receivedLog.push_back(std::move(datagram));
+  }
+  receivedSignal.notify_all();
+}
+
+void Simulator::Impl::receiveLoop() {
+  std::vector<char> buffer(kMaxDatagramBytes);
+  std::vector<std::string> replies;
+  while (!stopRequested) {
+    pollfd watched[2] = {{socket->fd(), POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) continue;
+    if ((watched[1].revents & POLLIN) != 0) break;
+    Endpoint source;
+    const auto length = socket->receive(buffer, source);
+    if (!length) continue;
+    const std::string_view bytes(buffer.data(), *length);
+    if (config.verbose) log("received " + printable(bytes));
+    record({Clock::now(), std::string(bytes), source});
+    {
+      std::lock_guard lock(routeMutex);
+      lastPeer = source;
+    }
+    bool quit = false;
+    replies.clear();
+    changeEngine([&](CommandEngine& engineRef) {
+      engineRef.handleDatagram(bytes, replies);
+      quit = engineRef.quitRequested();
+    });
+    emit(replies);
+    if (quit) {
+      if (config.verbose) log("ET_QUT: ending");
+      requestStop();
+    }
+  }
+}
+
+// Frames follow absolute deadlines, start + n periods, so the rate holds
+// without drift whatever each frame costs; each frame's time stamp is its
+// deadline, as a camera's would be.
+void Simulator::Impl::frameLoop() {
+  std::vector<std::string> out;
+  std::unique_lock lock(engineMutex);
+  while (!stopRequested) {
+    if (!engine.trackingRunning()) {
+      frameWake.wait(lock, [&] { return stopRequested || engine.trackingRunning(); });
+      continue;
+    }
+    const std::uint64_t generation = engine.scheduleGeneration();
+    const std::int64_t rate = engine.sampleRate();
+    auto scheduleStart = Clock::now();
+    std::int64_t frame = 0;
+    const auto scheduleChanged = [&] {
+      return stopRequested || engine.scheduleGeneration() != generation ||
+             !engine.trackingRunning();
+    };
+    while (!scheduleChanged()) {
+      const auto deadline = scheduleStart + std::chrono::nanoseconds(frame * 1'000'000'000 / rate);
+      if (frameWake.wait_until(lock, deadline, scheduleChanged)) break;
+      const auto now = Clock::now();
+      if (now - deadline > kMaxFrameLag) {
+        scheduleStart = now;
+        frame = 0;
+        continue;
+      }
+      out.clear();
+      engine.trackFrame(microsecondsOf(deadline), out);
+      ++frame;
+      lock.unlock();
+      emit(out);
+      lock.lock();
+    }
+  }
+}
+
+void Simulator::Impl::delayLoop() {
+  std::unique_lock lock(delayMutex);
+  while (!stopRequested) {
+    if (delayed.empty()) {
+      delayWake.wait(lock, [&] { return stopRequested || !delayed.empty(); });
+      continue;
+    }
+    delayWake.wait_until(lock, delayed.begin()->first);
+    const auto now = Clock::now();
+    while (!delayed.empty() && delayed.begin()->first <= now) {
+      auto [outgoing, destination] = std::move(delayed.begin()->second);
+      delayed.erase(delayed.begin());
+      lock.unlock();
+      transmit(outgoing, destination);
+      lock.lock();
+    }
+  }
+}
+
+void Simulator::Impl::emit(std::vector<std::string>& datagrams) {
+  for (std::string& datagram : datagrams) {
+    std::optional<Outgoing> outgoing;
+    std::optional<Endpoint> destination;
+    {
+      std::lock_guard lock(routeMutex);
+      if (silent) return;
+      destination = replyTo ? replyTo : lastPeer;
+      if (!destination) return;
+      outgoing = faults.apply(std::move(datagram));
+    }
+    if (!outgoing) continue;
+    if (outgoing->delay.count() > 0) {
+      {
+        std::lock_guard lock(delayMutex);
+        delayed.emplace(Clock::now() + outgoing->delay,
+                        std::pair{std::move(*outgoing), std::move(*destination)});
+      }
+      delayWake.notify_all();
+    } else {
+      transmit(*outgoing, *destination);
+    }
+  }
+}
+
+void Simulator::Impl::transmit(const Outgoing& outgoing, const Endpoint& destination) {
+  const UdpSocket* from = outgoing.fromOtherSource && otherSocket ? &*otherSocket : &*socket;
+  for (int copy = 0; copy < outgoing.copies; ++copy) from->sendTo(destination, outgoing.bytes);
+}
+
+void Simulator::Impl::requestStop() {
+  {
+    // Under each waiter's mutex, so that no wake-up falls between a check and a wait.
+    std::scoped_lock lock(engineMutex, delayMutex, stopMutex);
+    stopRequested = true;
+  }
+  wake.raise();
+  frameWake.notify_all();
+  delayWake.notify_all();
+  stopped.notify_all();
+}
+
+Simulator::Simulator(SimulatorConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+Simulator::~Simulator() { stop(); }
+
+void Simulator::start() {
+  Impl& impl = *impl_;
+  if (impl.started.exchange(true)) return;
+  if (impl.config.reply && !impl.config.reply->isLoopback()) {
+    throw std::runtime_error("the reply address must be a loopback address");
+  }
+  impl.socket.emplace(UdpSocket::bound(impl.config.listen));
+  // A second loopback address to send faults from; the port of the listen
+  // socket if it is free there.
+  for (const Endpoint& candidate : {Endpoint{"127.0.0.2", impl.socket->local().port},
+                                   Endpoint{"127.0.0.2", 0}, Endpoint{"127.0.0.1", 0}}) {
+    try {
+      impl.otherSocket.emplace(UdpSocket::bound(candidate));
+      break;
+    } catch (const std::runtime_error&) {
+    }
+  }
+  impl.receiver = std::thread([&impl] { impl.receiveLoop(); });
+  impl.framer = std::thread([&impl] { impl.frameLoop(); });
+  impl.delayer = std::thread([&impl] { impl.delayLoop(); });
+  if (impl.config.verbose) impl.log("listening on " + impl.socket->local().text());
+}
+
+void Simulator::stop() {
+  impl_->requestStop();
+  for (std::thread* thread : {&impl_->receiver, &impl_->framer, &impl_->delayer}) {
+    if (thread->joinable()) thread->join();
+  }
+}
+
+bool Simulator::running() const { return impl_->started && !impl_->stopRequested; }
+
+bool Simulator::waitUntilStopped(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->stopMutex);
+  return impl_->stopped.wait_for(lock, timeout, [&] { return impl_->stopRequested.load(); });
+}
+
+Endpoint Simulator::listenEndpoint() const {
+  return impl_->socket ? impl_->socket->local() : impl_->config.listen;
+}
+
+void Simulator::setReplyEndpoint(Endpoint endpoint) {
+  if (!endpoint.isLoopback()) throw std::invalid_argument("not a loopback address");
+  std::lock_guard lock(impl_->routeMutex);
+  impl_->replyTo = std::move(endpoint);
+}
+
+void Simulator::setDevice(DeviceKind device, LynSubKind subKind) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setDevice(device, subKind); });
+}
+
+void Simulator::setVersion(ServerVersion version) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setVersion(version); });
+}
+
+void Simulator::setSerialNumber(std::string serialNumber) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setSerialNumber(serialNumber); });
+}
+
+void Simulator::setSampleRate(int rate) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setSampleRate(rate); });
+}
+
+void Simulator::setEyeMode(EyeMode mode) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeMode(mode); });
+}
+
+void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
+}
+
+RecorderState Simulator::dataRecorderState() const {
+  std::lock_guard lock(impl_->engineMutex);
+  return impl_->engine.dataRecorderState();
+}
+
+RecorderState Simulator::videoRecorderState() const {
+  std::lock_guard lock(impl_->engineMutex);
+  return impl_->engine.videoRecorderState();
+}
+
+std::vector<ReceivedDatagram> Simulator::received() const {
+  std::lock_guard lock(impl_->receivedMutex);
+  return {impl_->receivedLog.begin(), impl_->receivedLog.end()};
+}
+
+void Simulator::clearReceived() {
+  std::lock_guard lock(impl_->receivedMutex);
+  impl_->receivedLog.clear();
+  impl_->receivedDropped = 0;
+}
+
+std::optional<ReceivedDatagram> Simulator::waitForReceived(const Predicate& matches,
+                                                           std::chrono::milliseconds timeout,
+                                                           std::size_t from) const {
+  const auto deadline = Clock::now() + timeout;
+  std::unique_lock lock(impl_->receivedMutex);
+  std::size_t next = from;
+  while (true) {
+    next = std::max(next, impl_->receivedDropped);
+    for (; next < impl_->receivedDropped + impl_->receivedLog.size(); ++next) {
+      const ReceivedDatagram& datagram = impl_->receivedLog[next - impl_->receivedDropped];
+      if (matches(datagram)) return datagram;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    impl_->receivedSignal.wait_until(lock, deadline);
+  }
+}
+
+std::optional<ReceivedDatagram> Simulator::waitForCommand(std::string_view word,
+                                                          std::chrono::milliseconds timeout) const {
+  return waitForReceived([word](const ReceivedDatagram& datagram) { return datagram.word() == word; },
+                         timeout);
+}
+
+void Simulator::setFault(std::string word, ReplyFault fault) {
+  std::lock_guard lock(impl_->routeMutex);
+  impl_->faults.set(std::move(word), fault);
+}
+
+void Simulator::clearFaults() {
+  std::lock_guard lock(impl_->routeMutex);
+  impl_->faults.clear();
+}
+
+void Simulator::setSilent(bool silent) {
+  std::lock_guard lock(impl_->routeMutex);
+  impl_->silent = silent;
+}
+
+void Simulator::sendRaw(std::string bytes) {
+  std::optional<Endpoint> destination;
+  {
+    std::lock_guard lock(impl_->routeMutex);
+    destination = impl_->replyTo ? impl_->replyTo : impl_->lastPeer;
+  }
+  if (destination && impl_->socket) impl_->transmit(Outgoing{std::move(bytes)}, *destination);
+}
+
+std::optional<Endpoint> Simulator::otherSourceEndpoint() const {
+  if (!impl_->otherSocket) return std::nullopt;
+  return impl_->otherSocket->local();
+}
+
+}  // namespace tiravo::sim
