@@ -46,4 +46,8 @@ std::int64_t ParseInt64(std::string_view token);
 // leading part of the token; 0 when there is none. Never infinite or NaN.
 double ParseDouble(std::string_view token);
 
+// A number truncated towards zero to an int, clamped to the int's limits
+// (a plain cast of an out-of-range double is undefined); NaN reads 0.
+int TruncateToInt(double value);
+
 }  // namespace tiravo

@@ -1,0 +1,113 @@
+#include "gaze/dispatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/library_state.h"
+#include "gaze/reply_handlers.h"
+#include "link/system_info.h"
+
+namespace tiravo {
+namespace {
+
+// The handler of a word whose feature is not built yet: the datagram is
+// taken (so no later word of the table sees it) and nothing happens.
+void ConsumeDatagram(std::string_view, std::size_t) {}
+
+template <void (*Handler)(std::string_view)>
+void TextOnly(std::string_view text, std::size_t) {
+  Handler(text);
+}
+
+template <PlainReply Reply>
+void Plain(std::string_view, std::size_t) {
+  HandlePlainReply(Reply);
+}
+
+// Order matters: a datagram that contains several words goes to the first.
+constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
+    {"ET_IMG", ConsumeDatagram},  // eye image header (eye image stream)
+    {"ET_SVF", ConsumeDatagram},  // scene video header, takes the length (scene video stream)
+    {"ET_SPL", ConsumeDatagram},  // gaze sample (sample stream)
+    {"ET_FIX", ConsumeDatagram},  // fixation start (fixation events)
+    {"ET_EFX", ConsumeDatagram},  // fixation end (fixation events)
+    {"ET_HDR", TextOnly<HandleHeadBox>},
+    {"ET_PNG", TextOnly<HandlePing>},
+    {"ET_CAL", ConsumeDatagram},  // calibration start (calibration control)
+    {"ET_VLX", ConsumeDatagram},  // validation point (validation)
+    {"ET_VLS", ConsumeDatagram},  // validation result (validation)
+    {"ET_CSZ", ConsumeDatagram},  // answer to the calibration area: ignored for good
+    {"ET_PNT", ConsumeDatagram},  // calibration point (calibration control)
+    {"ET_ACC", ConsumeDatagram},  // point accepted (calibration control)
+    {"ET_CHG", ConsumeDatagram},  // point changed (calibration control)
+    {"ET_BRK", ConsumeDatagram},  // calibration aborted (calibration control)
+    {"ET_FIN", ConsumeDatagram},  // calibration finished (calibration control)
+    {"ET_CSP", ConsumeDatagram},  // calibration result (calibration control)
+    {"ET_INF", TextOnly<HandleSystemInfo>},
+    {"ET_SRT", TextOnly<HandleSampleRate>},
+    {"ET_PDI", TextOnly<HandlePrecision>},
+    {"ET_GST", TextOnly<HandleTrackingState>},
+    {"ET_QRS", TextOnly<HandleRecorderState>},
+    {"ET_BIN", ConsumeDatagram},  // binocular mode (device settings)
+    {"ET_PHP", TextOnly<HandleHighPerformance>},
+    {"ET_REC", Plain<PlainReply::kStartRecording>},
+    {"ET_VRE", Plain<PlainReply::kStartVideoRecording>},
+    {"ET_STP", Plain<PlainReply::kStopRecording>},
+    {"ET_VST", Plain<PlainReply::kStopVideoRecording>},
+    {"ET_CNT", Plain<PlainReply::kContinueRecording>},
+    {"ET_PSE", Plain<PlainReply::kPauseRecording>},
+    {"ET_SAV", Plain<PlainReply::kSaveData>},
+    {"ET_VSV", Plain<PlainReply::kSaveVideo>},
+    {"ET_CLR", Plain<PlainReply::kClearBuffer>},
+    {"ET_VCL", Plain<PlainReply::kClearVideoBuffer>},
+    {"ET_SAC", Plain<PlainReply::kSaveCalibration>},
+    {"ET_LOC", Plain<PlainReply::kLoadCalibration>},
+    {"ET_SRP", ConsumeDatagram},  // geometry replies (geometry profiles)
+    {"ET_CPA", TextOnly<HandleCalibrationParameter>},
+}};
+
+}  // namespace
+
+void DatagramBuffers::Clear() {
+  std::memset(raw.data(), 0, rawUsed_);
+  std::memset(text.data(), 0, textUsed_);
+  rawUsed_ = 0;
+  textUsed_ = 0;
+}
+
+std::span<const DispatchEntry> DispatchTable() { return kDispatchTable; }
+
+const DispatchEntry* FindDispatchEntry(std::string_view text) {
+  for (const DispatchEntry& entry : kDispatchTable) {
+    if (text.find(entry.word) != std::string_view::npos) return &entry;
+  }
+  return nullptr;
+}
+
+void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
+  length = std::min(length, kMaxDatagramBytes);
+  buffers.NoteReceived(length);
+
+  switch (ClassifyPayload(State().tracker.deviceKind, length)) {
+    case PayloadKind::kSceneVideo:
+      HandleSceneVideoData({buffers.raw.data(), length});
+      return;
+    case PayloadKind::kEyeImage:
+      HandleEyeImageData({buffers.raw.data(), length});
+      return;
+    case PayloadKind::kNone:
+      break;
+  }
+
+  const auto* zero = static_cast<const unsigned char*>(std::memchr(buffers.raw.data(), 0, length));
+  const std::size_t textLength =
+      zero ? static_cast<std::size_t>(zero - buffers.raw.data()) : length;
+  std::memcpy(buffers.text.data(), buffers.raw.data(), textLength);
+  buffers.text[textLength] = '\0';
+  buffers.NoteText(textLength);
+
+  const std::string_view text(buffers.text.data(), textLength);
+  if (const DispatchEntry* entry = FindDispatchEntry(text)) entry->handler(text, length);
+}
+
+}  // namespace tiravo

@@ -1,0 +1,65 @@
+// Dispatch of the datagrams that the receive loop gets: binary payloads are
+// told apart by their length, a text datagram goes to the handler of the
+// first word of the dispatch table that it contains (anywhere in the text,
+// not only at its start). Nothing here allocates.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "gaze/payload_handlers.h"
+
+namespace tiravo {
+
+// The receive loop's two work buffers: the raw datagram and its text up to
+// the first zero byte. One byte more than the largest datagram, so that even
+// a datagram of full size is followed by a zero.
+struct DatagramBuffers {
+  static constexpr std::size_t kCapacity = kMaxDatagramBytes + 1;
+
+  std::array<unsigned char, kCapacity> raw{};
+  std::array<char, kCapacity> text{};
+
+  // Zeroes both buffers for the next datagram. Only the bytes written since
+  // the last clear can be non-zero, so only those are cleared.
+  void Clear();
+  // Records that `length` bytes were written into `raw` (every receive).
+  void NoteReceived(std::size_t length) {
+    rawUsed_ = std::max(rawUsed_, std::min(length, kCapacity));
+  }
+  // Records that `length` bytes were written into `text`.
+  void NoteText(std::size_t length) {
+    textUsed_ = std::max(textUsed_, std::min(length, kCapacity));
+  }
+
+ private:
+  std::size_t rawUsed_ = 0;
+  std::size_t textUsed_ = 0;
+};
+
+// A text handler gets the datagram's text (a zero byte follows the view in
+// the text buffer) and the datagram's length.
+using TextHandler = void (*)(std::string_view text, std::size_t datagramLength);
+
+struct DispatchEntry {
+  std::string_view word;
+  TextHandler handler;
+};
+
+// The 38 words in the order they are tested.
+std::span<const DispatchEntry> DispatchTable();
+
+// The entry of the first word in table order that `text` contains; null
+// when it contains none.
+const DispatchEntry* FindDispatchEntry(std::string_view text);
+
+// Handles the datagram of `length` bytes in `buffers.raw` (the buffers were
+// cleared before it was received; a length beyond the buffer is cut to the
+// largest datagram): a payload goes to its stream, a text to its handler,
+// anything else is dropped.
+void DispatchDatagram(DatagramBuffers& buffers, std::size_t length);
+
+}  // namespace tiravo

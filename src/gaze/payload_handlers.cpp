@@ -1,0 +1,61 @@
+#include "gaze/payload_handlers.h"
+
+#include "link/system_info.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+// The last fragment of a payload holds the size modulo the datagram size.
+bool IsLastFragmentLength(std::size_t length, int packetSize) {
+  return packetSize > 0 && length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
+}
+
+// Picture assembly of the eye image stream: adds a fragment to the image
+// buffer under the eye image lock and signals a complete picture. Filled in
+// by the eye image stream; until then fragments are dropped.
+void AddEyeImageFragment(std::span<const unsigned char>) {}
+
+// Frame assembly of the scene video stream, the same for video frames.
+void AddSceneVideoFragment(std::span<const unsigned char>) {}
+
+}  // namespace
+
+PayloadPacketSizes& PendingPayloads() {
+  static PayloadPacketSizes sizes;
+  return sizes;
+}
+
+PayloadKind ClassifyPayload(int deviceKind, std::size_t length) {
+  const PayloadPacketSizes& sizes = PendingPayloads();
+  const int sceneVideoSize = sizes.sceneVideo.load(std::memory_order_relaxed);
+  if (deviceKind == device_kind::kNox) {
+    // NOX glasses send scene video only.
+    if (length == kMaxDatagramBytes || IsLastFragmentLength(length, sceneVideoSize)) {
+      return PayloadKind::kSceneVideo;
+    }
+    return PayloadKind::kNone;
+  }
+  if (sceneVideoSize > 0 && length == static_cast<std::size_t>(sceneVideoSize)) {
+    return PayloadKind::kSceneVideo;
+  }
+  if (length == kMaxDatagramBytes ||
+      IsLastFragmentLength(length, sizes.eyeImage.load(std::memory_order_relaxed))) {
+    return PayloadKind::kEyeImage;
+  }
+  return PayloadKind::kNone;
+}
+
+void HandleEyeImageData(std::span<const unsigned char> data) {
+  ApiLogger& logger = Logger();
+  logger.LogMask(log_mask::kReceived, "ET_IMG video data received");
+  logger.LogCategory(logger.categories().eyeImage, "ET_IMG video data received");
+  AddEyeImageFragment(data);
+}
+
+void HandleSceneVideoData(std::span<const unsigned char> data) {
+  Logger().LogMask(log_mask::kReceived, "ET_SVF video data received");
+  AddSceneVideoFragment(data);
+}
+
+}  // namespace tiravo

@@ -1,0 +1,37 @@
+// Binary payloads of the receive loop: the encoded eye images and scene
+// video frames, which the server cuts into datagrams of at most 50 000
+// bytes after a text header ("ET_IMG", "ET_SVF") that announces their size.
+// A datagram is told to be a payload by its length alone.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <span>
+
+namespace tiravo {
+
+// The largest datagram either way.
+inline constexpr std::size_t kMaxDatagramBytes = 50000;
+
+// Byte sizes announced by the newest "ET_IMG" and "ET_SVF" headers; 0 before
+// the first one. Set by the header handlers of the image streams, read by
+// the receive loop for every datagram.
+struct PayloadPacketSizes {
+  std::atomic<int> eyeImage{0};
+  std::atomic<int> sceneVideo{0};
+};
+
+// The one pair of sizes, created when the library is loaded.
+PayloadPacketSizes& PendingPayloads();
+
+enum class PayloadKind { kNone, kEyeImage, kSceneVideo };
+
+// Which payload a datagram of `length` bytes is for the tracker `deviceKind`;
+// kNone for a text datagram.
+PayloadKind ClassifyPayload(int deviceKind, std::size_t length);
+
+// Log the arrival and hand the bytes to the picture assembly of the stream.
+void HandleEyeImageData(std::span<const unsigned char> data);
+void HandleSceneVideoData(std::span<const unsigned char> data);
+
+}  // namespace tiravo

@@ -1,0 +1,132 @@
+#include "gaze/reply_handlers.h"
+
+#include <array>
+
+#include "core/library_state.h"
+#include "gaze/head_box_limits.h"
+#include "link/calibration_parameters.h"
+#include "link/text_fields.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+void LogReceived(std::string_view word) {
+  Logger().LogMaskPrefixed(log_mask::kReceived, word, " received");
+}
+
+// "<word> received " followed by the whole datagram.
+void LogReceivedWithText(std::string_view prefix, std::string_view text) {
+  Logger().LogMaskPrefixed(log_mask::kReceived, prefix, text);
+}
+
+// The event of one recorder state word, compared as a whole word so that
+// "NOT_READY" never counts as "READY"; null for anything else.
+platform::Event* RecorderStateEvent(RecorderStateEvents& events, std::string_view state) {
+  if (state == "READY") return &events.ready;
+  if (state == "NOT_READY") return &events.notReady;
+  if (state == "RECORDING") return &events.recording;
+  if (state == "FINISH") return &events.finish;
+  return nullptr;
+}
+
+void SignalRecorderState(RecorderStateEvents& events, std::string_view state) {
+  if (platform::Event* event = RecorderStateEvent(events, state)) event->Set();
+}
+
+}  // namespace
+
+void HandlePlainReply(PlainReply reply) {
+  LogReceived(PlainReplyWord(reply));
+  Replies().Plain(reply).Set();
+}
+
+void HandlePing(std::string_view) {
+  LogReceived("ET_PNG");
+  LibraryState& state = State();
+  // A late answer to a ping of a connection that is being closed must not
+  // make the library count as connected again.
+  if (state.collectorRunning != 1) return;
+  state.connected = 1;
+  state.connectionCheckRunning = 1;
+  if (state.collectorRunning != 1) {
+    // The disconnect cleared the flag between the test and the store.
+    state.connected = 0;
+    state.connectionCheckRunning = 0;
+    return;
+  }
+  Replies().ping.Set();
+}
+
+void HandleSampleRate(std::string_view text) {
+  LogReceivedWithText("ET_SRT received ", text);
+  // Without a number the rate stays as it was; the reply still came.
+  std::string_view rate = TokenAt(text, 1);
+  if (!rate.empty()) State().tracker.sampleRate = ParseInt(rate);
+  Replies().frameRate.Set();
+}
+
+void HandlePrecision(std::string_view text) {
+  LogReceivedWithText("ET_PDI received ", text);
+  Replies().precision.Set();
+}
+
+void HandleTrackingState(std::string_view text) {
+  LogReceived("ET_GST");
+  std::string_view state = TokenAt(text, 1);
+  if (Contains(state, "RUN")) Replies().trackingRun.Set();
+  if (Contains(state, "PAUSE")) Replies().trackingPause.Set();
+}
+
+void HandleRecorderState(std::string_view text) {
+  LogReceived("ET_QRS");
+  std::array<std::string_view, 3> tokens{};
+  SplitTokens(text, tokens);
+  ReplyEvents& replies = Replies();
+  SignalRecorderState(replies.dataRecorder, tokens[1]);
+  SignalRecorderState(replies.videoRecorder, tokens[2]);
+}
+
+void HandleHighPerformance(std::string_view text) {
+  LogReceived("ET_PHP");
+  if (Contains(text, "ON")) Replies().highPerformanceOn.Set();
+  if (Contains(text, "OFF")) Replies().highPerformanceOff.Set();
+}
+
+void HandleCalibrationParameter(std::string_view text) {
+  LogReceived("ET_CPA");
+  std::array<std::string_view, 3> tokens{};
+  if (SplitTokens(text, tokens) == tokens.size()) {
+    const int value = ParseInt(tokens[2]);
+    switch (ParseInt(tokens[1])) {
+      case kCalibrationParameterAutoAccept:
+        CalibrationSettings().autoAccept = value;
+        break;
+      case kCalibrationParameterSpeed:
+        CalibrationSettings().speed = value;
+        break;
+      default:
+        break;
+    }
+  }
+  Replies().calibrationParameter.Set();
+}
+
+void HandleHeadBox(std::string_view text) {
+  LogReceived("ET_HDR");
+  std::array<std::string_view, 1 + HeadBoxLimits::kCount> tokens{};
+  // Four limits or none: a partial set would mix two head boxes.
+  if (SplitTokens(text, tokens) == tokens.size()) {
+    auto& limits = HeadBox().headBoxLimits;
+    for (std::size_t i = 0; i < limits.size(); ++i) {
+      limits[i] = TruncateToInt(ParseDouble(tokens[i + 1]));
+    }
+  }
+  Replies().headBox.Set();
+}
+
+}  // namespace tiravo

@@ -1,0 +1,17 @@
+#include "link/reply_events.h"
+
+namespace tiravo {
+
+platform::Event* ReplyEvents::PlainByWord(std::string_view word) {
+  for (std::size_t i = 0; i < kPlainReplyCount; ++i) {
+    if (kPlainReplyWords[i] == word) return &plain_[i];
+  }
+  return nullptr;
+}
+
+ReplyEvents& Replies() {
+  static ReplyEvents events;
+  return events;
+}
+
+}  // namespace tiravo

@@ -1,0 +1,121 @@
+#include "link/system_info.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/library_state.h"
+#include "link/reply_events.h"
+#include "link/text_fields.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+void HandleSerialReply(std::string_view text) {
+  Logger().LogMask(log_mask::kReceived, "ET_INF ser received");
+  // "ET_INF ser <serial>"; a reply without the serial keeps the old one.
+  std::string_view serial = TokenAt(text, 2);
+  if (!serial.empty()) SerialNumber().Store(serial);
+  Replies().serial.Set();
+}
+
+void HandleVersionReply(std::string_view text) {
+  Logger().LogMask(log_mask::kReceived, "ET_INF ver received");
+  // "ET_INF <major>.<minor>.<build>"; a missing part reads 0 so that the
+  // three numbers always belong to the same version.
+  std::string_view version = TokenAt(text, 1);
+  if (!version.empty()) {
+    std::array<std::string_view, 3> parts{};
+    SplitTokens(version, parts, ".");
+    TrackerInformation& tracker = State().tracker;
+    int major = ParseInt(parts[0]);
+    // NOX servers count their versions from another origin.
+    if (tracker.deviceKind == device_kind::kNox) major = 4;
+    tracker.serverMajorVersion = major;
+    tracker.serverMinorVersion = ParseInt(parts[1]);
+    tracker.serverBuildNumber = ParseInt(parts[2]);
+  }
+  Replies().version.Set();
+}
+
+struct DeviceWord {
+  std::string_view word;
+  int kind;
+};
+
+// Tested in this order after "LYN"; the first word contained decides.
+constexpr DeviceWord kDeviceWords[] = {
+    {"Quova", device_kind::kQuova}, {"ORM", device_kind::kOrm},    {"NOX", device_kind::kNox},
+    {"MRI", device_kind::kMriMeg},  {"MEG", device_kind::kMriMeg}, {"Custom", device_kind::kCustom},
+};
+
+void StoreLynKind(std::string_view text, TrackerInformation& tracker) {
+  if (Contains(text, "FireWire")) {
+    tracker.deviceKind = device_kind::kLyn;
+    tracker.deviceSubKind = device_sub_kind::kFireWire;
+  } else if (Contains(text, "OEM")) {
+    tracker.deviceKind = device_kind::kLynOem;
+    tracker.deviceSubKind = device_sub_kind::kOem;
+  } else if (Contains(text, "USB")) {
+    tracker.deviceKind = device_kind::kLyn;
+    tracker.deviceSubKind = device_sub_kind::kUsb;
+  } else {
+    tracker.deviceKind = device_kind::kLyn;
+    tracker.deviceSubKind = device_sub_kind::kPlain;
+  }
+}
+
+void HandleDeviceReply(std::string_view text) {
+  Logger().LogMask(log_mask::kReceived, "ET_INF dev received");
+  TrackerInformation& tracker = State().tracker;
+  if (Contains(text, "LYN")) {
+    StoreLynKind(text, tracker);
+  } else {
+    const auto* found =
+        std::find_if(std::begin(kDeviceWords), std::end(kDeviceWords),
+                     [text](const DeviceWord& d) { return Contains(text, d.word); });
+    if (found != std::end(kDeviceWords)) {
+      tracker.deviceKind = found->kind;
+    } else {
+      tracker.deviceKind = device_kind::kNone;
+      Logger().LogMask(log_mask::kErrors, "No Device found");
+    }
+  }
+  Replies().device.Set();
+}
+
+}  // namespace
+
+void SerialNumberStore::Store(std::string_view text) {
+  std::size_t length = std::min(text.size(), kMaxLength);
+  std::lock_guard guard(lock_);
+  std::memcpy(text_, text.data(), length);
+  std::memset(text_ + length, 0, kCapacity - length);
+}
+
+void SerialNumberStore::CopyTo(char (&out)[kCapacity]) const {
+  std::lock_guard guard(lock_);
+  std::memcpy(out, text_, kCapacity);
+}
+
+SerialNumberStore& SerialNumber() {
+  static SerialNumberStore store;
+  return store;
+}
+
+void HandleSystemInfo(std::string_view text) {
+  if (Contains(text, "ser")) {
+    HandleSerialReply(text);
+  } else if (Contains(text, ".")) {
+    HandleVersionReply(text);
+  } else {
+    HandleDeviceReply(text);
+  }
+}
+
+}  // namespace tiravo
