@@ -25,12 +25,12 @@ struct EngineSettings {
   std::string serialNumber = "TRV-100234";
   int sampleRate = 500;
   // Folder for saved data files; empty refuses every save.
-  std::filesystem::path dataDirectory;
+  std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   // Microseconds of the server clock; defaults to the steady clock.
-  std::function<std::int64_t()> clock;
+  std::function<std::int64_t()> clock{};
   // Receives one line per noteworthy event (refused commands, saves); may be empty.
-  std::function<void(std::string_view)> log;
+  std::function<void(std::string_view)> log{};
 };
 
 class CommandEngine {

@@ -27,8 +27,8 @@ struct SimulatorConfig {
   // Where the simulator listens; port 0 picks a free one.
   Endpoint listen{"127.0.0.1", 0};
   // Where replies and streams go. Unset: to the sender of the last datagram.
-  std::optional<Endpoint> reply;
-  std::filesystem::path dataDirectory;
+  std::optional<Endpoint> reply{};
+  std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   bool verbose = false;  // log commands and events to stderr
 };

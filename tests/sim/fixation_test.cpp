@@ -1,0 +1,160 @@
+// Fixation detection on a scripted gaze path, and the person model as the
+// detector sees it.
+#include <cmath>
+
+#include "raw_udp_client.h"
+#include "tiravo/sim/command_engine.h"
+
+namespace tiravo::sim::test {
+namespace {
+
+struct Fixation {
+  char eye;
+  long long startUs;
+  long long endUs;  // 0 for a start event
+  double x;
+  double y;
+};
+
+std::optional<Fixation> readFixation(const std::string& text) {
+  const auto tokens = splitTokens(text);
+  if (tokens.size() == 5 && tokens[0] == "ET_FIX") {
+    return Fixation{tokens[1][0], std::stoll(tokens[2]), 0, std::stod(tokens[3]),
+                    std::stod(tokens[4])};
+  }
+  if (tokens.size() == 7 && tokens[0] == "ET_EFX") {
+    EXPECT_EQ(std::stoll(tokens[4]), std::stoll(tokens[3]) - std::stoll(tokens[2])) << text;
+    return Fixation{tokens[1][0], std::stoll(tokens[2]), std::stoll(tokens[3]),
+                    std::stod(tokens[5]), std::stod(tokens[6])};
+  }
+  return std::nullopt;
+}
+
+class FixationEvents : public SimulatorTest {
+ protected:
+  // Starts the 500 Hz stream with detection and returns the first sample's
+  // time. Tracking is paused meanwhile, so the path starts with that sample.
+  long long startStreaming(std::vector<ScriptedFixation> path, std::string_view detection) {
+    startSimulator({.sampleRate = 500});
+    if (!ask("ET_GST PAUSE", "ET_GST")) return 0;
+    sim->setGazePath(std::move(path));
+    send("ET_FRM \"%TU %ET %SX %SY\"");
+    send(detection);
+    send("ET_STR");
+    if (!ask("ET_GST RUN", "ET_GST")) return 0;
+    const auto first = client.receiveWord("ET_SPL", 1000ms);
+    if (!first) return 0;
+    return std::stoll(splitTokens(first->text)[1]);
+  }
+
+  std::vector<std::pair<std::string, Fixation>> eventsWithin(std::chrono::milliseconds duration) {
+    std::vector<std::pair<std::string, Fixation>> events;
+    for (const Datagram& datagram : client.collect(duration)) {
+      if (auto fixation = readFixation(datagram.text)) {
+        events.emplace_back(datagram.text.substr(0, 6), *fixation);
+      }
+    }
+    return events;
+  }
+};
+
+TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
+  // 500 Hz: a sample every 2 ms; each fixation ends with its last sample.
+  const long long t0 = startStreaming(
+      {{300ms, 200, 200}, {400ms, 900, 500}, {250ms, 1500, 800}}, "ET_FIX 100 50");
+  ASSERT_GT(t0, 0);
+  const auto events = eventsWithin(1300ms);
+  struct Expected {
+    const char* word;
+    long long startUs, endUs;
+    double x, y;
+  };
+  const Expected expected[] = {
+      {"ET_FIX", 0, 0, 200, 200},          {"ET_EFX", 0, 298'000, 200, 200},
+      {"ET_FIX", 300'000, 0, 900, 500},    {"ET_EFX", 300'000, 698'000, 900, 500},
+      {"ET_FIX", 700'000, 0, 1500, 800},   {"ET_EFX", 700'000, 948'000, 1500, 800},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const auto& [word, fixation] = events[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(word, expected[i].word);
+    EXPECT_EQ(fixation.eye, 'b');
+    EXPECT_EQ(fixation.startUs, t0 + expected[i].startUs);
+    EXPECT_EQ(fixation.endUs, expected[i].endUs == 0 ? 0 : t0 + expected[i].endUs);
+    EXPECT_DOUBLE_EQ(fixation.x, expected[i].x);
+    EXPECT_DOUBLE_EQ(fixation.y, expected[i].y);
+  }
+}
+
+TEST_F(FixationEvents, TooShortFixationsAndBlinksAreNotFixations) {
+  const long long t0 = startStreaming({{60ms, 100, 100},
+                                       {200ms, 400, 400},
+                                       {100ms, 400, 400, false},
+                                       {200ms, 400, 400}},
+                                      "ET_FIX 80 30");
+  ASSERT_GT(t0, 0);
+  const auto events = eventsWithin(900ms);
+  ASSERT_EQ(events.size(), 4u);  // the 60 ms glance is none; the blink splits the rest
+  EXPECT_EQ(events[0].second.startUs, t0 + 60'000);
+  EXPECT_EQ(events[1].second.endUs, t0 + 258'000);
+  EXPECT_EQ(events[2].second.startUs, t0 + 360'000);
+  EXPECT_EQ(events[3].second.endUs, t0 + 558'000);
+}
+
+TEST_F(FixationEvents, StopDetectionEndsTheEvents) {
+  const long long t0 = startStreaming({{2000ms, 100, 100}, {2000ms, 800, 800}}, "ET_FIX 80 30");
+  ASSERT_GT(t0, 0);
+  ASSERT_TRUE(client.receiveWord("ET_FIX", 1000ms));
+  send("ET_EFX");
+  sync();
+  EXPECT_TRUE(eventsWithin(2500ms).empty());
+}
+
+// Runs the engine without sockets over simulated minutes and looks at the
+// person model the way an analysis would.
+TEST(PersonModel, LooksLikeAPersonAndRepeatsWithItsSeed) {
+  const auto run = [](std::uint64_t seed) {
+    CommandEngine engine({.seed = seed});
+    std::vector<std::string> out;
+    engine.handleDatagram("ET_FRM \"%TU %ET %SX %SY %PD\"\n", out);
+    engine.handleDatagram("ET_STR\n", out);
+    engine.handleDatagram("ET_FIX 80 60\n", out);
+    for (std::int64_t frame = 1; frame <= 60 * 250; ++frame) engine.trackFrame(frame * 4000, out);
+    return out;
+  };
+  const auto out = run(7);
+  EXPECT_EQ(out, run(7));
+  EXPECT_NE(out, run(8));
+
+  int samples = 0, closed = 0, fixations = 0;
+  double fastest = 0.0, previousX = 0.0, previousY = 0.0;
+  for (const std::string& datagram : out) {
+    const auto tokens = splitTokens(datagram);
+    if (tokens[0] == "ET_FIX") ++fixations;
+    if (tokens[0] != "ET_SPL") continue;
+    ++samples;
+    if (tokens.back() == "0") {
+      ++closed;
+      continue;
+    }
+    const double x = std::stod(tokens[3]), y = std::stod(tokens[5]);
+    if (samples > 1) {
+      fastest = std::max(fastest, std::hypot(x - previousX, y - previousY) / 0.004);
+    }
+    previousX = x;
+    previousY = y;
+  }
+  ASSERT_EQ(samples, 60 * 250);
+  // Blinks: a few per cent of the time. Fixations: two to five a second.
+  EXPECT_GT(closed, samples / 200);
+  EXPECT_LT(closed, samples / 8);
+  EXPECT_GE(fixations, 2 * 60);
+  EXPECT_LE(fixations, 5 * 60);
+  // Saccades are fast but bounded (40 px a degree: below 900 degrees/s).
+  EXPECT_GT(fastest, 100.0 * 40);
+  EXPECT_LT(fastest, 900.0 * 40);
+}
+
+}  // namespace
+}  // namespace tiravo::sim::test
