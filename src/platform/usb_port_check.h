@@ -1,0 +1,26 @@
+// The camera's USB port check: a plugin library of the camera's maker,
+// loaded on first use, whose CheckForProperUSBPort() returns a verdict about
+// the camera's USB connection. Its meaning is the caller's business.
+//
+// Linux: the plugin is TIRAVO_USB_CHECK_LIBRARY (default "libTaskerel.so",
+// found on the loader's search path), read at every call; the plugin is
+// loaded once per path and stays loaded. A plugin that cannot be loaded is
+// tried again at the next call.
+//
+// Contract: any thread (calls are serialised inside), no lock of the caller
+// held, never throws.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tiravo::platform {
+
+struct UsbPortCheckResult {
+  std::optional<int> answer;  // nothing when the plugin or its function is missing
+  std::string failure;        // why there is no answer, for the log
+};
+
+UsbPortCheckResult CheckForProperUsbPort();
+
+}  // namespace tiravo::platform
