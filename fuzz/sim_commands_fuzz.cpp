@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the simulator's command dispatcher, without
+// sockets, interleaved with camera frames so that streaming, detection and
+// recording run on whatever state the bytes left behind.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tiravo/sim/command_engine.h"
+
+namespace {
+
+// Saves go to a private folder so that the file code runs too.
+const std::filesystem::path& dataFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tiravo-sim-fuzz-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()) != nullptr ? pattern : "");
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tiravo::sim::EngineSettings settings;
+  settings.dataDirectory = dataFolder();
+  settings.clock = [] { return std::int64_t{1'000'000}; };
+  tiravo::sim::CommandEngine engine(settings);
+  std::vector<std::string> out;
+  // The input is several datagrams separated by 0xFF bytes.
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::int64_t timestampUs = 1'000'000;
+  std::size_t begin = 0;
+  while (begin <= input.size()) {
+    std::size_t end = input.find('\xff', begin);
+    if (end == std::string_view::npos) end = input.size();
+    engine.handleDatagram(input.substr(begin, end - begin), out);
+    for (int frame = 0; frame < 4; ++frame) {
+      timestampUs += 2000;
+      engine.trackFrame(timestampUs, out);
+    }
+    out.clear();
+    begin = end + 1;
+  }
+  return 0;
+}
