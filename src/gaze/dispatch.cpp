@@ -87,6 +87,8 @@ const DispatchEntry* FindDispatchEntry(std::string_view text) {
 void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
   length = std::min(length, kMaxDatagramBytes);
   buffers.NoteReceived(length);
+  // An empty datagram carries nothing, as a failed receive.
+  if (length == 0) return;
 
   switch (ClassifyPayload(State().tracker.deviceKind, length)) {
     case PayloadKind::kSceneVideo:

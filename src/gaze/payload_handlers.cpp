@@ -8,7 +8,9 @@ namespace {
 
 // The last fragment of a payload holds the size modulo the datagram size.
 bool IsLastFragmentLength(std::size_t length, int packetSize) {
-  return packetSize > 0 && length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
+  // An empty datagram is no fragment, even for a size that is a multiple.
+  return packetSize > 0 && length > 0 &&
+         length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
 }
 
 // Picture assembly of the eye image stream: adds a fragment to the image

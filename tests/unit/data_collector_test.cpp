@@ -1,0 +1,138 @@
+#include "gaze/data_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/library_state.h"
+#include "gaze/source_filter.h"
+#include "link/reply_events.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+#include "log_file.h"
+#include "platform/udp.h"
+#include "temp_dir.h"
+
+namespace tiravo {
+namespace {
+
+using platform::Event;
+using platform::Ipv4Address;
+using platform::ParseIpv4;
+using platform::WaitResult;
+
+constexpr int kReplyWaitMs = 2000;
+
+// Sends raw datagrams to the library's receiving socket from a chosen
+// loopback source address.
+class RawSender {
+ public:
+  RawSender(const char* source, int destinationPort) {
+    ok_ = socket_.Open() && socket_.Bind({ParseIpv4(source), 0}) &&
+          socket_.Connect({ParseIpv4("127.0.0.1"), destinationPort});
+  }
+  bool ok() const { return ok_; }
+  bool Send(std::string_view text) { return socket_.Send(text); }
+
+ private:
+  platform::UdpSocket socket_;
+  bool ok_ = false;
+};
+
+// Runs the real DataCollector thread on a bound receiving socket, with the
+// server at 127.0.0.1 and this computer's only interface address 127.0.0.1.
+class DataCollectorThreadsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Logger().Open(log_mask::kSteps | log_mask::kReceived, log.c_str()), RC_SUCCESS);
+    // The server's port is never sent to: these tests only receive.
+    ASSERT_EQ(EstablishCommunication("127.0.0.1", 9, "127.0.0.1", 0), RC_SUCCESS);
+    port = BoundReceivePort();
+    const Ipv4Address local[] = {ParseIpv4("127.0.0.1")};
+    SourceFilter().Configure(ServerEndpoint().address, local);
+    for (PlainReply reply : {PlainReply::kStartRecording, PlainReply::kStopRecording}) {
+      Replies().Plain(reply).TryAcquire();
+    }
+    State().disconnectEvent.Reset();
+    State().collectorRunning = 1;
+    State().connected = 1;
+    State().thread(ThreadId::kDataCollector).Start("DataCollector", [this] {
+      DataCollectorThread();
+      ended.Set();
+    });
+  }
+
+  void TearDown() override {
+    State().collectorRunning = 0;
+    State().connected = 0;
+    State().disconnectEvent.Set();
+    State().thread(ThreadId::kDataCollector).Join();
+    State().disconnectEvent.Reset();
+    CloseSockets();
+    Logger().Close();
+  }
+
+  static bool Got(PlainReply reply, int waitMs) {
+    return Replies().Plain(reply).Wait(waitMs) == WaitResult::kSignaled;
+  }
+
+  test::TempDir dir;
+  std::string log = dir.File("api.log");
+  int port = 0;
+  Event ended{platform::ResetMode::kManual};
+};
+
+TEST_F(DataCollectorThreadsTest, TheFirstDatagramIsDiscarded) {
+  RawSender server("127.0.0.1", port);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.Send("ET_REC"));
+  ASSERT_TRUE(server.Send("ET_STP"));
+  // Datagrams are handled in order: once the second is, the first is past.
+  ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
+  EXPECT_FALSE(Replies().Plain(PlainReply::kStartRecording).IsSet());
+}
+
+TEST_F(DataCollectorThreadsTest, DatagramsFromAForeignAddressAreDroppedAndCounted) {
+  RawSender server("127.0.0.1", port);
+  RawSender stranger("127.0.0.2", port);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(stranger.ok());
+  ASSERT_TRUE(server.Send("ET_CSZ"));  // the discarded first datagram
+  ASSERT_TRUE(stranger.Send("ET_REC"));
+  ASSERT_TRUE(server.Send("ET_STP"));
+  ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
+  EXPECT_FALSE(Replies().Plain(PlainReply::kStartRecording).IsSet());
+  EXPECT_EQ(SourceFilter().RejectedCount(), 1u);
+  EXPECT_FALSE(test::LogContains(log, "ET_REC received"));
+  EXPECT_TRUE(test::LogContains(log, "ET_STP received"));
+}
+
+TEST_F(DataCollectorThreadsTest, TheDisconnectSignalEndsTheThreadAtOnce) {
+  RawSender server("127.0.0.1", port);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.Send("ET_CSZ"));
+  ASSERT_TRUE(server.Send("ET_STP"));
+  ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
+  // At its loop head or blocked in its receive now; connected is still 1.
+  State().disconnectEvent.Set();
+  ASSERT_EQ(ended.Wait(kReplyWaitMs), WaitResult::kSignaled);
+  EXPECT_TRUE(test::LogContains(log, "Start DataCollectorThread"));
+}
+
+TEST_F(DataCollectorThreadsTest, TheThreadEndsWhenTheLoopIsNoLongerWanted) {
+  RawSender server("127.0.0.1", port);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(server.Send("ET_CSZ"));
+  ASSERT_TRUE(server.Send("ET_STP"));
+  ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
+  State().collectorRunning = 0;
+  State().connected = 0;
+  // The loop notices at its next datagram.
+  ASSERT_TRUE(server.Send("ET_REC"));
+  ASSERT_EQ(ended.Wait(kReplyWaitMs), WaitResult::kSignaled);
+  EXPECT_TRUE(test::LogContains(log, "End DataCollectorThread"));
+}
+
+}  // namespace
+}  // namespace tiravo

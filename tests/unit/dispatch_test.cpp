@@ -1,0 +1,383 @@
+#include "gaze/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/library_state.h"
+#include "gaze/head_box_limits.h"
+#include "gaze/payload_handlers.h"
+#include "link/calibration_parameters.h"
+#include "link/reply_events.h"
+#include "link/system_info.h"
+#include "log/api_logger.h"
+#include "log_file.h"
+#include "temp_dir.h"
+
+namespace tiravo {
+namespace {
+
+using platform::Event;
+
+// Every reply event with a name for failure messages.
+std::vector<std::pair<std::string, Event*>> AllReplyEvents() {
+  ReplyEvents& r = Replies();
+  std::vector<std::pair<std::string, Event*>> events = {
+      {"ping", &r.ping},
+      {"device", &r.device},
+      {"version", &r.version},
+      {"serial", &r.serial},
+      {"frameRate", &r.frameRate},
+      {"precision", &r.precision},
+      {"trackingRun", &r.trackingRun},
+      {"trackingPause", &r.trackingPause},
+      {"data.ready", &r.dataRecorder.ready},
+      {"data.notReady", &r.dataRecorder.notReady},
+      {"data.recording", &r.dataRecorder.recording},
+      {"data.finish", &r.dataRecorder.finish},
+      {"video.ready", &r.videoRecorder.ready},
+      {"video.notReady", &r.videoRecorder.notReady},
+      {"video.recording", &r.videoRecorder.recording},
+      {"video.finish", &r.videoRecorder.finish},
+      {"highPerformanceOn", &r.highPerformanceOn},
+      {"highPerformanceOff", &r.highPerformanceOff},
+      {"headBox", &r.headBox},
+      {"calibrationParameter", &r.calibrationParameter},
+  };
+  for (std::size_t i = 0; i < kPlainReplyCount; ++i) {
+    events.emplace_back(std::string(kPlainReplyWords[i]), &r.Plain(static_cast<PlainReply>(i)));
+  }
+  return events;
+}
+
+// Dispatches datagrams as the receive loop does and tells which reply
+// events they set.
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Logger().Open(log_mask::kReceived | log_mask::kErrors, log.c_str()), RC_SUCCESS);
+    State().ResetTrackerInformation();
+    State().collectorRunning = 1;
+    State().connected = 0;
+    PendingPayloads().eyeImage = 0;
+    PendingPayloads().sceneVideo = 0;
+    TakeSetEvents();
+  }
+  void TearDown() override {
+    Logger().Close();
+    Logger().categories().eyeImage = 0;
+  }
+
+  void Dispatch(std::string_view datagram) {
+    buffers->Clear();
+    std::memcpy(buffers->raw.data(), datagram.data(), datagram.size());
+    DispatchDatagram(*buffers, datagram.size());
+  }
+
+  // The names of the events that are set, consuming them.
+  std::vector<std::string> TakeSetEvents() {
+    std::vector<std::string> set;
+    for (auto& [name, event] : AllReplyEvents()) {
+      if (event->TryAcquire()) set.push_back(name);
+    }
+    return set;
+  }
+
+  std::vector<std::string> LogTexts() {
+    auto texts = test::ReadLogTexts(log);
+    texts.erase(texts.begin());  // the status line
+    return texts;
+  }
+
+  test::TempDir dir;
+  std::string log = dir.File("api.log");
+  std::unique_ptr<DatagramBuffers> buffers = std::make_unique<DatagramBuffers>();
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(DispatchTest, TheFirstWordInTableOrderThatTheTextContainsWins) {
+  struct Case {
+    std::string_view text;
+    std::string_view word;  // empty: no handler
+  };
+  const Case cases[] = {
+      {"ET_SPL 12 34 ET_REC", "ET_SPL"},
+      {"ET_REC ET_SPL", "ET_SPL"},  // containment, not the leading word
+      {"ET_CAL 5 ET_PNT 1 2 3", "ET_CAL"},
+      {"ET_PNT 1 2 3 ET_CAL", "ET_CAL"},
+      {"ET_IMG 10 20 ET_SVF", "ET_IMG"},
+      {"ET_CSZ 1024 768 ET_INF", "ET_CSZ"},
+      {"xxET_SRT 250", "ET_SRT"},
+      {"ET_LOC ET_CPA 2 1", "ET_LOC"},
+      {"ET_CPA 2 1", "ET_CPA"},
+      {"ET_BIN ET_PHP ON", "ET_BIN"},
+      {"ET_SRP ET_CPA", "ET_SRP"},
+      {"et_rec", ""},
+      {"ET_RE", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const DispatchEntry* entry = FindDispatchEntry(c.text);
+    EXPECT_EQ(entry ? entry->word : std::string_view{}, c.word) << c.text;
+  }
+}
+
+TEST_F(DispatchTest, AWordOfAFeatureNotYetBuiltStillTakesTheDatagram) {
+  for (std::string_view text : {"ET_SPL 1 2 3 ET_REC", "ET_FIX L 1 2 3 ET_PNG", "ET_CSZ ET_STP",
+                                "ET_SRP x ET_CPA 2 0", "ET_BIN BOTH ET_PHP ON"}) {
+    Dispatch(text);
+    EXPECT_EQ(TakeSetEvents(), Names{}) << text;
+  }
+  EXPECT_EQ(LogTexts(), Names{});
+  EXPECT_EQ(State().connected, 0);
+}
+
+TEST_F(DispatchTest, EachPlainReplySetsOnlyItsOwnEvent) {
+  for (std::string_view word : kPlainReplyWords) {
+    Dispatch(std::string(word) + " 1\n");
+    EXPECT_EQ(TakeSetEvents(), Names{std::string(word)});
+  }
+  Names expected;
+  for (std::string_view word : kPlainReplyWords)
+    expected.push_back(std::string(word) + " received");
+  EXPECT_EQ(LogTexts(), expected);
+}
+
+TEST_F(DispatchTest, TheTextEndsAtTheFirstZeroByte) {
+  Dispatch(std::string_view("ET_GST RUN\0ET_REC", 17));
+  EXPECT_EQ(TakeSetEvents(), Names{"trackingRun"});
+  Dispatch(std::string_view("\0ET_REC", 7));
+  EXPECT_EQ(TakeSetEvents(), Names{});
+}
+
+TEST_F(DispatchTest, APingCountsAsConnectedOnlyWhileTheReceiveLoopRuns) {
+  Dispatch("ET_PNG");
+  EXPECT_EQ(TakeSetEvents(), Names{"ping"});
+  EXPECT_EQ(State().connected, 1);
+  EXPECT_EQ(State().connectionCheckRunning, 1);
+
+  // A late answer after the disconnect.
+  State().collectorRunning = 0;
+  State().connected = 0;
+  State().connectionCheckRunning = 0;
+  Dispatch("ET_PNG");
+  EXPECT_EQ(TakeSetEvents(), Names{});
+  EXPECT_EQ(State().connected, 0);
+  EXPECT_EQ(State().connectionCheckRunning, 0);
+  EXPECT_EQ(LogTexts(), (Names{"ET_PNG received", "ET_PNG received"}));
+}
+
+TEST_F(DispatchTest, TrackingStateAndHighPerformanceReplies) {
+  struct Case {
+    std::string_view text;
+    Names events;
+  };
+  const Case cases[] = {
+      {"ET_GST RUN", {"trackingRun"}},
+      {"ET_GST PAUSE", {"trackingPause"}},
+      {"ET_GST\tRUNNING", {"trackingRun"}},
+      {"ET_GST", {}},
+      {"ET_GST STOP RUN", {}},  // only the second word counts
+      {"ET_PHP OFF", {"highPerformanceOff"}},
+      {"ET_PHP ON", {"highPerformanceOn"}},
+      {"ET_PHP ON OFF", {"highPerformanceOn", "highPerformanceOff"}},
+      {"ET_PHP", {}},
+  };
+  for (const Case& c : cases) {
+    Dispatch(c.text);
+    EXPECT_EQ(TakeSetEvents(), c.events) << c.text;
+  }
+}
+
+TEST_F(DispatchTest, RecorderStatesAreComparedAsWholeWords) {
+  struct Case {
+    std::string_view text;
+    Names events;
+  };
+  const Case cases[] = {
+      {"ET_QRS READY NOT_READY", {"data.ready", "video.notReady"}},
+      {"ET_QRS NOT_READY RECORDING", {"data.notReady", "video.recording"}},
+      {"ET_QRS RECORDING FINISH", {"data.recording", "video.finish"}},
+      {"ET_QRS FINISH", {"data.finish"}},
+      {"ET_QRS READYX READY", {"video.ready"}},
+      {"ET_QRS", {}},
+  };
+  for (const Case& c : cases) {
+    Dispatch(c.text);
+    EXPECT_EQ(TakeSetEvents(), c.events) << c.text;
+  }
+}
+
+TEST_F(DispatchTest, SampleRateAndPrecisionLogTheirTextAndSignalEvenWithoutFields) {
+  State().tracker.sampleRate = 60;
+  Dispatch("ET_SRT");
+  EXPECT_EQ(State().tracker.sampleRate, 60);
+  EXPECT_EQ(TakeSetEvents(), Names{"frameRate"});
+  Dispatch("ET_SRT 500");
+  EXPECT_EQ(State().tracker.sampleRate, 500);
+  EXPECT_EQ(TakeSetEvents(), Names{"frameRate"});
+  Dispatch("ET_SRT 99999999999999999999");
+  EXPECT_EQ(State().tracker.sampleRate, INT_MAX);
+  TakeSetEvents();
+  Dispatch("ET_PDI 3");
+  EXPECT_EQ(TakeSetEvents(), Names{"precision"});
+  EXPECT_EQ(LogTexts(),
+            (Names{"ET_SRT received ET_SRT", "ET_SRT received ET_SRT 500",
+                   "ET_SRT received ET_SRT 99999999999999999999", "ET_PDI received ET_PDI 3"}));
+}
+
+TEST_F(DispatchTest, CalibrationParametersStoreAutoAcceptAndSpeed) {
+  CalibrationParameters& settings = CalibrationSettings();
+  settings.autoAccept = 1;
+  settings.speed = 0;
+  Dispatch("ET_CPA 2 0");
+  Dispatch("ET_CPA 3 1");
+  EXPECT_EQ(settings.autoAccept, 0);
+  EXPECT_EQ(settings.speed, 1);
+  TakeSetEvents();
+  for (std::string_view partial : {"ET_CPA 2", "ET_CPA", "ET_CPA 7 1"}) {
+    Dispatch(partial);
+    EXPECT_EQ(TakeSetEvents(), Names{"calibrationParameter"}) << partial;
+  }
+  EXPECT_EQ(settings.autoAccept, 0);
+  EXPECT_EQ(settings.speed, 1);
+}
+
+TEST_F(DispatchTest, HeadBoxLimitsAreTruncatedDecimalsAndKeptWhenIncomplete) {
+  auto& limits = HeadBox().headBoxLimits;
+  Dispatch("ET_HDR 450.9 -500.7\t700\n1e300");
+  EXPECT_EQ(limits[HeadBoxLimits::kNearOuter], 450);
+  EXPECT_EQ(limits[HeadBoxLimits::kNearInner], -500);
+  EXPECT_EQ(limits[HeadBoxLimits::kFarInner], 700);
+  EXPECT_EQ(limits[HeadBoxLimits::kFarOuter], INT_MAX);
+  EXPECT_EQ(TakeSetEvents(), Names{"headBox"});
+  Dispatch("ET_HDR 1 2 3");
+  EXPECT_EQ(limits[HeadBoxLimits::kNearOuter], 450);
+  EXPECT_EQ(limits[HeadBoxLimits::kFarOuter], INT_MAX);
+  EXPECT_EQ(TakeSetEvents(), Names{"headBox"});
+  EXPECT_EQ(LogTexts(), (Names{"ET_HDR received", "ET_HDR received"}));
+}
+
+TEST_F(DispatchTest, DeviceRepliesGiveKindAndSubKind) {
+  struct Case {
+    std::string_view text;
+    int kind;
+    int subKind;
+  };
+  const Case cases[] = {
+      {"ET_INF LYN USB", 1, 2}, {"ET_INF LYN OEM", 2, 4}, {"ET_INF LYN FireWire", 1, 1},
+      {"ET_INF LYN", 1, 0},     {"ET_INF Quova", 3, 9},   {"ET_INF MRI", 4, 9},
+      {"ET_INF MEG", 4, 9},     {"ET_INF ORM", 5, 9},     {"ET_INF NOX", 6, 9},
+      {"ET_INF Custom", 7, 9},  {"ET_INF Unknown", 0, 9}, {"ET_INF", 0, 9},
+  };
+  for (const Case& c : cases) {
+    State().tracker.deviceSubKind = 9;  // kinds other than LYN leave it as it is
+    Dispatch(c.text);
+    EXPECT_EQ(State().tracker.deviceKind, c.kind) << c.text;
+    EXPECT_EQ(State().tracker.deviceSubKind, c.subKind) << c.text;
+    EXPECT_EQ(TakeSetEvents(), Names{"device"}) << c.text;
+  }
+  const Names texts = LogTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "ET_INF dev received"), 12);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "No Device found"), 2);
+}
+
+TEST_F(DispatchTest, VersionRepliesAndTheNoxMajorNumber) {
+  struct Case {
+    int kind;
+    std::string_view text;
+    int major, minor, build;
+  };
+  const Case cases[] = {
+      {1, "ET_INF 2.11.3", 2, 11, 3},
+      {6, "ET_INF 3.2.1", 4, 2, 1},
+      {1, "ET_INF 2.10", 2, 10, 0},
+      {1, "ET_INF 1.x.-4", 1, 0, -4},
+  };
+  for (const Case& c : cases) {
+    State().tracker.deviceKind = c.kind;
+    Dispatch(c.text);
+    EXPECT_EQ(State().tracker.serverMajorVersion, c.major) << c.text;
+    EXPECT_EQ(State().tracker.serverMinorVersion, c.minor) << c.text;
+    EXPECT_EQ(State().tracker.serverBuildNumber, c.build) << c.text;
+    EXPECT_EQ(TakeSetEvents(), Names{"version"}) << c.text;
+  }
+  // A dot but no version token: the version stays, the reply still counts.
+  Dispatch("ET_INF.");
+  EXPECT_EQ(State().tracker.serverMajorVersion, 1);
+  EXPECT_EQ(TakeSetEvents(), Names{"version"});
+}
+
+TEST_F(DispatchTest, SerialRepliesStoreAtMost63Characters) {
+  char serial[SerialNumberStore::kCapacity];
+  Dispatch("ET_INF ser TR-12345\n");
+  SerialNumber().CopyTo(serial);
+  EXPECT_STREQ(serial, "TR-12345");
+  EXPECT_EQ(TakeSetEvents(), Names{"serial"});
+
+  Dispatch("ET_INF ser");
+  SerialNumber().CopyTo(serial);
+  EXPECT_STREQ(serial, "TR-12345");
+  EXPECT_EQ(TakeSetEvents(), Names{"serial"});
+
+  Dispatch("ET_INF ser " + std::string(100, 'S'));
+  SerialNumber().CopyTo(serial);
+  EXPECT_EQ(std::string(serial), std::string(63, 'S'));
+  EXPECT_EQ(serial[63], '\0');
+  EXPECT_EQ(LogTexts(), Names(3, "ET_INF ser received"));
+}
+
+TEST_F(DispatchTest, PayloadsAreToldApartByLengthAndDeviceKind) {
+  struct Case {
+    int kind;
+    int eyeImageSize;
+    int sceneVideoSize;
+    std::size_t length;
+    PayloadKind expected;
+  };
+  const Case cases[] = {
+      {6, 0, 0, 50000, PayloadKind::kSceneVideo},
+      {1, 0, 0, 50000, PayloadKind::kEyeImage},
+      {0, 0, 0, 50000, PayloadKind::kEyeImage},
+      {6, 0, 120000, 20000, PayloadKind::kSceneVideo},  // last fragment
+      {6, 108600, 0, 8600, PayloadKind::kNone},         // NOX sends no eye images
+      {5, 0, 120000, 20000, PayloadKind::kNone},        // others: the exact size only
+      {5, 0, 1234, 1234, PayloadKind::kSceneVideo},
+      {1, 108600, 0, 8600, PayloadKind::kEyeImage},
+      {1, 108600, 8600, 8600, PayloadKind::kSceneVideo},  // scene video is tested first
+      {1, 100000, 0, 50000, PayloadKind::kEyeImage},
+      {1, 100000, 0, 0, PayloadKind::kNone},  // a multiple leaves no short last fragment
+      {1, -49990, 0, 10, PayloadKind::kNone},
+      {2, 0, 0, 6, PayloadKind::kNone},
+  };
+  for (const Case& c : cases) {
+    PendingPayloads().eyeImage = c.eyeImageSize;
+    PendingPayloads().sceneVideo = c.sceneVideoSize;
+    EXPECT_EQ(ClassifyPayload(c.kind, c.length), c.expected)
+        << c.kind << " " << c.eyeImageSize << " " << c.sceneVideoSize << " " << c.length;
+  }
+}
+
+TEST_F(DispatchTest, AFullSizeTextDatagramIsTakenForAPayload) {
+  Logger().categories().eyeImage = 1;
+  std::string full(kMaxDatagramBytes, ' ');
+  full.replace(0, 6, "ET_PNG");
+  State().tracker.deviceKind = 1;
+  Dispatch(full);
+  State().tracker.deviceKind = 6;
+  Dispatch(full);
+  EXPECT_EQ(TakeSetEvents(), Names{});
+  EXPECT_EQ(State().connected, 0);
+  EXPECT_EQ(LogTexts(), (Names{"ET_IMG video data received", "ET_IMG video data received",
+                               "ET_SVF video data received"}));
+}
+
+}  // namespace
+}  // namespace tiravo
