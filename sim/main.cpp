@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -67,13 +69,11 @@ std::optional<LynSubKind> parseSubKind(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<long long> parseNumber(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
+std::optional<std::uint64_t> parseNumber(std::string_view text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || ptr != end) return std::nullopt;
   return value;
 }
 
@@ -131,7 +131,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     } else if (option == "--seed") {
       const auto seed = parseNumber(value);
       valid = seed.has_value();
-      if (valid) options.config.seed = static_cast<std::uint64_t>(*seed);
+      if (valid) options.config.seed = *seed;
     } else {
       std::cerr << "tiravo-sim: unknown option " << option << " (see --help)\n";
       return std::nullopt;

@@ -83,7 +83,8 @@ void EngineState::log(std::string_view line) const {
 
 void EngineState::applyDevice(DeviceIdentity identity) {
   device = identity;
-  streamFields = deviceFieldList(device);
+  recordFields = deviceFieldList(device);
+  streamFields = recordFields;
 }
 
 void EngineState::setSampleRate(int rate) {

@@ -88,6 +88,7 @@ struct EngineState {
   bool trackingRunning = true;
   bool streamingSamples = false;
   std::vector<SampleField> streamFields;
+  std::vector<SampleField> recordFields;  // the device's full list
   std::optional<FixationDetector> fixations;
   std::optional<std::int64_t> lastFrameUs;
   int planeNumber = 1;

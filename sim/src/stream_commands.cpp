@@ -118,7 +118,7 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   }
   if (dataRecorder.taking()) {
     std::string fields;
-    appendSampleFields(frame, deviceFieldList(device), fields);
+    appendSampleFields(frame, recordFields, fields);
     dataRecorder.addSample(timestampUs, std::move(fields));
   }
   if (fixations) {
