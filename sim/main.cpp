@@ -138,8 +138,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     }
     if (!valid) {
       std::cerr << "tiravo-sim: bad value for " << option << ": " << value
-                << (option == "--listen" || option == "--reply" ? " (loopback addresses only)"
-                                                                : "")
+                << (option == "--listen" || option == "--reply" ? " (loopback addresses only)" : "")
                 << "\n";
       return std::nullopt;
     }

@@ -10,7 +10,6 @@
 namespace tiravo::sim {
 namespace {
 
-
 // One handler per command word; later features add their words here.
 constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_PNG", &EngineState::ping},

@@ -83,8 +83,7 @@ void EngineState::geometry(std::string_view arguments, Replies& replies) {
     return;
   }
   if (words.size() >= 2 && words[1] == "LIST") {
-    const std::string_view profile =
-        device.kind == DeviceKind::LynOem ? "LYNOEM" : "LYNSTANDALONE";
+    const std::string_view profile = device.kind == DeviceKind::LynOem ? "LYNOEM" : "LYNSTANDALONE";
     replies.push_back("ET_SRP " + mode + " LIST 1 " + std::string(profile));
     return;
   }

@@ -59,8 +59,7 @@ std::string createTemporary(int folder, int& fd) {
   std::random_device entropy;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string name = ".tiravo-sim-" + std::to_string(entropy()) + ".tmp";
-    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0644);
+    fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) return name;
     if (errno != EEXIST) break;
   }

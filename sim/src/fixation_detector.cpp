@@ -48,12 +48,12 @@ void FixationDetector::searchWith(const Point& point, std::vector<FixationEvent>
   }
   count_ = static_cast<double>(window_.size());
   window_.clear();
-  events.push_back({FixationEvent::Kind::Start, fixationStartUs_, 0, sumX_ / count_,
-                    sumY_ / count_});
+  events.push_back(
+      {FixationEvent::Kind::Start, fixationStartUs_, 0, sumX_ / count_, sumY_ / count_});
 }
 
 std::vector<FixationEvent> FixationDetector::addSample(std::int64_t timestampUs, bool valid,
-                                                        double x, double y) {
+                                                       double x, double y) {
   std::vector<FixationEvent> events;
   if (!valid) {
     if (inFixation_) events.push_back(endEvent());

@@ -89,8 +89,8 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
   switch (phase_) {
     case Phase::Fixation: {
       const double drift = kDriftDegreesPerRootSecond * pixelsPerDegree() * std::sqrt(dtSeconds);
-      centre_ = clampToScreen({centre_.x + drift * unitNormal_(random_),
-                               centre_.y + drift * unitNormal_(random_)});
+      centre_ = clampToScreen(
+          {centre_.x + drift * unitNormal_(random_), centre_.y + drift * unitNormal_(random_)});
       if (phaseElapsed_ >= phaseDuration_) beginSaccadeOrBlink();
       break;
     }

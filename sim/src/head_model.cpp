@@ -45,10 +45,10 @@ EyeMeasurement measureEye(const EyeCameraView& view, const HeadState& head, Gaze
   eye.diameterY = eye.diameterX * 0.95;  // seen slightly from below
   const double lookX = gaze.x / view.screenWidth - 0.5;
   const double lookY = gaze.y / view.screenHeight - 0.5;
-  eye.pupilX = view.device.cameraWidth() / 2.0 + eye.positionX * pixelsPerMm +
-               lookX * kPupilShiftPixels;
-  eye.pupilY = view.device.cameraHeight() / 2.0 + eye.positionY * pixelsPerMm +
-               lookY * kPupilShiftPixels;
+  eye.pupilX =
+      view.device.cameraWidth() / 2.0 + eye.positionX * pixelsPerMm + lookX * kPupilShiftPixels;
+  eye.pupilY =
+      view.device.cameraHeight() / 2.0 + eye.positionY * pixelsPerMm + lookY * kPupilShiftPixels;
   return eye;
 }
 

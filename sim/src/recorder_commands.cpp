@@ -6,8 +6,8 @@
 
 namespace tiravo::sim {
 
-void EngineState::transition(Recorder& recorder, bool (Recorder::*change)(),
-                                     std::string_view word, Replies& replies) {
+void EngineState::transition(Recorder& recorder, bool (Recorder::*change)(), std::string_view word,
+                             Replies& replies) {
   if ((recorder.*change)()) {
     replies.emplace_back(word);
   } else {

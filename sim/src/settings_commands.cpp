@@ -54,7 +54,7 @@ void EngineState::binocularMode(std::string_view arguments, Replies& replies) {
   } else if (mode == "MONOCULAR" && eye == "RIGHT") {
     eyeMode = EyeMode::MonocularRight;
   } else if (mode == "FLEXBINOCULAR") {
-    eyeMode = eye == "LEFT" ? EyeMode::FlexLeft
+    eyeMode = eye == "LEFT"    ? EyeMode::FlexLeft
               : eye == "RIGHT" ? EyeMode::FlexRight
                                : EyeMode::FlexBoth;
   } else if (mode == "BINOCULAR") {
@@ -96,8 +96,8 @@ void EngineState::trackingParameter(std::string_view arguments, Replies&) {
   const auto eye = wire::parseInteger(words[0]);
   const auto parameter = wire::parseInteger(words[1]);
   const auto value = wire::parseInteger(words[2]);
-  if (!eye || !parameter || !value || *eye < 0 || *eye > 1 || *parameter < 0 ||
-      *parameter > 15 || *value < 0 || *value > 256) {
+  if (!eye || !parameter || !value || *eye < 0 || *eye > 1 || *parameter < 0 || *parameter > 15 ||
+      *value < 0 || *value > 256) {
     log("ET_SFT: eye 0..1, parameter 0..15, value 0..256");
     return;
   }

@@ -273,7 +273,7 @@ void Simulator::start() {
   // A second loopback address to send faults from; the port of the listen
   // socket if it is free there.
   for (const Endpoint& candidate : {Endpoint{"127.0.0.2", impl.socket->local().port},
-                                   Endpoint{"127.0.0.2", 0}, Endpoint{"127.0.0.1", 0}}) {
+                                    Endpoint{"127.0.0.2", 0}, Endpoint{"127.0.0.1", 0}}) {
     try {
       impl.otherSocket.emplace(UdpSocket::bound(candidate));
       break;
@@ -374,8 +374,8 @@ std::optional<ReceivedDatagram> Simulator::waitForReceived(const Predicate& matc
 
 std::optional<ReceivedDatagram> Simulator::waitForCommand(std::string_view word,
                                                           std::chrono::milliseconds timeout) const {
-  return waitForReceived([word](const ReceivedDatagram& datagram) { return datagram.word() == word; },
-                         timeout);
+  return waitForReceived(
+      [word](const ReceivedDatagram& datagram) { return datagram.word() == word; }, timeout);
 }
 
 void Simulator::setFault(std::string word, ReplyFault fault) {

@@ -100,7 +100,8 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   frame.timestampUs = timestampUs;
   frame.eyeIndicator = eyeIndicator();
   const EyeCameraView view{device, screenWidth, screenHeight};
-  frame.left = measureEye(view, headState, gaze.left, gaze.eyesOpen && frame.eyeIndicator != 'r', -1);
+  frame.left =
+      measureEye(view, headState, gaze.left, gaze.eyesOpen && frame.eyeIndicator != 'r', -1);
   frame.right =
       measureEye(view, headState, gaze.right, gaze.eyesOpen && frame.eyeIndicator != 'l', +1);
   // Newer servers report each eye's validity (bit 0 left, bit 1 right);
@@ -123,8 +124,8 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   }
   if (fixations) {
     const auto point = detectionGaze(frame);
-    const auto events = fixations->addSample(timestampUs, point.has_value(),
-                                             point ? point->x : 0.0, point ? point->y : 0.0);
+    const auto events = fixations->addSample(timestampUs, point.has_value(), point ? point->x : 0.0,
+                                             point ? point->y : 0.0);
     for (const FixationEvent& event : events) {
       out.push_back(fixationDatagram(event, frame.eyeIndicator));
     }

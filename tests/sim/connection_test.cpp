@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DeviceCase{"Nox", DeviceKind::Nox, LynSubKind::Usb, 6, -1},
                       DeviceCase{"Custom", DeviceKind::Custom, LynSubKind::Usb, 7, -1},
                       DeviceCase{"Unknown", DeviceKind::Unknown, LynSubKind::Usb, 0, -1}),
-    [](const ::testing::TestParamInfo<DeviceCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<DeviceCase>& param) {
+      return std::string(param.param.name);
+    });
 
 TEST_F(SimulatorTest, SettingsChangedWhileRunningAreAnsweredAtOnce) {
   startSimulator();

@@ -60,8 +60,8 @@ class FixationEvents : public SimulatorTest {
 
 TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
   // 500 Hz: a sample every 2 ms; each fixation ends with its last sample.
-  const long long t0 = startStreaming(
-      {{300ms, 200, 200}, {400ms, 900, 500}, {250ms, 1500, 800}}, "ET_FIX 100 50");
+  const long long t0 =
+      startStreaming({{300ms, 200, 200}, {400ms, 900, 500}, {250ms, 1500, 800}}, "ET_FIX 100 50");
   ASSERT_GT(t0, 0);
   const auto events = eventsWithin(1300ms);
   struct Expected {
@@ -70,9 +70,9 @@ TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
     double x, y;
   };
   const Expected expected[] = {
-      {"ET_FIX", 0, 0, 200, 200},          {"ET_EFX", 0, 298'000, 200, 200},
-      {"ET_FIX", 300'000, 0, 900, 500},    {"ET_EFX", 300'000, 698'000, 900, 500},
-      {"ET_FIX", 700'000, 0, 1500, 800},   {"ET_EFX", 700'000, 948'000, 1500, 800},
+      {"ET_FIX", 0, 0, 200, 200},        {"ET_EFX", 0, 298'000, 200, 200},
+      {"ET_FIX", 300'000, 0, 900, 500},  {"ET_EFX", 300'000, 698'000, 900, 500},
+      {"ET_FIX", 700'000, 0, 1500, 800}, {"ET_EFX", 700'000, 948'000, 1500, 800},
   };
   ASSERT_EQ(events.size(), std::size(expected));
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -88,11 +88,9 @@ TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
 }
 
 TEST_F(FixationEvents, TooShortFixationsAndBlinksAreNotFixations) {
-  const long long t0 = startStreaming({{60ms, 100, 100},
-                                       {200ms, 400, 400},
-                                       {100ms, 400, 400, false},
-                                       {200ms, 400, 400}},
-                                      "ET_FIX 80 30");
+  const long long t0 = startStreaming(
+      {{60ms, 100, 100}, {200ms, 400, 400}, {100ms, 400, 400, false}, {200ms, 400, 400}},
+      "ET_FIX 80 30");
   ASSERT_GT(t0, 0);
   const auto events = eventsWithin(900ms);
   ASSERT_EQ(events.size(), 4u);  // the 60 ms glance is none; the blink splits the rest

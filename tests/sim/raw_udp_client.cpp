@@ -68,7 +68,8 @@ std::optional<Datagram> RawUdpClient::receiveMatching(
     const std::function<bool(const Datagram&)>& matches, std::chrono::milliseconds timeout) const {
   const auto deadline = Clock::now() + timeout;
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() < 0) return std::nullopt;
     auto datagram = receive(left);
     if (!datagram) return std::nullopt;
@@ -85,7 +86,8 @@ std::vector<Datagram> RawUdpClient::collect(std::chrono::milliseconds duration) 
   std::vector<Datagram> result;
   const auto deadline = Clock::now() + duration;
   while (true) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     if (auto datagram = receive(left)) result.push_back(std::move(*datagram));
   }
@@ -135,7 +137,8 @@ void SimulatorTest::startSimulator(SimulatorConfig config) {
 void SimulatorTest::sync() { ASSERT_TRUE(ask("ET_PNG", "ET_PNG").has_value()); }
 
 TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tiravo-sim-test-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tiravo-sim-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = pattern;
 }

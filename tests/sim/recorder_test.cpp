@@ -37,16 +37,16 @@ TEST_F(Recording, StatesFollowTheCommands) {
     const char* states;
   };
   const Step steps[] = {
-      {"ET_STP", nullptr, "ET_QRS READY READY"},        // nothing to stop
+      {"ET_STP", nullptr, "ET_QRS READY READY"},  // nothing to stop
       {"ET_CLR", "ET_CLR", "ET_QRS READY READY"},
       {"ET_REC", "ET_REC", "ET_QRS RECORDING READY"},
-      {"ET_REC", "ET_REC", "ET_QRS RECORDING READY"},   // a re-sent command is confirmed again
-      {"ET_CLR", nullptr, "ET_QRS RECORDING READY"},    // not while recording
+      {"ET_REC", "ET_REC", "ET_QRS RECORDING READY"},  // a re-sent command is confirmed again
+      {"ET_CLR", nullptr, "ET_QRS RECORDING READY"},   // not while recording
       {"ET_PSE", "ET_PSE", "ET_QRS RECORDING READY"},
       {"ET_CNT go on", "ET_CNT", "ET_QRS RECORDING READY"},
       {"ET_STP", "ET_STP", "ET_QRS FINISH READY"},
-      {"ET_REC", nullptr, "ET_QRS FINISH READY"},       // the buffer holds unsaved data
-      {"ET_CNT", "ET_CNT", "ET_QRS RECORDING READY"},   // appends to the finished recording
+      {"ET_REC", nullptr, "ET_QRS FINISH READY"},      // the buffer holds unsaved data
+      {"ET_CNT", "ET_CNT", "ET_QRS RECORDING READY"},  // appends to the finished recording
       {"ET_STP", "ET_STP", "ET_QRS FINISH READY"},
       {"ET_CLR", "ET_CLR", "ET_QRS READY READY"},
   };
@@ -83,10 +83,10 @@ TEST_F(Recording, SavedFileHoldsHeaderSamplesAndRemarks) {
   EXPECT_EQ(states(), "ET_QRS READY READY");
 
   const std::string text = readFile(data.path() / "exp1.trd");
-  for (const char* header : {"## TIRAVO-SIM DATA 1\n", "## Device: LYN USB\n",
-                             "## Sample rate: 500\n", "## Description: first run\n",
-                             "## User: anna\n", "## Date: ",
-                             "## Fields: %TU %ET %SX %SY %DX %DY %EX %EY %EZ %PX %PY %PD\n"}) {
+  for (const char* header :
+       {"## TIRAVO-SIM DATA 1\n", "## Device: LYN USB\n", "## Sample rate: 500\n",
+        "## Description: first run\n", "## User: anna\n",
+        "## Date: ", "## Fields: %TU %ET %SX %SY %DX %DY %EX %EY %EZ %PX %PY %PD\n"}) {
     EXPECT_NE(text.find(header), std::string::npos) << header;
   }
   std::istringstream lines(text);
@@ -109,7 +109,7 @@ TEST_F(Recording, SavedFileHoldsHeaderSamplesAndRemarks) {
       remarkTime = time;
     }
   }
-  EXPECT_GT(samples, 60);   // about 200 ms at 500 Hz
+  EXPECT_GT(samples, 60);  // about 200 ms at 500 Hz
   EXPECT_LT(samples, 200);
   ASSERT_GT(remarkTime, 0);
   EXPECT_LE(lastBeforeRemark, remarkTime);

@@ -39,14 +39,14 @@ TEST_F(SampleStream, FieldsFollowTheRequestedOrder) {
   EXPECT_EQ(tokens[0], "ET_SPL");
   EXPECT_GT(std::stod(tokens[1]), 1.0);  // pupil diameters in millimetres
   EXPECT_LT(std::stod(tokens[1]), 9.0);
-  EXPECT_EQ(tokens[3], "3");              // both eyes valid
-  EXPECT_GE(std::stod(tokens[4]), 0.0);   // gaze x on the screen
+  EXPECT_EQ(tokens[3], "3");             // both eyes valid
+  EXPECT_GE(std::stod(tokens[4]), 0.0);  // gaze x on the screen
   EXPECT_LE(std::stod(tokens[5]), 1920.0);
   EXPECT_EQ(tokens[6], "b");
   EXPECT_NEAR(std::stod(tokens[7]), 650.0, 150.0);  // distance in millimetres
-  const auto nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                         Clock::now().time_since_epoch())
-                         .count();
+  const auto nowUs =
+      std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+          .count();
   EXPECT_NEAR(static_cast<double>(std::stoll(tokens[9])), static_cast<double>(nowUs), 1e6);
 }
 
@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         EyeCase{"Binocular", "ET_BIN BINOCULAR", {2, 11, 3}, 'b', 1 + 2 + 2 * 7 + 4 + 3, "3"},
         EyeCase{"LeftEye", "ET_BIN MONOCULAR LEFT", {2, 11, 3}, 'l', 1 + 2 + 7 + 3, "1"},
         EyeCase{"RightEye", "ET_BIN MONOCULAR RIGHT", {2, 11, 3}, 'r', 1 + 2 + 7 + 3, "2"},
-        EyeCase{"OldServerBinocular", "ET_BIN BINOCULAR", {2, 10, 3}, 'b', 1 + 2 + 2 * 7 + 4 + 3,
-                "1"},
-        EyeCase{"OldServerRightEye", "ET_BIN MONOCULAR RIGHT", {2, 10, 3}, 'r', 1 + 2 + 7 + 3,
-                "1"}),
+        EyeCase{
+            "OldServerBinocular", "ET_BIN BINOCULAR", {2, 10, 3}, 'b', 1 + 2 + 2 * 7 + 4 + 3, "1"},
+        EyeCase{
+            "OldServerRightEye", "ET_BIN MONOCULAR RIGHT", {2, 10, 3}, 'r', 1 + 2 + 7 + 3, "1"}),
     [](const ::testing::TestParamInfo<EyeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SampleStream, PupilPositionsAreCameraPixelsOrTimes32ForOldServers) {

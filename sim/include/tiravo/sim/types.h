@@ -66,11 +66,11 @@ struct ReceivedDatagram {
 
 // What to do to the datagrams the simulator sends whose first word matches.
 struct ReplyFault {
-  int dropFirst = 0;                     // swallow this many, then send again
-  std::chrono::milliseconds delay{0};    // hold each one back this long
-  int duplicates = 0;                    // send each this many extra times
-  bool garble = false;                   // send corrupted bytes instead
-  bool fromOtherSource = false;          // send from a second loopback address
+  int dropFirst = 0;                   // swallow this many, then send again
+  std::chrono::milliseconds delay{0};  // hold each one back this long
+  int duplicates = 0;                  // send each this many extra times
+  bool garble = false;                 // send corrupted bytes instead
+  bool fromOtherSource = false;        // send from a second loopback address
 };
 
 }  // namespace tiravo::sim
