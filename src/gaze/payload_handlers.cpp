@@ -30,7 +30,7 @@ PayloadPacketSizes& PendingPayloads() {
 
 PayloadKind ClassifyPayload(int deviceKind, std::size_t length) {
   const PayloadPacketSizes& sizes = PendingPayloads();
-  const int sceneVideoSize = sizes.sceneVideo.load(std::memory_order_relaxed);
+  const int sceneVideoSize = sizes.sceneVideoPacketSize.load(std::memory_order_relaxed);
   if (deviceKind == device_kind::kNox) {
     // NOX glasses send scene video only.
     if (length == kMaxDatagramBytes || IsLastFragmentLength(length, sceneVideoSize)) {
@@ -42,7 +42,7 @@ PayloadKind ClassifyPayload(int deviceKind, std::size_t length) {
     return PayloadKind::kSceneVideo;
   }
   if (length == kMaxDatagramBytes ||
-      IsLastFragmentLength(length, sizes.eyeImage.load(std::memory_order_relaxed))) {
+      IsLastFragmentLength(length, sizes.eyeImagePacketSize.load(std::memory_order_relaxed))) {
     return PayloadKind::kEyeImage;
   }
   return PayloadKind::kNone;

@@ -17,8 +17,8 @@ inline constexpr std::size_t kMaxDatagramBytes = 50000;
 // the first one. Set by the header handlers of the image streams, read by
 // the receive loop for every datagram.
 struct PayloadPacketSizes {
-  std::atomic<int> eyeImage{0};
-  std::atomic<int> sceneVideo{0};
+  std::atomic<int> eyeImagePacketSize{0};
+  std::atomic<int> sceneVideoPacketSize{0};
 };
 
 // The one pair of sizes, created when the library is loaded.

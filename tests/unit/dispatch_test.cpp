@@ -65,8 +65,8 @@ class DispatchTest : public ::testing::Test {
     State().ResetTrackerInformation();
     State().collectorRunning = 1;
     State().connected = 0;
-    PendingPayloads().eyeImage = 0;
-    PendingPayloads().sceneVideo = 0;
+    PendingPayloads().eyeImagePacketSize = 0;
+    PendingPayloads().sceneVideoPacketSize = 0;
     TakeSetEvents();
   }
   void TearDown() override {
@@ -358,8 +358,8 @@ TEST_F(DispatchTest, PayloadsAreToldApartByLengthAndDeviceKind) {
       {2, 0, 0, 6, PayloadKind::kNone},
   };
   for (const Case& c : cases) {
-    PendingPayloads().eyeImage = c.eyeImageSize;
-    PendingPayloads().sceneVideo = c.sceneVideoSize;
+    PendingPayloads().eyeImagePacketSize = c.eyeImageSize;
+    PendingPayloads().sceneVideoPacketSize = c.sceneVideoSize;
     EXPECT_EQ(ClassifyPayload(c.kind, c.length), c.expected)
         << c.kind << " " << c.eyeImageSize << " " << c.sceneVideoSize << " " << c.length;
   }

@@ -1,0 +1,78 @@
+// Feeds arbitrary datagrams to the receive loop's dispatch with every
+// handler, for every device kind, with and without the log file.
+//
+// Input layout: byte 0 the device kind (modulo 8), byte 1 switches (bit 0:
+// log on, bit 1: eye image debug lines, bit 2: pending payload sizes from
+// bytes 2..7), then the datagram.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/library_state.h"
+#include "gaze/dispatch.h"
+#include "gaze/payload_handlers.h"
+#include "log/api_logger.h"
+
+namespace {
+
+using namespace tiravo;
+
+constexpr std::size_t kHeaderBytes = 8;
+// The log file is truncated now and then so that it stays small.
+constexpr int kInputsPerLogFile = 5000;
+
+std::string logPath;
+std::unique_ptr<DatagramBuffers> buffers;
+int inputsLogged = 0;
+
+void SwitchLog(bool on) {
+  ApiLogger& logger = Logger();
+  if (on && (!logger.IsOpen() || ++inputsLogged >= kInputsPerLogFile)) {
+    inputsLogged = 0;
+    logger.Open(31, logPath.c_str());
+  } else if (!on && logger.IsOpen()) {
+    logger.Close();
+  }
+}
+
+int ReadSize(const std::uint8_t* bytes) {
+  // Three bytes: sizes around and beyond a few datagrams.
+  return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char path[] = "/tmp/dispatch_fuzz_log_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) std::abort();
+  close(fd);
+  logPath = path;
+  std::atexit([] { std::remove(logPath.c_str()); });
+  buffers = std::make_unique<DatagramBuffers>();
+  State().collectorRunning = 1;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < kHeaderBytes) return 0;
+  State().tracker.deviceKind = data[0] % 8;
+  const std::uint8_t switches = data[1];
+  SwitchLog(switches & 1);
+  Logger().categories().eyeImage = (switches >> 1) & 1;
+  const bool withSizes = switches & 4;
+  PendingPayloads().eyeImagePacketSize = withSizes ? ReadSize(data + 2) : 0;
+  PendingPayloads().sceneVideoPacketSize = withSizes ? ReadSize(data + 5) : 0;
+
+  const std::size_t length = std::min(size - kHeaderBytes, kMaxDatagramBytes);
+  buffers->Clear();
+  std::memcpy(buffers->raw.data(), data + kHeaderBytes, length);
+  DispatchDatagram(*buffers, length);
+  return 0;
+}
