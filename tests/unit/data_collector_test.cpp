@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/library_state.h"
 #include "gaze/source_filter.h"
@@ -132,6 +133,43 @@ TEST_F(DataCollectorThreadsTest, TheThreadEndsWhenTheLoopIsNoLongerWanted) {
   ASSERT_TRUE(server.Send("ET_REC"));
   ASSERT_EQ(ended.Wait(kReplyWaitMs), WaitResult::kSignaled);
   EXPECT_TRUE(test::LogContains(log, "End DataCollectorThread"));
+}
+
+TEST(DatagramSourceFilterTest, OnlyTheServerOrForALocalServerThisComputerIsAccepted) {
+  struct Case {
+    const char* server;
+    const char* source;
+    bool accepted;
+  };
+  // This computer: 127.0.0.1 and 10.1.2.3.
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", true},     {"127.0.0.1", "10.1.2.3", true},
+      {"127.0.0.1", "127.0.0.2", false},    {"127.0.0.1", "192.168.0.7", false},
+      {"10.1.2.3", "127.0.0.1", true},      {"10.1.2.3", "10.1.2.3", true},
+      {"192.168.0.7", "192.168.0.7", true}, {"192.168.0.7", "127.0.0.1", false},
+      {"192.168.0.7", "10.1.2.3", false},   {"127.0.0.5", "127.0.0.5", true},
+      {"127.0.0.5", "127.0.0.2", false},
+  };
+  const Ipv4Address local[] = {ParseIpv4("127.0.0.1"), ParseIpv4("10.1.2.3")};
+  DatagramSourceFilter filter;
+  for (const Case& c : cases) {
+    filter.Configure(ParseIpv4(c.server), local);
+    EXPECT_EQ(filter.Accept(ParseIpv4(c.source)), c.accepted) << c.server << " " << c.source;
+    EXPECT_EQ(filter.RejectedCount(), c.accepted ? 0u : 1u);
+  }
+}
+
+TEST(DatagramSourceFilterTest, UnconfiguredItAcceptsNothingAndExtraAddressesAreCut) {
+  DatagramSourceFilter filter;
+  EXPECT_FALSE(filter.Accept(ParseIpv4("127.0.0.1")));
+  EXPECT_EQ(filter.RejectedCount(), 1u);
+
+  std::vector<Ipv4Address> many(DatagramSourceFilter::kMaxLocalAddresses + 10,
+                                ParseIpv4("10.0.0.1"));
+  many.back() = ParseIpv4("10.9.9.9");
+  filter.Configure(ParseIpv4("10.0.0.1"), many);
+  EXPECT_TRUE(filter.Accept(ParseIpv4("127.0.0.1")));
+  EXPECT_FALSE(filter.Accept(ParseIpv4("10.9.9.9")));
 }
 
 }  // namespace
