@@ -25,13 +25,12 @@ constexpr std::array<std::string_view, 6> kInstallFolders = {
 // The server programs, indexed by the application number of tr_Start.
 constexpr std::array<std::string_view, 3> kServerFileNames = {"Tiravo.exe", "Varnel-Server.exe",
                                                               "TiravoNX-Server.exe"};
-constexpr int kVarnelServer = 1;
 
 constexpr std::string_view kVarnelRegistryKey = "Software\\Varnel-Server";
 constexpr std::string_view kVarnelPathValue = "Varnel-Server-Path";
 constexpr std::string_view kVarnelDeviceValue = "Varnel-Device";
-// A Lumora device is told where to talk to: the default server and client
-// ports on this computer.
+// The Varnel server of a Lumora device gets its addresses and ports on the
+// command line.
 constexpr std::string_view kLumoraDeviceWord = "Lumora";
 constexpr std::string_view kLumoraParameters = "127.0.0.1 25780 127.0.0.1 25781";
 
@@ -166,7 +165,7 @@ std::optional<platform::ProgramStartRequest> ApplicationManager::InstalledStartR
 // The Varnel server where the registry says it is: the folder is the path
 // before the file name, without the separator that ends it.
 std::optional<platform::ProgramStartRequest> ApplicationManager::RegistryStartRequest() const {
-  const std::string_view fileName = kServerFileNames[kVarnelServer];
+  const std::string_view fileName = kServerFileNames[kVarnelServerApplication];
   const std::string path = RegistryText(kVarnelPathValue);
   const size_t position = path.find(fileName);
   if (position == std::string::npos || position == 0) return std::nullopt;
@@ -183,7 +182,7 @@ std::optional<platform::ProgramStartRequest> ApplicationManager::StartRequest(
   if (application < 0 || application >= static_cast<int>(kServerFileNames.size())) {
     return std::nullopt;
   }
-  if (application == kVarnelServer) {
+  if (application == kVarnelServerApplication) {
     if (auto request = RegistryStartRequest()) return request;
   }
   return InstalledStartRequest(kServerFileNames[static_cast<size_t>(application)]);

@@ -18,6 +18,10 @@
 
 namespace tiravo {
 
+// The application number of the Varnel server in tr_Start: the one located
+// through the registry and started only after the camera's USB port check.
+inline constexpr int kVarnelServerApplication = 1;
+
 // A server program found in the program folder.
 struct InstalledApplication {
   std::string fileName;

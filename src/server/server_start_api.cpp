@@ -12,13 +12,11 @@ extern "C" TR_EXPORT int TR_API tr_Start(int application);
 
 namespace {
 
-constexpr int kVarnelServer = 1;
-
 int StartTiravoLocal(int application) {
   LogStartServerLine("Start StartTiravoLocal Function");
   ApplicationManager& applications = Applications();
   // The Varnel server is only started when its camera is properly connected.
-  if (application == kVarnelServer) {
+  if (application == kVarnelServerApplication) {
     const int camera = applications.SearchCamera();
     if (camera != RC_SUCCESS) return camera;
   }

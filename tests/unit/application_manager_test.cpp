@@ -163,41 +163,38 @@ class SpawnedProcess {
   pid_t pid_ = -1;
 };
 
-struct RunningCase {
-  const char* processName;
-  bool countsAsVarnelServer;
-  friend void PrintTo(const RunningCase& c, std::ostream* out) { *out << c.processName; }
-};
-
-class RunningApplicationTest : public ApplicationManagerTest,
-                               public ::testing::WithParamInterface<RunningCase> {};
-
-TEST_P(RunningApplicationTest, ProcessCountsWhileItRunsAndNotAfterItEnded) {
+// One test for the whole table: processes of the cases, run in parallel,
+// would count as running for each other.
+TEST_F(ApplicationManagerTest, ProcessCountsWhileItRunsAndNotAfterItEnded) {
   manager.RefreshApplications();
   if (manager.IsServerApplicationRunning()) GTEST_SKIP() << "a server program runs already";
 
-  const fs::path program = work.path() / GetParam().processName;
-  fs::copy_file("/bin/sleep", program);
-  SpawnedProcess process(program.string(), "30");
-  ASSERT_TRUE(process.started());
+  const struct {
+    const char* processName;
+    bool countsAsVarnelServer;
+  } cases[] = {{"Varnel-Server.exe", true},
+               {"Varnel~1.exe", true},
+               {"varnel-server.exe", false},
+               {"Varnel~2.exe", false},
+               {"Varnel-Server.exe.old", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.processName);
+    const fs::path program = work.path() / c.processName;
+    fs::copy_file("/bin/sleep", program);
+    SpawnedProcess process(program.string(), "30");
+    ASSERT_TRUE(process.started());
 
-  manager.RefreshApplications();
-  const std::vector<std::string> expected = GetParam().countsAsVarnelServer
-                                                ? std::vector<std::string>{"Varnel-Server.exe"}
-                                                : std::vector<std::string>{};
-  EXPECT_EQ(manager.RunningApplications(), expected);
+    manager.RefreshApplications();
+    const std::vector<std::string> expected = c.countsAsVarnelServer
+                                                  ? std::vector<std::string>{"Varnel-Server.exe"}
+                                                  : std::vector<std::string>{};
+    EXPECT_EQ(manager.RunningApplications(), expected);
 
-  process.Stop();
-  manager.RefreshApplications();
-  EXPECT_FALSE(manager.IsServerApplicationRunning());
+    process.Stop();
+    manager.RefreshApplications();
+    EXPECT_FALSE(manager.IsServerApplicationRunning());
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(ProcessNames, RunningApplicationTest,
-                         ::testing::Values(RunningCase{"Varnel-Server.exe", true},
-                                           RunningCase{"Varnel~1.exe", true},
-                                           RunningCase{"varnel-server.exe", false},
-                                           RunningCase{"Varnel~2.exe", false},
-                                           RunningCase{"Varnel-Server.exe.old", false}));
 
 bool HasAddress(const std::vector<platform::Ipv4Address>& addresses, const char* text) {
   return std::find(addresses.begin(), addresses.end(), platform::ParseIpv4(text)) !=
