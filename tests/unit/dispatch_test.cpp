@@ -129,14 +129,19 @@ TEST_F(DispatchTest, TheFirstWordInTableOrderThatTheTextContainsWins) {
   }
 }
 
-TEST_F(DispatchTest, AWordOfAFeatureNotYetBuiltStillTakesTheDatagram) {
+// Whatever the handler of the earlier word does, the later word's reply
+// never happens.
+TEST_F(DispatchTest, ADatagramGoesToOneHandlerOnly) {
   for (std::string_view text : {"ET_SPL 1 2 3 ET_REC", "ET_FIX L 1 2 3 ET_PNG", "ET_CSZ ET_STP",
                                 "ET_SRP x ET_CPA 2 0", "ET_BIN BOTH ET_PHP ON"}) {
     Dispatch(text);
     EXPECT_EQ(TakeSetEvents(), Names{}) << text;
   }
-  EXPECT_EQ(LogTexts(), Names{});
   EXPECT_EQ(State().connected, 0);
+  const Names texts = LogTexts();
+  for (std::string_view later : {"ET_REC", "ET_PNG", "ET_STP", "ET_CPA", "ET_PHP"}) {
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(later) + " received"), 0);
+  }
 }
 
 TEST_F(DispatchTest, EachPlainReplySetsOnlyItsOwnEvent) {
