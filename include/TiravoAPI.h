@@ -397,6 +397,75 @@ TR_EXPORT int TR_API tr_Log(const char* message);
 /** Does nothing and returns 42: proves that the library loads and can be called. */
 TR_EXPORT int TR_API Test(void);
 
+/* Connection ------------------------------------------------------------- */
+
+/**
+ * Connects to the tracking server at sendAddress:sendPort and listens for its
+ * replies and data on receiveAddress:receivePort (dotted IPv4 texts;
+ * "localhost" stands for 127.0.0.1; the texts are only read). Waits up to the
+ * connection time-out for the server's answers, then starts the data streams
+ * of the device. Returns RC_SUCCESS (also when already connected),
+ * RC_WRONG_PARAMETER (a port outside 1..65535 or a bad address),
+ * RC_CREATE_SOCKET, RC_CONNECT_SOCKET, RC_BIND_SOCKET, RC_NOT_CONNECTED
+ * (tr_Disconnect from another thread ended the attempt), or, when the server
+ * did not answer: RC_COULD_NOT_CONNECT (the address is not this computer's),
+ * RC_SERVER_NOT_RESPONDING (a server application runs here),
+ * RC_SERVER_NOT_STARTED (one is installed, none runs) or
+ * RC_NO_SERVER_INSTALLED.
+ */
+TR_EXPORT int TR_API tr_Connect(const char* sendAddress, int sendPort, const char* receiveAddress,
+                                int receivePort);
+
+/** RC_SUCCESS while connected, else RC_NOT_CONNECTED; asks the server nothing. */
+TR_EXPORT int TR_API tr_IsConnected(void);
+
+/**
+ * Stops the streams, ends every thread of the connection, closes the sockets
+ * and the log file, and clears the callbacks. When it returns, no callback
+ * runs any more. Always RC_SUCCESS, also when not connected.
+ */
+TR_EXPORT int TR_API tr_Disconnect(void);
+
+/** How long tr_Connect waits for the server, in seconds (default 1). */
+TR_EXPORT void TR_API tr_SetConnectionTimeout(int seconds);
+
+/**
+ * Sends a raw command of the server's language. The commands the library
+ * manages itself (streams, calibration, validation, frame rate, precision)
+ * are refused with RC_WRONG_PARAMETER. No reply is awaited. Returns
+ * RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_PARAMETER or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_SendCommand(const char* command);
+
+/** Fills info with the sample rate, server and library versions and device kind; RC_SUCCESS. */
+TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info);
+
+/**
+ * Asks the server for the tracker's serial number and copies it, zero
+ * terminated, into the caller's 64 bytes. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (the tracker has none), RC_NOT_CONNECTED,
+ * RC_WRONG_DEVICE, RC_SERVER_VERSION_TOO_OLD (before 2.11.3),
+ * RC_WRONG_PARAMETER (null buffer) or the reply wait's codes.
+ */
+TR_EXPORT int TR_API tr_GetSerialNumber(char serialNumber[64]);
+
+/* Server application on this computer ----------------------------------- */
+
+/**
+ * Starts a tracking server application installed on this computer
+ * (0 Tiravo, 1 Varnel-Server, 2 TiravoNX-Server) without waiting for it.
+ * Returns RC_SUCCESS (also when connected, then starting nothing),
+ * RC_NO_SERVER_INSTALLED, or for application 1 the camera's USB check
+ * codes RC_PORT_CHECK_FAILED, RC_PORT_CHECK_ANSWER_1, RC_PORT_CHECK_ANSWER_3.
+ */
+TR_EXPORT int TR_API tr_Start(int application);
+
+/**
+ * Asks the connected server application to end, then disconnects. Returns
+ * RC_SUCCESS, RC_NOT_CONNECTED or RC_SERVER_VERSION_TOO_OLD (before 2.8.7).
+ */
+TR_EXPORT int TR_API tr_Quit(void);
+
 #ifdef __cplusplus
 }
 #endif

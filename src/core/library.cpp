@@ -1,12 +1,25 @@
-// Load and unload of the library. Every module singleton is created here,
-// in dependency order, when the library is loaded; function-local statics
-// are destroyed in the reverse order of their creation, after the unload
-// hook below has ended every thread, so no thread ever sees a destroyed
-// object and nothing is killed.
+// Load and unload of the library. Every module singleton is a function-local
+// static, and every one of them is created here, in dependency order, while
+// the library is loaded. Statics are destroyed in the reverse order of their
+// creation, so all of them outlive the unload hook below, which ends every
+// thread first: no thread ever sees a destroyed object and nothing is
+// killed. A new module singleton must be added to OnProcessAttach.
 #include "core/library.h"
 
+#include "core/connection.h"
+#include "core/device_streams.h"
 #include "core/library_state.h"
+#include "gaze/head_box_limits.h"
+#include "gaze/payload_handlers.h"
+#include "gaze/source_filter.h"
+#include "geometry/geometry_state.h"
+#include "link/calibration_parameters.h"
+#include "link/reply_events.h"
+#include "link/system_info.h"
+#include "link/transport.h"
 #include "log/api_logger.h"
+#include "recording/binocular_mode.h"
+#include "server/application_manager.h"
 
 namespace tiravo {
 
@@ -24,9 +37,23 @@ void OnProcessAttach() {
   // The logger first: its clock is the time base of every log line.
   Logger();
   State();
+  StartSocketSubsystem();
+  Replies();
+  SerialNumber();
+  SourceFilter();
+  EventDetection();
+  BinocularModeReply();
+  Geometry();
+  Applications();
+  HeadBox();
+  PendingPayloads();
+  CalibrationSettings();
 }
 
-void OnProcessDetach() { EndAllThreads(); }
+void OnProcessDetach() {
+  DisconnectOnUnload();
+  EndAllThreads();
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <string_view>
 
 #include "TiravoAPI.h"
@@ -52,6 +53,23 @@ struct StreamSwitches {
   std::atomic<int> customValidation4x4x2{0};
   std::atomic<int> traceConfigurationTool{0};
   std::atomic<int> traceVestraPlugin{0};
+};
+
+// Which eye the tracker follows and whether it runs binocular; read by the
+// sample decoding and validation, written at connect and by the server's
+// binocular-mode replies.
+struct EyeModeSetting {
+  static constexpr int kLeft = 0;
+  static constexpr int kRight = 1;
+  static constexpr int kBoth = 2;
+
+  std::atomic<int> trackedEye{kBoth};
+  std::atomic<int> binocular{1};
+
+  void Set(int eye, int isBinocular) {
+    trackedEye = eye;
+    binocular = isBinocular;
+  }
 };
 
 struct CallbackPointers {
@@ -102,6 +120,7 @@ struct LibraryState {
 
   TrackerInformation tracker;
   StreamSwitches switches;
+  EyeModeSetting eyeMode;
   CallbackPointers callbacks;
 
   // Manual-reset: ends every worker thread and every reply wait of the
@@ -111,6 +130,10 @@ struct LibraryState {
   platform::Event connectedEvent{platform::ResetMode::kAuto};
 
   std::array<platform::WorkerThread, static_cast<size_t>(ThreadId::kCount)> threads;
+
+  // Serialises connect and disconnect. A disconnect raises its signal before
+  // it waits for this lock, so that it ends a connect waiting for the server.
+  std::recursive_mutex connectionLock;
 
   platform::WorkerThread& thread(ThreadId id) { return threads[static_cast<size_t>(id)]; }
   void ResetTrackerInformation();

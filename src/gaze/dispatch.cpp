@@ -5,7 +5,9 @@
 
 #include "core/library_state.h"
 #include "gaze/reply_handlers.h"
+#include "geometry/geometry_state.h"
 #include "link/system_info.h"
+#include "recording/binocular_mode.h"
 
 namespace tiravo {
 namespace {
@@ -48,7 +50,7 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_PDI", TextOnly<HandlePrecision>},
     {"ET_GST", TextOnly<HandleTrackingState>},
     {"ET_QRS", TextOnly<HandleRecorderState>},
-    {"ET_BIN", ConsumeDatagram},  // binocular mode (device settings)
+    {"ET_BIN", TextOnly<HandleBinocularMode>},
     {"ET_PHP", TextOnly<HandleHighPerformance>},
     {"ET_REC", Plain<PlainReply::kStartRecording>},
     {"ET_VRE", Plain<PlainReply::kStartVideoRecording>},
@@ -62,7 +64,7 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_VCL", Plain<PlainReply::kClearVideoBuffer>},
     {"ET_SAC", Plain<PlainReply::kSaveCalibration>},
     {"ET_LOC", Plain<PlainReply::kLoadCalibration>},
-    {"ET_SRP", ConsumeDatagram},  // geometry replies (geometry profiles)
+    {"ET_SRP", TextOnly<HandleGeometryReply>},
     {"ET_CPA", TextOnly<HandleCalibrationParameter>},
 }};
 

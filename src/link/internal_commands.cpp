@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "core/device_streams.h"
+#include "core/library_state.h"
+#include "link/transport.h"
 #include "log/api_logger.h"
 
 namespace tiravo {
@@ -16,7 +21,84 @@ Switching PrefixOf(std::string_view text, std::string_view enablePrefix,
   return Switching::kNone;
 }
 
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+void Confirm(std::string_view keyword, bool enable) {
+  Logger().LogAny(std::string(keyword) + (enable ? " activated" : " deactivated"));
+}
+
+// A functionality keyword: its switch and what enabling or disabling it
+// starts or stops.
+struct FunctionalityKeyword {
+  std::string_view keyword;
+  std::atomic<int> StreamSwitches::*flag;
+  void (*onEnable)(int deviceKind);
+  void (*onDisable)(int deviceKind);
+};
+
+constexpr FunctionalityKeyword kFunctionalityKeywords[] = {
+    {"EYEIMAGE_STREAMING", &StreamSwitches::eyeImageStreaming, StartEyeImageStream,
+     StopEyeImageStream},
+    {"SCENEVIDEO_STREAMING", &StreamSwitches::sceneVideoStreaming, StartSceneVideoStream,
+     StopSceneVideoStream},
+    {"TRACKINGMONITOR_CALCULATION", &StreamSwitches::trackingMonitorCalculation, nullptr, nullptr},
+    {"RAW_DATA_STREAMING", &StreamSwitches::rawDataStreaming,
+     [](int deviceKind) { StartDataStreaming(deviceKind); }, [](int) { StopDataStreaming(); }},
+    {"EVENT_DATA_STREAMING", &StreamSwitches::eventDataStreaming, [](int) { StartEventStreaming(); },
+     [](int) { StopEventStreaming(); }},
+    {"BLOCKING_CALIBRATION", &StreamSwitches::blockingCalibration, nullptr, nullptr},
+    {"DATA_LISTENER", &StreamSwitches::dataListener, nullptr, nullptr},
+    {"CUSTOM_VALIDATION", &StreamSwitches::customValidation, nullptr, nullptr},
+};
+
+struct TracingKeyword {
+  std::string_view keyword;
+  std::atomic<int> StreamSwitches::*flag;
+  bool confirmDisable;
+};
+
+constexpr TracingKeyword kTracingKeywords[] = {
+    {"TRACE_CONFIGURATION_TOOL", &StreamSwitches::traceConfigurationTool, true},
+    {"TRACE_VESTRA_PLUGIN", &StreamSwitches::traceVestraPlugin, false},
+};
+
 }  // namespace
+
+bool ReadFunctionalityCommand(std::string_view text) {
+  // The colon after FUNCTIONALITY is not required.
+  Switching switching = PrefixOf(text, "ENABLE API FUNCTIONALITY", "DISABLE API FUNCTIONALITY");
+  if (switching == Switching::kNone) return false;
+  const bool enable = switching == Switching::kEnable;
+  StreamSwitches& switches = State().switches;
+  for (const FunctionalityKeyword& entry : kFunctionalityKeywords) {
+    if (!Contains(text, entry.keyword)) continue;
+    (switches.*entry.flag) = enable ? 1 : 0;
+    Confirm(entry.keyword, enable);
+    // The stream actions run also when not connected; their sends then fail.
+    const int deviceKind = State().tracker.deviceKind;
+    if (enable && entry.onEnable) entry.onEnable(deviceKind);
+    if (!enable && entry.onDisable) entry.onDisable(deviceKind);
+    if (enable && entry.flag == &StreamSwitches::customValidation) {
+      if (Contains(text, "3x3x5")) switches.customValidation3x3x5 = 1;
+      if (Contains(text, "4x4x2")) switches.customValidation4x4x2 = 1;
+    }
+  }
+  return true;
+}
+
+bool ReadTracingCommand(std::string_view text) {
+  Switching switching = PrefixOf(text, "ENABLE API TRACING:", "DISABLE API TRACING:");
+  if (switching == Switching::kNone) return false;
+  const bool enable = switching == Switching::kEnable;
+  for (const TracingKeyword& entry : kTracingKeywords) {
+    if (!Contains(text, entry.keyword)) continue;
+    (State().switches.*entry.flag) = enable ? 1 : 0;
+    if (enable || entry.confirmDisable) Confirm(entry.keyword, enable);
+  }
+  return true;
+}
 
 bool ReadDebuggingCommand(std::string_view text) {
   Switching switching = PrefixOf(text, "ENABLE API DEBUGGING:", "DISABLE API DEBUGGING:");
@@ -25,15 +107,44 @@ bool ReadDebuggingCommand(std::string_view text) {
   const bool enable = switching == Switching::kEnable;
   for (const DebugCategoryKeyword& entry : DebugCategoryKeywords()) {
     // Containment, not equality: one text may switch several categories.
-    if (text.find(entry.keyword) == std::string_view::npos) continue;
+    if (!Contains(text, entry.keyword)) continue;
     (logger.categories().*entry.flag) = enable ? 1 : 0;
-    if (enable || entry.confirmDisable) {
-      logger.LogAny(std::string(entry.keyword) + (enable ? " activated" : " deactivated"));
-    }
+    if (enable || entry.confirmDisable) Confirm(entry.keyword, enable);
   }
   return true;
 }
 
-bool ExecuteInternalCommand(std::string_view text) { return ReadDebuggingCommand(text); }
+bool ExecuteInternalCommand(std::string_view text) {
+  return ReadDebuggingCommand(text) || ReadFunctionalityCommand(text) || ReadTracingCommand(text);
+}
 
+namespace {
+
+// Commands the library manages itself: its streams, calibration,
+// validation and device settings.
+constexpr std::string_view kManagedCommandWords[] = {"ET_FRM", "ET_STR", "ET_EST", "ET_FIX",
+                                                     "ET_EFX", "ET_CAL", "ET_VAL", "ET_VLX",
+                                                     "ET_SRT", "ET_PDI"};
+
+int SendCallerCommand(const char* command) {
+  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (command == nullptr) return RC_WRONG_PARAMETER;
+  std::string_view text(command);
+  for (std::string_view word : kManagedCommandWords) {
+    if (Contains(text, word)) return RC_WRONG_PARAMETER;
+  }
+  return SendRawCommand(text);
+}
+
+}  // namespace
 }  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" TR_EXPORT int TR_API tr_SendCommand(const char* command) {
+  return GuardedCallWithoutStartLine({"tr_SendCommand", RC_SEND_FAILED}, [&]() -> int {
+    Logger().LogMaskPrefixed(log_mask::kCalls, "Start tr_SendCommand Function: ",
+                             command ? command : "");
+    return SendCallerCommand(command);
+  });
+}

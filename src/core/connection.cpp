@@ -1,0 +1,187 @@
+#include "core/connection.h"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "core/device_streams.h"
+#include "core/library_state.h"
+#include "gaze/data_collector.h"
+#include "gaze/source_filter.h"
+#include "link/command_formats.h"
+#include "link/connection_checks.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+#include "platform/host_addresses.h"
+#include "server/application_manager.h"
+
+namespace tiravo {
+namespace {
+
+struct WorkerThreadEntry {
+  ThreadId id;
+  const char* name;
+  void (*procedure)();
+};
+
+// The threads every successful connect starts, in this order.
+constexpr WorkerThreadEntry kWorkerThreads[] = {
+    {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
+};
+
+void StartWorkerThreads() {
+  LibraryState& state = State();
+  for (const WorkerThreadEntry& entry : kWorkerThreads) {
+    state.thread(entry.id).Start(entry.name, entry.procedure);
+  }
+}
+
+int ConnectTimeoutMs() {
+  const long long ms = static_cast<long long>(State().connectionTimeoutSeconds.load()) * 1000;
+  // A zero or negative time-out fails at once instead of waiting for ever.
+  return static_cast<int>(std::clamp(ms, 0LL, static_cast<long long>(INT_MAX)));
+}
+
+int DiagnoseNoAnswer(const char* sendAddress) {
+  ApplicationManager& applications = Applications();
+  if (!applications.IsLocalAddress(sendAddress)) return RC_COULD_NOT_CONNECT;
+  if (applications.IsServerApplicationRunning()) return RC_SERVER_NOT_RESPONDING;
+  if (applications.IsServerApplicationInstalled()) return RC_SERVER_NOT_STARTED;
+  return RC_NO_SERVER_INSTALLED;
+}
+
+int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAddress,
+                    int receivePort) {
+  LibraryState& state = State();
+  Applications().RefreshApplications();
+  int result = EstablishCommunication(sendAddress, sendPort, receiveAddress, receivePort);
+  if (result != RC_SUCCESS) return result;
+  SourceFilter().Configure(platform::ParseIpv4(sendAddress), platform::LocalIpv4Addresses());
+
+  // Streams an earlier client may have left running.
+  for (const std::string& stop : {commands::StopSamples(), commands::StopEvents(),
+                                  commands::StopEyeImages(), commands::StopSceneVideo()}) {
+    SendRawCommand(stop);
+  }
+  // No answer of an earlier attempt may count for this one.
+  state.connectedEvent.Reset();
+  state.collectorRunning = 1;
+  state.connected = 1;
+  state.thread(ThreadId::kDataCollector).Start("DataCollector", DataCollectorThread);
+  state.thread(ThreadId::kInitialConnectionChecker)
+      .Start("InitialConnectionChecker", InitialConnectionChecker);
+
+  switch (platform::WaitForAny({&state.connectedEvent, &state.disconnectEvent}, ConnectTimeoutMs())) {
+    case 0:
+      return RC_SUCCESS;
+    case 1:
+      // tr_Disconnect from another thread ended the attempt.
+      state.collectorRunning = 0;
+      state.ResetTrackerInformation();
+      return RC_NOT_CONNECTED;
+    default:
+      state.collectorRunning = 0;
+      state.ResetTrackerInformation();
+      return DiagnoseNoAnswer(sendAddress);
+  }
+}
+
+void CloseLogFile() {
+  Logger().LogMask(log_mask::kSteps, "Start CloseLogFile Function");
+  Logger().Close();
+}
+
+void OnDisconnect() {
+  LibraryState& state = State();
+  Logger().LogMask(log_mask::kSteps, "Start OnDisconnect Function");
+  state.callbacks.Clear();
+  state.collectorRunning = 0;
+  state.connected = 0;
+  state.connectionCheckRunning = 0;
+  state.switches.eyeImageStreaming = 0;
+  state.switches.sceneVideoStreaming = 0;
+  state.switches.trackingMonitorCalculation = 0;
+  StopDeviceStreams(state.tracker.deviceKind);
+  // The receive loop and every worker have ended before the sockets close.
+  EndAllThreads();
+  CloseSockets();
+  CloseLogFile();
+}
+
+int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, int receivePort) {
+  if (sendPort < 1 || sendPort > 65535) return RC_WRONG_PARAMETER;
+  if (receivePort < 1 || receivePort > 65535) return RC_WRONG_PARAMETER;
+  if (sendAddress == nullptr || receiveAddress == nullptr) return RC_WRONG_PARAMETER;
+  AddressText server, local;
+  if (int result = ValidateIPAddress(sendAddress, server); result != RC_SUCCESS) return result;
+  if (int result = ValidateIPAddress(receiveAddress, local); result != RC_SUCCESS) return result;
+
+  LibraryState& state = State();
+  std::lock_guard guard(state.connectionLock);
+  if (state.connected == 1) return RC_SUCCESS;
+  int result = ConnectToServer(server, sendPort, local, receivePort);
+  if (result == RC_SUCCESS) {
+    Logger().LogAny("Connection to Tiravo has been established");
+    StartWorkerThreads();
+    StartDeviceStreams(state.tracker.deviceKind);
+    state.connectionCheckRunning = 1;
+    state.collectorRunning = 1;
+    state.connected = 1;
+    return RC_SUCCESS;
+  }
+  Logger().LogAny("No response from Tiravo. Could not establish connection");
+  Disconnect();
+  return result;
+}
+
+}  // namespace
+
+int Disconnect() {
+  LibraryState& state = State();
+  Logger().LogMask(log_mask::kCalls, "Start tr_Disconnect Function");
+  // Raised before the lock, so that a connect waiting for the server ends;
+  // it stays raised until every thread of the connection has ended.
+  state.disconnectEvent.Set();
+  state.collectorRunning = 0;
+  std::lock_guard guard(state.connectionLock);
+  if (state.connected == 1) OnDisconnect();
+  EndAllThreads();
+  state.ResetTrackerInformation();
+  state.disconnectEvent.Reset();
+  return RC_SUCCESS;
+}
+
+void DisconnectOnUnload() {
+  if (State().connected == 1) Disconnect();
+}
+
+}  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" {
+
+TR_EXPORT int TR_API tr_Connect(const char* sendAddress, int sendPort, const char* receiveAddress,
+                                int receivePort) {
+  return GuardedCall({"tr_Connect", RC_COULD_NOT_CONNECT}, [&]() -> int {
+    return Connect(sendAddress, sendPort, receiveAddress, receivePort);
+  });
+}
+
+TR_EXPORT int TR_API tr_IsConnected(void) {
+  return GuardedCall({"tr_ISConnected", RC_NOT_CONNECTED}, []() -> int {
+    return State().connected == 1 ? RC_SUCCESS : RC_NOT_CONNECTED;
+  });
+}
+
+TR_EXPORT int TR_API tr_Disconnect(void) {
+  return GuardedCallWithoutStartLine({"tr_Disconnect", RC_SUCCESS}, [] { return Disconnect(); });
+}
+
+TR_EXPORT void TR_API tr_SetConnectionTimeout(int seconds) {
+  GuardedCall({"tr_SetConnectionTimeout", 0}, [&] { State().connectionTimeoutSeconds = seconds; });
+}
+
+}  // extern "C"

@@ -1,0 +1,20 @@
+// One connection to the tracking server: the connect sequence with its
+// diagnosis of failures, the worker threads and data streams of a
+// connection, and the disconnect that ends them all.
+//
+// tr_Connect and tr_Disconnect may be called from different threads: a
+// disconnect first raises the disconnect signal (which ends a connect that
+// is still waiting for the server) and then waits for the connection lock.
+#pragma once
+
+namespace tiravo {
+
+// tr_Disconnect without its boundary: raises the disconnect signal, ends
+// every thread of the connection, stops the streams, closes the sockets and
+// the log file, and clears the signal again. Always RC_SUCCESS.
+int Disconnect();
+
+// Ends a connection that is still standing when the library is unloaded.
+void DisconnectOnUnload();
+
+}  // namespace tiravo

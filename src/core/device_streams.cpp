@@ -1,0 +1,142 @@
+#include "core/device_streams.h"
+
+#include "TiravoAPI.h"
+#include "core/library_state.h"
+#include "geometry/geometry_requests.h"
+#include "link/command_formats.h"
+#include "link/reply_events.h"
+#include "link/reply_waits.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+#include "recording/binocular_mode.h"
+
+namespace tiravo {
+namespace {
+
+constexpr int kHeadBoxFirstWaitMs = 1000;
+
+bool HasEyeImages(int deviceKind) {
+  return deviceKind != 0 && deviceKind != 7 && IsVersionHigherOrEqualThan("2.7.0");
+}
+
+bool HasSceneVideo(int deviceKind) { return deviceKind == 5 || deviceKind == 6; }
+
+// Sends a stop or start command whose failure is only logged.
+int SendLogged(const std::string& command, const char* failureLine) {
+  int result = SendRawCommand(command);
+  if (result != RC_SUCCESS) Logger().LogMask(log_mask::kErrors, failureLine);
+  return result;
+}
+
+void QueryHeadBox() {
+  const std::string command = commands::QueryHeadBox();
+  if (SendRawCommand(command) == RC_SUCCESS) {
+    WaitForEvent(Replies().headBox, command, kHeadBoxFirstWaitMs);
+  }
+}
+
+}  // namespace
+
+EventDetectionParameters& EventDetection() {
+  static EventDetectionParameters parameters;
+  return parameters;
+}
+
+int StartDataStreaming(int deviceKind) {
+  if (State().switches.rawDataStreaming != 1) return 0;
+  if (deviceKind != 0) {
+    std::optional<std::string> format = commands::SampleFormat(deviceKind);
+    if (!format) {
+      Logger().LogMask(log_mask::kErrors, "StartDataStreaming error - no device found");
+    } else if (int result = SendLogged(*format, "StartDataStreaming error while sending ET_FRM");
+               result != RC_SUCCESS) {
+      return result;
+    }
+  }
+  return SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
+}
+
+int StopDataStreaming() {
+  Logger().LogMask(log_mask::kSteps, "StopDataStreaming");
+  return SendLogged(commands::StopSamples(), "StartDataStreaming error while sending ET_EST");
+}
+
+int StartEventStreaming() {
+  if (State().switches.eventDataStreaming != 1) return 0;
+  EventDetectionParameters& parameters = EventDetection();
+  return SendLogged(commands::EventDetection(parameters.minDuration, parameters.maxDispersion),
+                    "StartDataStreaming error while sending ET_FIX");
+}
+
+int StopEventStreaming() {
+  Logger().LogMask(log_mask::kSteps, "StopEventStreaming");
+  return SendLogged(commands::StopEvents(), "StartDataStreaming error while sending ET_EFX");
+}
+
+void StartEyeImageStream(int deviceKind) {
+  if (State().switches.eyeImageStreaming == 1 && HasEyeImages(deviceKind)) {
+    SendRawCommand(commands::StartEyeImages());
+  }
+}
+
+void StopEyeImageStream(int deviceKind) {
+  if (HasEyeImages(deviceKind)) SendRawCommand(commands::StopEyeImages());
+}
+
+void StartSceneVideoStream(int deviceKind) {
+  if (State().switches.sceneVideoStreaming == 1 && HasSceneVideo(deviceKind)) {
+    SendRawCommand(commands::StartSceneVideo());
+  }
+}
+
+void StopSceneVideoStream(int deviceKind) {
+  if (HasSceneVideo(deviceKind)) SendRawCommand(commands::StopSceneVideo());
+}
+
+void StartDeviceStreams(int deviceKind) {
+  LibraryState& state = State();
+  switch (deviceKind) {
+    case 1:
+    case 2:
+      state.eyeMode.Set(EyeModeSetting::kBoth, 1);
+      if (IsVersionHigherOrEqualThan("2.9.9")) QueryHeadBox();
+      RequestLYNOperationMode();
+      ListGeometryProfiles();
+      if (IsVersionHigherOrEqualThan("2.10.0")) QueryBinocularMode();
+      StartDataStreaming(deviceKind);
+      StartEventStreaming();
+      StartEyeImageStream(deviceKind);
+      break;
+    case 3:
+    case 4:
+      StartDataStreaming(deviceKind);
+      StartEventStreaming();
+      StartEyeImageStream(deviceKind);
+      break;
+    case 5:
+      StartEventStreaming();
+      StartEyeImageStream(deviceKind);
+      state.switches.sceneVideoStreaming = 1;
+      StartDataStreaming(deviceKind);
+      StartSceneVideoStream(deviceKind);
+      break;
+    case 6:
+      state.switches.sceneVideoStreaming = 1;
+      StartDataStreaming(deviceKind);
+      StartSceneVideoStream(deviceKind);
+      break;
+    default:
+      StartDataStreaming(deviceKind);
+      break;
+  }
+}
+
+void StopDeviceStreams(int deviceKind) {
+  if (State().switches.dataListener == 1) return;
+  StopDataStreaming();
+  StopEventStreaming();
+  StopEyeImageStream(deviceKind);
+  StopSceneVideoStream(deviceKind);
+}
+
+}  // namespace tiravo

@@ -1,0 +1,40 @@
+// The server's data streams of one connection: samples in the field list of
+// the device kind, fixation events, eye images and scene video. Started
+// after a successful connect and stopped at disconnect, each according to
+// the device kind, the server version and the run-time switches.
+#pragma once
+
+#include <atomic>
+
+namespace tiravo {
+
+// The two fixation-detection parameters passed to the server unchanged;
+// they live as long as the library (not reset at disconnect).
+struct EventDetectionParameters {
+  std::atomic<int> minDuration{80};
+  std::atomic<int> maxDispersion{100};
+};
+EventDetectionParameters& EventDetection();
+
+// Sample format and "ET_STR" when raw data streaming is on; 0 when it is
+// off, else RC_SUCCESS or the failed send's code.
+int StartDataStreaming(int deviceKind);
+int StopDataStreaming();
+// "ET_FIX" with the detection parameters when event streaming is on.
+int StartEventStreaming();
+int StopEventStreaming();
+// Eye images ("ET_SIM 10" / "ET_EIM") for kinds other than 0 and 7 from
+// server 2.7.0 on; starting also needs the eye-image switch.
+void StartEyeImageStream(int deviceKind);
+void StopEyeImageStream(int deviceKind);
+// Scene video ("ET_SSV" / "ET_ESV") for ORM and NOX; starting also needs
+// the scene-video switch.
+void StartSceneVideoStream(int deviceKind);
+void StopSceneVideoStream(int deviceKind);
+
+// Everything the device kind streams, started after a successful connect.
+void StartDeviceStreams(int deviceKind);
+// Stops them again at disconnect, unless the data-listener switch is on.
+void StopDeviceStreams(int deviceKind);
+
+}  // namespace tiravo

@@ -1,0 +1,109 @@
+#include "geometry/geometry_state.h"
+
+#include <mutex>
+
+#include "core/library_state.h"
+#include "link/text_fields.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+// Token numbers of the replies count from 1, the command word.
+std::string_view Token(std::string_view text, size_t number) { return TokenAt(text, number - 1); }
+
+}  // namespace
+
+GeometryState& Geometry() {
+  static GeometryState state;
+  return state;
+}
+
+GeometrySnapshot GeometryState::Snapshot() {
+  std::lock_guard guard(lock_);
+  return data_;
+}
+
+void GeometryState::ClearProfileList() {
+  std::lock_guard guard(lock_);
+  data_.profileList.clear();
+}
+
+void GeometryState::HandleReply(std::string_view text) {
+  ApiLogger& logger = Logger();
+  logger.LogMask(log_mask::kReceived, "ET_SRP received");
+  const DebugFlag& debug = logger.categories().lynGeometry;
+  logger.LogCategoryPrefixed(debug, "DEBUG_LYN_GEOMETRY: ET_SRP received: ", text);
+
+  std::lock_guard guard(lock_);
+  if (Contains(text, "RESETPOINTS")) {
+    events_.resetPoints.Set();
+  } else if (Contains(text, "SETPOINTS")) {
+    events_.setPoints.Set();
+  } else if (Contains(text, "GETPOINTS")) {
+    const bool monitor = Contains(text, "MONITOR_INTEGRATED");
+    if (!monitor && !Contains(text, "STANDALONE")) return;
+    // LYN OEM trackers put one more token before the count.
+    const size_t countToken = (!monitor && State().tracker.deviceSubKind == 4) ? 6 : 5;
+    Tokenizer tokens(text);
+    tokens.Skip(countToken - 1);
+    const int count = ParseInt(tokens.Next());
+    for (int i = 0; i < count; ++i) {
+      std::string_view x = tokens.Next();
+      std::string_view y = tokens.Next();
+      if (y.empty()) break;  // the datagram ends before the pair does
+      if (i >= kMaxGeometryCalibrationPoints) continue;
+      data_.calibrationPoints[i] = {i, ParseInt(x), ParseInt(y)};
+      if (monitor) {
+        logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: i: ", static_cast<long long>(i));
+        logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: x: ", static_cast<long long>(ParseInt(x)));
+        logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: y: ", static_cast<long long>(ParseInt(y)));
+      }
+    }
+    events_.points.Set();
+  } else if (Contains(text, "GETSELECTED")) {
+    if (Contains(text, "MONITOR_INTEGRATED")) {
+      data_.operationMode = Token(text, 2);
+      data_.selectedNumber = ParseInt(Token(text, 4));
+    } else if (Contains(text, "STANDALONE")) {
+      data_.operationMode = Token(text, 2);
+      data_.profileName = Token(text, 4);
+    }
+    events_.profile.Set();
+  } else if (Contains(text, "SELECT")) {
+    events_.select.Set();
+  } else if (Contains(text, "DELETE")) {
+    events_.remove.Set();
+  } else if (Contains(text, "SET")) {
+    events_.set.Set();
+  } else if (Contains(text, "LIST")) {
+    data_.operationMode = Token(text, 2);
+    Tokenizer tokens(text);
+    tokens.Skip(3);
+    const int count = ParseInt(tokens.Next());
+    for (int i = 0; i < count; ++i) {
+      std::string_view name = tokens.Next();
+      if (name.empty()) break;
+      data_.profileList.emplace_back(name);
+    }
+    events_.list.Set();
+  } else if (Contains(text, "GET")) {
+    data_.operationMode = Token(text, 2);
+    data_.profileName = Token(text, 4);
+    for (size_t i = 0; i < data_.configurationValues.size(); ++i) {
+      data_.configurationValues[i] = ParseInt(Token(text, 5 + i));
+    }
+    events_.configuration.Set();
+  } else {
+    data_.operationMode = Token(text, 2);
+    events_.mode.Set();
+  }
+}
+
+void HandleGeometryReply(std::string_view text) { Geometry().HandleReply(text); }
+
+}  // namespace tiravo

@@ -1,0 +1,65 @@
+// What the server told about the geometry profiles of a LYN tracker, filled
+// only by the "ET_SRP" reply handler on the receive thread, and the reply
+// events the geometry requests wait on.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sync.h"
+
+namespace tiravo {
+
+struct GeometryCalibrationPoint {
+  int index = 0;
+  int x = 0;
+  int y = 0;
+};
+
+inline constexpr int kMaxGeometryCalibrationPoints = 13;
+
+struct GeometryReplyEvents {
+  platform::Event mode;
+  platform::Event profile;        // GETSELECTED
+  platform::Event configuration;  // GET
+  platform::Event points;         // GETPOINTS
+  platform::Event setPoints;      // SETPOINTS
+  platform::Event resetPoints;    // RESETPOINTS
+  platform::Event select;         // SELECT
+  platform::Event remove;         // DELETE
+  platform::Event set;            // SET
+  platform::Event list;           // LIST
+};
+
+// A consistent copy of the geometry state, for readers on other threads.
+struct GeometrySnapshot {
+  std::string operationMode;
+  std::string profileName;
+  int selectedNumber = 0;
+  std::vector<std::string> profileList;
+  std::array<int, 5> configurationValues{};
+  std::array<GeometryCalibrationPoint, kMaxGeometryCalibrationPoints> calibrationPoints{};
+};
+
+class GeometryState {
+ public:
+  GeometryReplyEvents& events() { return events_; }
+  GeometrySnapshot Snapshot();
+  void ClearProfileList();
+  // Receive thread: parses one "ET_SRP" reply and sets its event.
+  void HandleReply(std::string_view text);
+
+ private:
+  platform::CriticalSection lock_;
+  GeometrySnapshot data_;
+  GeometryReplyEvents events_;
+};
+
+GeometryState& Geometry();
+
+// The dispatch handler of "ET_SRP" replies.
+void HandleGeometryReply(std::string_view text);
+
+}  // namespace tiravo

@@ -1,0 +1,71 @@
+// The exports that report what the library learnt about the tracker.
+#include <cstring>
+
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "core/library_state.h"
+#include "link/command_formats.h"
+#include "link/reply_events.h"
+#include "link/reply_waits.h"
+#include "link/system_info.h"
+#include "link/transport.h"
+#include "platform/usb_port_check.h"
+
+using namespace tiravo;
+
+namespace {
+
+// A camera on a proper USB port answers 0: without a connection that
+// makes the tracker a LYN OEM one.
+constexpr int kProperUsbPortAnswer = 0;
+
+int GetSerialNumber(char* serialNumber) {
+  LibraryState& state = State();
+  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
+  if (!IsVersionHigherOrEqualThan("2.11.3")) return RC_SERVER_VERSION_TOO_OLD;
+  if (serialNumber == nullptr) return RC_WRONG_PARAMETER;
+  const std::string command = commands::QuerySerialNumber();
+  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
+  if (int result = WaitForEventDefault(Replies().serial, command); result != RC_SUCCESS) {
+    return result;
+  }
+  char text[SerialNumberStore::kCapacity];
+  SerialNumber().CopyTo(text);
+  std::memset(serialNumber, 0, SerialNumberStore::kCapacity);
+  if (std::strcmp(text, "0") == 0) return RC_NO_VALID_DATA;
+  std::memcpy(serialNumber, text, SerialNumberStore::kCapacity);
+  return RC_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info) {
+  return GuardedCall({"tr_GetSystemInfo", RC_WRONG_PARAMETER}, [&]() -> int {
+    if (info == nullptr) return RC_WRONG_PARAMETER;
+    const LibraryState& state = State();
+    const TrackerInformation& tracker = state.tracker;
+    info->sampleRate = tracker.sampleRate;
+    info->serverMajorVersion = tracker.serverMajorVersion;
+    info->serverMinorVersion = tracker.serverMinorVersion;
+    info->serverBuildNumber = tracker.serverBuildNumber;
+    info->apiMajorVersion = tracker.apiMajorVersion;
+    info->apiMinorVersion = tracker.apiMinorVersion;
+    info->apiBuildNumber = tracker.apiBuildNumber;
+    info->deviceKind = tracker.deviceKind;
+    if (state.connected != 1 &&
+        platform::CheckForProperUsbPort().answer == std::optional<int>(kProperUsbPortAnswer)) {
+      info->deviceKind = device_kind::kLynOem;
+    }
+    return RC_SUCCESS;
+  });
+}
+
+TR_EXPORT int TR_API tr_GetSerialNumber(char serialNumber[64]) {
+  return GuardedCall({"tr_GetSerialNumber", RC_WAIT_FAILED},
+                     [&]() -> int { return GetSerialNumber(serialNumber); });
+}
+
+}  // extern "C"

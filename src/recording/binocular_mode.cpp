@@ -1,0 +1,55 @@
+#include "recording/binocular_mode.h"
+
+#include "TiravoAPI.h"
+#include "core/library_state.h"
+#include "link/command_formats.h"
+#include "link/reply_waits.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
+}  // namespace
+
+platform::Event& BinocularModeReply() {
+  static platform::Event event;
+  return event;
+}
+
+void QueryBinocularMode() {
+  if (!IsVersionHigherOrEqualThan("2.10.3")) return;
+  const std::string command = commands::QueryBinocularMode();
+  if (SendRawCommand(command) == RC_SUCCESS) WaitForEventDefault(BinocularModeReply(), command);
+}
+
+void HandleBinocularMode(std::string_view text) {
+  Logger().LogMask(log_mask::kReceived, "ET_BIN received");
+  EyeModeSetting& mode = State().eyeMode;
+  if (Contains(text, "FLEXBINOCULAR")) {
+    if (!IsVersionHigherOrEqualThan("2.10.9")) {
+      mode.Set(EyeModeSetting::kBoth, 1);
+    } else if (Contains(text, "LEFT")) {
+      mode.Set(EyeModeSetting::kLeft, 1);
+    } else if (Contains(text, "RIGHT")) {
+      mode.Set(EyeModeSetting::kRight, 1);
+    } else if (Contains(text, "BOTH")) {
+      mode.Set(EyeModeSetting::kBoth, 1);
+    }
+  } else if (Contains(text, "SEMIBINOCULAR") || Contains(text, "BINOCULAR")) {
+    mode.Set(EyeModeSetting::kBoth, 1);
+  } else if (Contains(text, "MONOCULAR")) {
+    if (Contains(text, "LEFT")) {
+      mode.Set(EyeModeSetting::kLeft, 0);
+    } else if (Contains(text, "RIGHT")) {
+      mode.Set(EyeModeSetting::kRight, 0);
+    }
+  }
+  BinocularModeReply().Set();
+}
+
+}  // namespace tiravo
