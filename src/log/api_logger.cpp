@@ -65,9 +65,10 @@ int ApiLogger::Emit(bool selected, std::string_view prefix, std::string_view tex
   char stamp[48];
   int n = std::snprintf(stamp, sizeof stamp, "%g\t", clock_.ElapsedSeconds());
   std::fwrite(stamp, 1, n > 0 ? static_cast<size_t>(n) : 0, file_);
-  std::fwrite(prefix.data(), 1, prefix.size(), file_);
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fwrite(suffix.data(), 1, suffix.size(), file_);
+  // An empty view may have no buffer at all: never hand fwrite a null one.
+  for (std::string_view part : {prefix, text, suffix}) {
+    if (!part.empty()) std::fwrite(part.data(), 1, part.size(), file_);
+  }
   std::fputc('\n', file_);
   // Write errors leave the stream in its error state and are otherwise
   // ignored: logging never fails a call.

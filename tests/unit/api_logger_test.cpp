@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,11 +41,13 @@ TEST_F(ApiLoggerTest, LinesAreSecondsTabTextInStreamFormat) {
   auto lines = ReadLogLines(path);
   ASSERT_EQ(lines.size(), 2u);
   // Default stream format of a double: at most six significant digits.
-  const std::regex stamp(R"(^([0-9]+)(\.([0-9]+))?(e[-+][0-9]+)?$)");
   for (const auto& line : lines) {
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_match(line.stamp, parts, stamp)) << line.stamp;
-    std::string digits = parts[1].str() + parts[3].str();
+    const std::string mantissa = line.stamp.substr(0, line.stamp.find('e'));
+    std::string digits;
+    for (char c : mantissa) {
+      ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '.') << line.stamp;
+      if (c != '.') digits += c;
+    }
     digits.erase(0, digits.find_first_not_of('0'));
     EXPECT_LE(digits.size(), 6u) << line.stamp;
   }
@@ -110,10 +112,14 @@ TEST_F(ApiLoggerTest, ThreadsLinesNeverInterleave) {
   auto lines = ReadLogLines(path);
   ASSERT_EQ(lines.size(), 1u + kThreads * kLines);
   std::set<std::string> seen;
-  const std::regex shape(R"(^([a-h])\1{199} [0-9]+$)");
   for (size_t i = 1; i < lines.size(); ++i) {
-    ASSERT_TRUE(std::regex_match(lines[i].text, shape)) << "torn line " << i;
-    seen.insert(lines[i].text);
+    const std::string& text = lines[i].text;
+    // 200 times one letter, a blank, the line's number: anything else is torn.
+    const bool whole = text.size() > 201 && text[0] >= 'a' && text[0] <= 'h' &&
+                       text.find_first_not_of(text[0]) == 200 && text[200] == ' ' &&
+                       text.find_first_not_of("0123456789", 201) == std::string::npos;
+    ASSERT_TRUE(whole) << "torn line " << i << ": " << text;
+    seen.insert(text);
   }
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
 }
