@@ -16,5 +16,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/TiravoAPIConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/TiravoAPIConfig.cmake ${PROJECT_BINARY_DIR}/TiravoAPIConfigVersion.cmake
   DESTINATION ${TIRAVO_CMAKE_DIR})
 
+file(RELATIVE_PATH TIRAVO_PC_TO_PREFIX
+  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/TiravoAPI.pc.in ${PROJECT_BINARY_DIR}/TiravoAPI.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/TiravoAPI.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
