@@ -24,6 +24,8 @@ struct FilterConfiguration {
   // is kept: allocating a size the caller chose would let one call take all
   // the memory of the experiment's process.
   std::int64_t sampleBufferEntries = 0;
+
+  bool operator==(const FilterConfiguration&) const = default;
 };
 
 // Filter kinds with a parameter block; any other kind is only stored.
