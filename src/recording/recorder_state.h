@@ -1,0 +1,73 @@
+// The server's recorder states, asked with "ET_QRS": a one-off query of both
+// recorders, a query of the data recorder alone, and the wait until the
+// recorders reach wanted states (the end of a save).
+//
+// All run on the caller's thread; the "ET_QRS" replies are turned into the
+// eight recorder-state events on the receive thread.
+#pragma once
+
+#include <chrono>
+
+#include "platform/sync.h"
+
+namespace tiravo {
+
+// State numbers, the same for the data and the video recorder.
+namespace recorder_state {
+inline constexpr int kReady = 0;
+inline constexpr int kRecording = 1;
+inline constexpr int kFinish = 2;
+inline constexpr int kNotReady = 3;
+// For WaitUntilQRS: any state will do.
+inline constexpr int kAny = 4;
+}  // namespace recorder_state
+
+// Servers before this version know no "ET_QRS".
+inline constexpr const char* kRecorderStateQueryVersion = "2.5.3";
+
+// WaitUntilQRS without a sample-clock limit.
+inline constexpr int kNoRecorderWaitLimit = -1;
+// WaitUntilQRS's result when its limit passed before the states came.
+inline constexpr int kRecorderWaitTimedOut = 2;
+
+// The longest a recorder wait runs in wall-clock time, whatever the sample
+// clock does. The sample clock stands still when the server is gone, so it
+// alone could hold the caller for ever. A server writes the data file of an
+// hour's recording within seconds; two minutes leave room for a slow disk or
+// a long scene video while a caller whose server has vanished still gets
+// control back. tr_Disconnect from another thread ends the wait at once.
+inline constexpr std::chrono::milliseconds kRecorderWaitWallClockLimit{120'000};
+
+struct RecorderStates {
+  int data = recorder_state::kNotReady;
+  int video = recorder_state::kNotReady;
+};
+
+// Asks for both recorder states. RC_SUCCESS (states stored),
+// RC_RESPONSE_TIMEOUT, RC_SERVER_VERSION_TOO_OLD, RC_SEND_FAILED or
+// RC_WAIT_FAILED.
+int GetQRSEvent(RecorderStates& states);
+
+// Asks for the data recorder's state: the state number 0 to 3, or
+// RC_RESPONSE_TIMEOUT, RC_SERVER_VERSION_TOO_OLD, RC_SEND_FAILED,
+// RC_WAIT_FAILED.
+int WaitForQRSDataEvent();
+
+// Asks again and again until the data recorder has reported `dataState` and
+// the video recorder `videoState` (recorder_state::kAny: any state), or
+// `timeoutMs` of sample clock have passed (kNoRecorderWaitLimit: about 71
+// minutes) or `wallClockLimit` has passed. RC_SUCCESS, kRecorderWaitTimedOut,
+// RC_NOT_CONNECTED (the connection ended meanwhile),
+// RC_SERVER_VERSION_TOO_OLD, RC_SEND_FAILED, RC_WAIT_FAILED, or
+// RC_WRONG_PARAMETER for a state outside 0 to 4.
+int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
+                 std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
+
+// Waits for a reply event with no limit of its own: it ends when the event
+// comes (RC_SUCCESS), when the connection ends (RC_NOT_CONNECTED), when the
+// wall-clock limit passes (RC_RESPONSE_TIMEOUT) or when waiting fails
+// (RC_WAIT_FAILED).
+int WaitForReplyWhileConnected(
+    platform::Event& event, std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
+
+}  // namespace tiravo

@@ -1,0 +1,302 @@
+// The recording exports: start, stop, pause, continue and clear the server's
+// recording, save it under a file name, put a remark into it, and pause or
+// resume eye tracking. Before most commands the recorder's state is asked
+// for, and a state that does not fit refuses the command before it is sent.
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "core/library_state.h"
+#include "link/command_formats.h"
+#include "link/reply_events.h"
+#include "link/reply_waits.h"
+#include "link/system_info.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+#include "recording/recorder_state.h"
+
+namespace tiravo {
+namespace {
+
+using namespace recorder_state;
+
+// The data and the video file name are each held in a buffer of this size,
+// terminating zero included; a longer name is refused, never cut.
+constexpr std::size_t kFileNameBufferSize = 256;
+
+// A set of recorder states, one bit per state number.
+using StateSet = unsigned;
+
+constexpr StateSet States(std::initializer_list<int> states) {
+  StateSet set = 0;
+  for (const int state : states) set |= 1u << state;
+  return set;
+}
+
+// RC_RECORDING_EMPTY .. RC_RECORDER_NOT_READY for a refused state (in state
+// order), else RC_SUCCESS.
+int RefusalOf(int state, StateSet refused) {
+  const bool known = state >= kReady && state <= kNotReady;
+  return known && (refused >> state & 1u) != 0 ? RC_RECORDING_EMPTY + state : RC_SUCCESS;
+}
+
+// The start of every recording export.
+int CheckConnectedDevice() {
+  const LibraryState& state = State();
+  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
+  return RC_SUCCESS;
+}
+
+// ORM trackers record the scene video beside the data.
+bool HasVideoRecorder() { return State().tracker.deviceKind == device_kind::kOrm; }
+
+// A caller's text that may go into a command: present and unable to end
+// the command or its quoted field early.
+bool IsUsableText(const char* text) {
+  return text != nullptr && commands::IsSafeCommandText(text);
+}
+
+int SendAndWait(const std::string& command, platform::Event& reply) {
+  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
+  return WaitForEventDefault(reply, command);
+}
+
+// A command to both recorders, checked against both states.
+struct BothRecordersCommand {
+  std::string dataCommand;
+  std::string videoCommand;  // sent only to trackers with a video recorder
+  PlainReply reply;          // awaited for the data command
+  StateSet refusedData;
+  StateSet refusedVideo;
+};
+
+int ControlBothRecorders(const BothRecordersCommand& command) {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  const bool video = HasVideoRecorder();
+  // A failed query does not block the command: it is sent unchecked.
+  if (RecorderStates states; GetQRSEvent(states) == RC_SUCCESS) {
+    if (int refusal = RefusalOf(states.data, command.refusedData); refusal != RC_SUCCESS) {
+      return refusal;
+    }
+    if (video) {
+      if (int refusal = RefusalOf(states.video, command.refusedVideo); refusal != RC_SUCCESS) {
+        return refusal;
+      }
+    }
+  }
+  if (int result = SendRawCommand(command.dataCommand); result != RC_SUCCESS) return result;
+  if (video) {
+    if (int result = SendRawCommand(command.videoCommand); result != RC_SUCCESS) return result;
+  }
+  return WaitForEventDefault(Replies().Plain(command.reply), command.dataCommand);
+}
+
+// A command to the data recorder, checked against its state.
+struct DataRecorderCommand {
+  std::string command;
+  std::string resend;  // what a re-send after the first wait sends
+  PlainReply reply;
+  StateSet refused;
+  std::optional<std::string> videoCommand{};  // follows for trackers with a video recorder
+};
+
+int ControlDataRecorder(const DataRecorderCommand& command) {
+  // Anything but a state (a failed query) lets the command go out unchecked.
+  if (int refusal = RefusalOf(WaitForQRSDataEvent(), command.refused); refusal != RC_SUCCESS) {
+    return refusal;
+  }
+  if (int result = SendRawCommand(command.command); result != RC_SUCCESS) return result;
+  if (command.videoCommand && HasVideoRecorder()) {
+    if (int result = SendRawCommand(*command.videoCommand); result != RC_SUCCESS) return result;
+  }
+  return WaitForEventDefault(Replies().Plain(command.reply), command.resend);
+}
+
+int StartRecording() {
+  return ControlBothRecorders({commands::StartRecording(), commands::StartVideoRecording(),
+                               PlainReply::kStartRecording, States({kRecording, kNotReady}),
+                               States({kRecording, kFinish, kNotReady})});
+}
+
+int StopRecording() {
+  return ControlBothRecorders({commands::StopRecording(), commands::StopVideoRecording(),
+                               PlainReply::kStopRecording, States({kReady, kFinish, kNotReady}),
+                               States({kReady, kFinish, kNotReady})});
+}
+
+int PauseRecording() {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  const std::string command = commands::PauseRecording();
+  return ControlDataRecorder({command, command, PlainReply::kPauseRecording,
+                              States({kReady, kFinish, kNotReady})});
+}
+
+int ContinueRecording(const char* message) {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  if (!IsUsableText(message)) return RC_WRONG_PARAMETER;
+  // The caller's text is glued to the word; a re-send carries the word alone.
+  return ControlDataRecorder({commands::ContinueRecording(message), commands::ContinueRecording(""),
+                              PlainReply::kContinueRecording, States({kReady, kNotReady})});
+}
+
+int ClearRecordingBuffer() {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  const std::string command = commands::ClearRecordingBuffer();
+  return ControlDataRecorder({command, command, PlainReply::kClearBuffer,
+                              States({kReady, kRecording, kNotReady}),
+                              commands::ClearVideoBuffer()});
+}
+
+// The outcome of a save: the server confirmed it (RC_SUCCESS) or the wait
+// ended without a confirmation, which is never reported as a save.
+int SaveResult(int waitResult) {
+  switch (waitResult) {
+    case RC_SUCCESS:
+      return RC_SUCCESS;
+    case kRecorderWaitTimedOut:
+      return RC_RESPONSE_TIMEOUT;
+    default:
+      return waitResult;
+  }
+}
+
+// Waits until the server has written the recording: its recorders are READY
+// again (both for trackers with a video recorder), or, from a server that
+// cannot be asked for its states, until it confirms "ET_SAV".
+int WaitForSaveEnd(bool video) {
+  int result = RC_SUCCESS;
+  if (video) {
+    result = WaitUntilQRS(kReady, kReady, kNoRecorderWaitLimit);
+    // A server without the state query is not asked again; the commands went out.
+    if (result == RC_SERVER_VERSION_TOO_OLD) result = RC_SUCCESS;
+  } else {
+    result = WaitUntilQRS(kReady, kAny, kNoRecorderWaitLimit);
+    if (result == RC_SERVER_VERSION_TOO_OLD) {
+      if (int plain = WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData));
+          plain != RC_SUCCESS) {
+        return plain;
+      }
+      result = RC_SUCCESS;
+    }
+  }
+  Logger().LogCategoryNumber(Logger().categories().waitRecorderState,
+                             "DEBUG_WAIT_QRS - WaitUntilQRS: ",
+                             static_cast<long long>(result));
+  return SaveResult(result);
+}
+
+// The save commands sent to the recorders whose state allows them.
+int SendSaveCommands(const std::string& dataCommand, const std::optional<std::string>& videoCommand) {
+  constexpr StateSet kRefused = States({kReady, kRecording, kNotReady});
+  RecorderStates states;
+  switch (const int query = GetQRSEvent(states)) {
+    case RC_SUCCESS:
+      if (int refusal = RefusalOf(states.data, kRefused); refusal != RC_SUCCESS) return refusal;
+      if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
+      if (!videoCommand) return RC_SUCCESS;
+      if (int refusal = RefusalOf(states.video, kRefused); refusal != RC_SUCCESS) return refusal;
+      return SendRawCommand(*videoCommand);
+    case RC_SERVER_VERSION_TOO_OLD:
+      if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
+      return videoCommand ? SendRawCommand(*videoCommand) : RC_SUCCESS;
+    default:
+      // No state (time-out, failed send or wait): nothing is sent, nothing saved.
+      return query;
+  }
+}
+
+int SaveData(const char* fileName, const char* description, const char* user, int overwrite) {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  if (overwrite != 0 && overwrite != 1) return RC_WRONG_PARAMETER;
+  if (!IsUsableText(fileName) || !IsUsableText(description) || !IsUsableText(user)) {
+    return RC_WRONG_PARAMETER;
+  }
+  const bool video = HasVideoRecorder();
+  if (commands::DataFileName(fileName).size() >= kFileNameBufferSize) return RC_WRONG_PARAMETER;
+  if (video && commands::VideoFileName(fileName).size() >= kFileNameBufferSize) {
+    return RC_WRONG_PARAMETER;
+  }
+  const std::string dataCommand = commands::Save(fileName, description, user, overwrite == 1);
+  std::optional<std::string> videoCommand;
+  if (video) videoCommand = commands::SaveVideo(fileName, overwrite == 1);
+  if (int result = SendSaveCommands(dataCommand, videoCommand); result != RC_SUCCESS) {
+    return result;
+  }
+  return WaitForSaveEnd(video);
+}
+
+int SendImageMessage(const char* message) {
+  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!IsUsableText(message)) return RC_WRONG_PARAMETER;
+  return SendRawCommand(commands::ImageMessage(message));
+}
+
+int SetEyetracking(const std::string& command, platform::Event& reply) {
+  if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
+  return SendAndWait(command, reply);
+}
+
+}  // namespace
+}  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" TR_EXPORT int TR_API tr_StartRecording(void);
+int TR_API tr_StartRecording(void) {
+  return GuardedCall({"tr_StartRecording", RC_WAIT_FAILED}, [] { return StartRecording(); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_StopRecording(void);
+int TR_API tr_StopRecording(void) {
+  return GuardedCall({"tr_StopRecording", RC_WAIT_FAILED}, [] { return StopRecording(); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_PauseRecording(void);
+int TR_API tr_PauseRecording(void) {
+  return GuardedCall({"tr_PauseRecording", RC_WAIT_FAILED}, [] { return PauseRecording(); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_ContinueRecording(const char* message);
+int TR_API tr_ContinueRecording(const char* message) {
+  return GuardedCall({"tr_ContinueRecording", RC_WAIT_FAILED},
+                     [&] { return ContinueRecording(message); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
+int TR_API tr_ClearRecordingBuffer(void) {
+  return GuardedCall({"tr_ClearRecordingBuffer", RC_WAIT_FAILED},
+                     [] { return ClearRecordingBuffer(); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description,
+                                            const char* user, int overwrite);
+int TR_API tr_SaveData(const char* fileName, const char* description, const char* user,
+                       int overwrite) {
+  return GuardedCall({"tr_SaveData", RC_WAIT_FAILED},
+                     [&] { return SaveData(fileName, description, user, overwrite); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_SendImageMessage(const char* message);
+int TR_API tr_SendImageMessage(const char* message) {
+  return GuardedCall({"tr_SendImageMessage", RC_SEND_FAILED},
+                     [&] { return SendImageMessage(message); });
+}
+
+extern "C" TR_EXPORT int TR_API tr_PauseEyetracking(void);
+int TR_API tr_PauseEyetracking(void) {
+  return GuardedCall({"tr_PauseEyetracking", RC_WAIT_FAILED}, [] {
+    return SetEyetracking(commands::PauseEyetracking(), Replies().trackingPause);
+  });
+}
+
+extern "C" TR_EXPORT int TR_API tr_ContinueEyetracking(void);
+int TR_API tr_ContinueEyetracking(void) {
+  return GuardedCall({"tr_ContinueEyetracking", RC_WAIT_FAILED}, [] {
+    return SetEyetracking(commands::ContinueEyetracking(), Replies().trackingRun);
+  });
+}
