@@ -8,6 +8,7 @@
 #include "api/api_guard.h"
 #include "core/device_streams.h"
 #include "core/library_state.h"
+#include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "link/command_formats.h"
@@ -29,6 +30,10 @@ struct WorkerThreadEntry {
 // The threads every successful connect starts, in this order.
 constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
+    {ThreadId::kEventCallback, "EventCallback", EventCallbackThread},
+    {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
+    {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
+    {ThreadId::kValidationCallback, "ValidationCallback", ValidationCallbackThread},
 };
 
 void StartWorkerThreads() {
@@ -96,7 +101,7 @@ void CloseLogFile() {
 void OnDisconnect() {
   LibraryState& state = State();
   Logger().LogMask(log_mask::kSteps, "Start OnDisconnect Function");
-  state.callbacks.Clear();
+  ClearGazeCallbacks();
   state.collectorRunning = 0;
   state.connected = 0;
   state.connectionCheckRunning = 0;

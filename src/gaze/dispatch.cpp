@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/library_state.h"
+#include "gaze/fixation_events.h"
 #include "gaze/reply_handlers.h"
+#include "gaze/samples.h"
 #include "geometry/geometry_state.h"
 #include "link/system_info.h"
 #include "recording/binocular_mode.h"
@@ -30,9 +32,9 @@ void Plain(std::string_view, std::size_t) {
 constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_IMG", ConsumeDatagram},  // eye image header (eye image stream)
     {"ET_SVF", ConsumeDatagram},  // scene video header, takes the length (scene video stream)
-    {"ET_SPL", ConsumeDatagram},  // gaze sample (sample stream)
-    {"ET_FIX", ConsumeDatagram},  // fixation start (fixation events)
-    {"ET_EFX", ConsumeDatagram},  // fixation end (fixation events)
+    {"ET_SPL", HandleSampleMessage},
+    {"ET_FIX", HandleFixationStartMessage},
+    {"ET_EFX", HandleFixationEndMessage},
     {"ET_HDR", TextOnly<HandleHeadBox>},
     {"ET_PNG", TextOnly<HandlePing>},
     {"ET_CAL", ConsumeDatagram},  // calibration start (calibration control)

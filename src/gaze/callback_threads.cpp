@@ -1,0 +1,151 @@
+#include "gaze/callback_threads.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "calibration/calibration_signals.h"
+#include "core/library_state.h"
+#include "gaze/fixation_events.h"
+#include "gaze/latest_record.h"
+#include "gaze/samples.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+// A kernel wait that failed is tried again after this pause, not in a spin.
+constexpr auto kFailedWaitPause = std::chrono::milliseconds(1);
+
+// Serialises the calibration callback with its setter. Calibration and
+// validation points are both delivered to that one function; holding this
+// lock while it runs also keeps the two threads from calling it at once.
+platform::CriticalSection& CalibrationCallbackLock() {
+  static platform::CriticalSection lock;
+  return lock;
+}
+
+// The loop every delivery thread runs: wait for new data or the disconnect
+// signal; on new data, try the data's lock and, if it is free, run
+// `deliver` while holding it. A wake-up that finds the lock taken is dropped:
+// the producer signals again after its next copy.
+template <class Deliver>
+void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
+                       platform::CriticalSection& dataLock, Deliver deliver) {
+  LogThreadLine(std::string("Start ") + std::string(threadName));
+  platform::Event& disconnect = State().disconnectEvent;
+  for (;;) {
+    const int woken = platform::WaitForAny({&dataSignal, &disconnect}, platform::kInfinite);
+    // Tested on every wake-up, so a busy stream cannot hold the thread.
+    if (woken == 1 || disconnect.IsSet()) break;
+    if (woken != 0) {
+      std::this_thread::sleep_for(kFailedWaitPause);
+      continue;
+    }
+    std::unique_lock guard(dataLock, std::try_to_lock);
+    if (guard.owns_lock()) deliver();
+  }
+  LogThreadLine(std::string("End ") + std::string(threadName));
+}
+
+// With the store's lock held: calls the installed function with the newest
+// record, unless it has had that record already.
+template <class Record, class Callback>
+void DeliverNewest(CallbackRecord<Record>& channel, const std::atomic<Callback>& pointer) {
+  const Callback callback = pointer.load();
+  if (callback == nullptr) return;
+  if (channel.deliveredSequence == channel.store.sequence()) return;
+  channel.deliveredSequence = channel.store.sequence();
+  callback(channel.store.record());
+}
+
+// Installs, replaces or (null) removes a sample or event callback under the
+// store's lock, so the change never overlaps a running callback.
+template <class Record, class Callback>
+void SetStoreCallback(CallbackRecord<Record>& channel, std::atomic<Callback>& pointer,
+                      Callback callback) {
+  std::lock_guard guard(channel.store.lock());
+  // A new function starts with the next record, not with one it missed.
+  if (callback != nullptr && callback != pointer.load()) {
+    channel.deliveredSequence = channel.store.sequence();
+  }
+  pointer = callback;
+}
+
+template <class Record, class Callback>
+void RunStoreDeliveryThread(std::string_view threadName, CallbackRecord<Record>& channel,
+                            const std::atomic<Callback>& pointer) {
+  RunDeliveryThread(threadName, channel.signal, channel.store.lock(),
+                    [&] { DeliverNewest(channel, pointer); });
+}
+
+void RunPointDeliveryThread(std::string_view threadName, CurrentPointSignal& point) {
+  RunDeliveryThread(threadName, point.changedEvent(), point.lock(), [&] {
+    std::lock_guard guard(CalibrationCallbackLock());
+    if (CalibrationCallback callback = State().callbacks.calibration.load()) {
+      callback(point.Current());
+    }
+  });
+}
+
+}  // namespace
+
+void SampleCallbackThread() {
+  RunStoreDeliveryThread("SampleCallbackThread", SampleCallbackStore(), State().callbacks.sample);
+}
+
+void EventCallbackThread() {
+  RunStoreDeliveryThread("EventCallbackThread", EventCallbackStore(), State().callbacks.event);
+}
+
+void CalibrationCallbackThread() {
+  RunPointDeliveryThread("CalibrationCallbackThread", CalibrationPointSignal());
+}
+
+void ValidationCallbackThread() {
+  RunPointDeliveryThread("ValidationCallbackThread", ValidationPointSignal());
+}
+
+void ClearGazeCallbacks() {
+  CallbackPointers& callbacks = State().callbacks;
+  SetStoreCallback(SampleCallbackStore(), callbacks.sample, SampleCallback{nullptr});
+  SetStoreCallback(EventCallbackStore(), callbacks.event, EventCallback{nullptr});
+  {
+    std::lock_guard guard(CalibrationCallbackLock());
+    callbacks.calibration = nullptr;
+  }
+  callbacks.Clear();
+}
+
+}  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" {
+TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
+TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
+TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
+}
+
+extern "C" TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback) {
+  GuardedCall({"tr_SetSampleCallback", 0}, [&] {
+    SetStoreCallback(SampleCallbackStore(), State().callbacks.sample, callback);
+  });
+}
+
+extern "C" TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback) {
+  GuardedCall({"tr_SetEventCallback", 0},
+              [&] { SetStoreCallback(EventCallbackStore(), State().callbacks.event, callback); });
+}
+
+extern "C" TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback) {
+  GuardedCall({"tr_SetCalibrationCallback", 0}, [&] {
+    std::lock_guard guard(CalibrationCallbackLock());
+    State().callbacks.calibration = callback;
+  });
+}

@@ -1,0 +1,78 @@
+// The newest record of a stream as the receive thread hands it to other
+// threads. There is no queue: each record overwrites the one before.
+//
+// A store is written by the receive thread with a blocking enter of its lock
+// and read by caller threads with a non-blocking try-enter, so a polling
+// caller never waits and never sees half a record. The lock is held only for
+// one copy on either side, except by a delivery thread, which holds it for
+// the whole run of the caller's callback (the receive loop then waits).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "TiravoAPI.h"
+#include "platform/sync.h"
+
+namespace tiravo {
+
+template <class Record>
+class LatestRecord {
+ public:
+  // Receive thread: copies `record` in under the lock.
+  void Publish(const Record& record) {
+    std::lock_guard guard(lock_);
+    record_ = record;
+    ++sequence_;
+  }
+
+  platform::CriticalSection& lock() { return lock_; }
+  // With the lock held: the record and how many records were published.
+  const Record& record() const { return record_; }
+  std::uint64_t sequence() const { return sequence_; }
+
+ private:
+  platform::CriticalSection lock_;
+  Record record_{};
+  std::uint64_t sequence_ = 0;
+};
+
+// Polling by callers that want each record once. `Key` tells one record from
+// the next (a sample's time stamp, an event's times and eye); each getter
+// keeps the key of the record it returned last, guarded by the store's lock.
+//
+// Returns RC_NO_VALID_DATA without touching `out` while the store holds no
+// record (`isEmpty`) or the receive thread is writing it. Otherwise writes
+// `out` with `convert` and returns RC_SUCCESS for a new record,
+// RC_NO_VALID_DATA for the one returned last time.
+template <class Record, class Key, class Out, class IsEmpty, class KeyOf, class Convert>
+int PollLatest(LatestRecord<Record>& store, Key& lastKey, Out& out, IsEmpty isEmpty, KeyOf keyOf,
+               Convert convert) {
+  std::unique_lock guard(store.lock(), std::try_to_lock);
+  if (!guard.owns_lock()) return RC_NO_VALID_DATA;
+  const Record& record = store.record();
+  if (isEmpty(record)) return RC_NO_VALID_DATA;
+  out = convert(record);
+  const Key key = keyOf(record);
+  if (key == lastKey) return RC_NO_VALID_DATA;
+  lastKey = key;
+  return RC_SUCCESS;
+}
+
+// A store whose records are delivered to a callback: `signal` (auto-reset)
+// is set after each publication and wakes the delivery thread.
+template <class Record>
+struct CallbackRecord {
+  LatestRecord<Record> store;
+  platform::Event signal{platform::ResetMode::kAuto};
+  // With the store's lock held: the sequence of the last record delivered,
+  // so that a wake-up never delivers the same record twice.
+  std::uint64_t deliveredSequence = 0;
+
+  void Publish(const Record& record) {
+    store.Publish(record);
+    signal.Set();
+  }
+};
+
+}  // namespace tiravo

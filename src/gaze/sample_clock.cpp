@@ -1,0 +1,74 @@
+#include "gaze/sample_clock.h"
+
+#include <limits>
+#include <mutex>
+
+#include "TiravoAPI.h"
+#include "api/api_guard.h"
+#include "core/library_state.h"
+#include "platform/sync.h"
+
+namespace tiravo {
+namespace {
+
+// The newest sample's time stamp and the moment it was published, changed
+// together so that a reader never pairs one sample's time with another's
+// moment. The timer runs from library load until the first sample.
+class SampleClock {
+ public:
+  void Restart(std::int64_t sampleTimestamp) {
+    std::lock_guard guard(lock_);
+    sampleTimestamp_ = sampleTimestamp;
+    timer_.Restart();
+  }
+
+  // The estimated server time now; false while no sample has arrived.
+  bool Now(std::int64_t& microseconds) {
+    std::int64_t timestamp;
+    double elapsedSeconds;
+    {
+      std::lock_guard guard(lock_);
+      timestamp = sampleTimestamp_;
+      elapsedSeconds = timer_.ElapsedSeconds();
+    }
+    const double estimate = static_cast<double>(timestamp) + elapsedSeconds * 1'000'000.0;
+    // A time stamp near the int64 limit must not overflow the conversion.
+    constexpr double kLimit = 9.2e18;
+    microseconds = estimate < kLimit ? static_cast<std::int64_t>(estimate)
+                                     : std::numeric_limits<std::int64_t>::max();
+    return timestamp > 0 && microseconds >= timestamp;
+  }
+
+ private:
+  std::mutex lock_;
+  std::int64_t sampleTimestamp_ = 0;
+  platform::HighResTimer timer_;
+};
+
+SampleClock& Clock() {
+  static SampleClock clock;
+  return clock;
+}
+
+}  // namespace
+
+void RestartSampleClock(std::int64_t sampleTimestamp) { Clock().Restart(sampleTimestamp); }
+
+int GetCurrentTimestamp(std::int64_t& microseconds) {
+  if (State().connected != 1) return RC_NOT_CONNECTED;
+  return Clock().Now(microseconds) ? RC_SUCCESS : RC_NO_VALID_DATA;
+}
+
+}  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" TR_EXPORT int TR_API tr_GetCurrentTimestamp(std::int64_t* timestamp);
+
+extern "C" TR_EXPORT int TR_API tr_GetCurrentTimestamp(std::int64_t* timestamp) {
+  return GuardedCall({"tr_GetCurrentTimestamp", RC_NO_VALID_DATA}, [&]() -> int {
+    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (timestamp == nullptr) return RC_WRONG_PARAMETER;
+    return GetCurrentTimestamp(*timestamp);
+  });
+}
