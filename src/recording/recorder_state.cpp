@@ -46,6 +46,12 @@ int StateQueryFailure(int waitResult) {
   return waitResult == platform::kWaitTimeout ? RC_RESPONSE_TIMEOUT : RC_WAIT_FAILED;
 }
 
+// True once a disconnect has begun or the connection is gone.
+bool IsConnectionEnding() {
+  const LibraryState& state = State();
+  return state.connected != 1 || state.disconnectEvent.IsSet();
+}
+
 enum class ConnectedWait { kSignaled, kTimeout, kDisconnected, kFailed };
 
 // Waits for the event, but never past the end of the connection: the
@@ -53,7 +59,7 @@ enum class ConnectedWait { kSignaled, kTimeout, kDisconnected, kFailed };
 // wins when both are there, so a reply that made it is never lost.
 ConnectedWait WaitWhileConnected(platform::Event& event, int timeoutMs) {
   LibraryState& state = State();
-  if (state.connected != 1) return ConnectedWait::kDisconnected;
+  if (IsConnectionEnding()) return ConnectedWait::kDisconnected;
   switch (platform::WaitForAny({&event, &state.disconnectEvent}, timeoutMs)) {
     case 0:
       return ConnectedWait::kSignaled;
@@ -170,7 +176,10 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
   RecorderWatch video{videoState, replies.videoRecorder, kVideoStateLines};
   const std::string query = commands::QueryRecorderState();
   for (;;) {
-    if (SendRawCommand(query) != RC_SUCCESS) return RC_SEND_FAILED;
+    if (SendRawCommand(query) != RC_SUCCESS) {
+      // A disconnect closes the sockets: then it is the connection that ended.
+      return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
+    }
     logger.LogCategory(category, "DEBUG_WAIT_QRS - ET_QRS sent");
     if (int result = data.Poll(); result != RC_SUCCESS) return result;
     if (int result = video.Poll(); result != RC_SUCCESS) return result;
