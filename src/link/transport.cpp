@@ -24,6 +24,9 @@ struct Sockets {
   platform::UdpSocket receive;
   platform::Ipv4Endpoint sendAddress;
   platform::Ipv4Endpoint receiveAddress;
+  // Raised while the sockets are being closed: a receiver blocked on the
+  // receiving socket lets go of the lock so that the close can go ahead.
+  platform::Event closing{platform::ResetMode::kManual};
 };
 
 Sockets& TheSockets() {
@@ -128,7 +131,9 @@ int EstablishCommunication(const char* sendAddress, int sendPort, const char* re
 int CloseSockets() {
   Logger().LogMask(log_mask::kSteps, "Start CloseSockets Function");
   Sockets& sockets = TheSockets();
+  sockets.closing.Set();
   std::unique_lock guard(sockets.lock);
+  sockets.closing.Reset();
   int result = RC_SUCCESS;
   for (platform::UdpSocket* socket : {&sockets.send, &sockets.receive}) {
     if (!socket->Close()) {
@@ -165,7 +170,8 @@ ReceivedDatagram ReceiveDatagram(void* buffer, std::size_t capacity, const platf
   Sockets& sockets = TheSockets();
   std::shared_lock guard(sockets.lock);
   ReceivedDatagram datagram{platform::ReceiveStatus::kClosed, 0, 0};
-  datagram.status = sockets.receive.Receive(buffer, capacity, datagram.length, datagram.source, &wake);
+  datagram.status = sockets.receive.Receive(buffer, capacity, datagram.length, datagram.source,
+                                            {&wake, &sockets.closing});
   return datagram;
 }
 

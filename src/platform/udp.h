@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -57,11 +58,12 @@ class UdpSocket {
   // Sends `first` followed by `second` as one datagram on a connected
   // socket (two parts save the caller a copy to add a terminator).
   bool Send(std::string_view first, std::string_view second = {});
-  // Waits for one datagram, or until `wake` (may be null) is set; `wake` is
-  // only tested, never consumed. On kDatagram, `length` is the datagram's
-  // size (a longer datagram is cut to `capacity`) and `source` its sender.
+  // Waits for one datagram, or until one of the `wake` events (at most
+  // three) is set; they are only tested, never consumed. On kDatagram,
+  // `length` is the datagram's size (a longer datagram is cut to
+  // `capacity`) and `source` its sender.
   ReceiveStatus Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                        Ipv4Address& source, const Event* wake);
+                        Ipv4Address& source, std::initializer_list<const Event*> wake);
   // Closes the socket; true when there was none or closing worked.
   bool Close();
 

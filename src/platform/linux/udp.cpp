@@ -84,17 +84,24 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
 }
 
 ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                                 Ipv4Address& source, const Event* wake) {
+                                 Ipv4Address& source, std::initializer_list<const Event*> wake) {
   if (fd_ < 0) return ReceiveStatus::kClosed;
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake ? wake->native_handle() : -1, POLLIN, 0}};
+  pollfd fds[4] = {{fd_, POLLIN, 0}};
+  nfds_t count = 1;
+  for (const Event* event : wake) {
+    if (count == std::size(fds)) break;
+    fds[count++] = pollfd{event->native_handle(), POLLIN, 0};
+  }
   for (;;) {
-    int ready = poll(fds, wake ? 2 : 1, -1);
+    int ready = poll(fds, count, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       lastError_ = errno;
       return ReceiveStatus::kError;
     }
-    if (wake && (fds[1].revents & POLLIN)) return ReceiveStatus::kWoken;
+    for (nfds_t i = 1; i < count; ++i) {
+      if (fds[i].revents & POLLIN) return ReceiveStatus::kWoken;
+    }
     if (fds[0].revents & (POLLERR | POLLNVAL)) {
       lastError_ = EBADF;
       return ReceiveStatus::kError;

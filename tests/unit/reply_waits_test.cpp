@@ -1,0 +1,140 @@
+// The reply waits against a small UDP peer standing where the server is:
+// the commands really go out, and the replies come back through the real
+// receive loop.
+#include "link/reply_waits.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/library_state.h"
+#include "gaze/data_collector.h"
+#include "gaze/source_filter.h"
+#include "link/reply_events.h"
+#include "link/transport.h"
+#include "udp_peer.h"
+
+namespace tiravo {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class ReplyWaitPeer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(EstablishCommunication("127.0.0.1", server.port(), "127.0.0.1", 0), RC_SUCCESS);
+    const platform::Ipv4Address local[] = {platform::ParseIpv4("127.0.0.1")};
+    SourceFilter().Configure(ServerEndpoint().address, local);
+    State().disconnectEvent.Reset();
+    State().collectorRunning = 1;
+    State().connected = 1;
+    State().thread(ThreadId::kDataCollector).Start("DataCollector", DataCollectorThread);
+    // The receive loop throws its first datagram away.
+    Reply("ET_XXX");
+    std::this_thread::sleep_for(50ms);
+    Replies().ping.Reset();
+  }
+
+  void TearDown() override {
+    State().collectorRunning = 0;
+    State().connected = 0;
+    State().disconnectEvent.Set();
+    State().thread(ThreadId::kDataCollector).Join();
+    State().disconnectEvent.Reset();
+    CloseSockets();
+  }
+
+  void Reply(const std::string& text) { server.SendTo("127.0.0.1", BoundReceivePort(), text); }
+
+  // Sends the ping and waits for it as the library's functions do.
+  int PingWith(int (*wait)(platform::Event&, std::string_view)) {
+    const std::string ping = "ET_PNG";
+    if (SendRawCommand(ping) != RC_SUCCESS) return RC_SEND_FAILED;
+    return wait(Replies().ping, ping);
+  }
+
+  test::UdpPeer server;
+};
+
+class ReplyWaitTiming : public ReplyWaitPeer {};
+
+TEST_F(ReplyWaitTiming, LateReplyIsResentForAt1500msAndSucceeds) {
+  std::thread late([this] {
+    std::this_thread::sleep_for(1600ms);
+    Reply("ET_PNG");
+  });
+  auto start = Clock::now();
+  EXPECT_EQ(PingWith(WaitForEventDefault), RC_SUCCESS);
+  late.join();
+  auto sends = server.Received();
+  ASSERT_EQ(sends.size(), 2u);
+  const auto resendAt = sends[1].arrival - sends[0].arrival;
+  EXPECT_GE(resendAt, 1450ms);
+  EXPECT_LT(resendAt, 1600ms);
+  EXPECT_GE(Clock::now() - start, 1550ms);
+}
+
+TEST_F(ReplyWaitTiming, NoReplyGives131AfterAbout3sWithTwoSends) {
+  auto start = Clock::now();
+  EXPECT_EQ(PingWith(WaitForEventDefault), RC_RESPONSE_TIMEOUT);
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(elapsed, 2950ms);
+  EXPECT_LT(elapsed, 3500ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server.Received().size(), 2u);
+}
+
+TEST_F(ReplyWaitTiming, TrialWaitGives131AfterAbout8sWith41Sends) {
+  auto start = Clock::now();
+  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
+              return WaitForResponse(event, command, 40, 200);
+            }),
+            RC_RESPONSE_TIMEOUT);
+  const auto elapsed = Clock::now() - start;
+  EXPECT_GE(elapsed, 7950ms);
+  EXPECT_LT(elapsed, 9000ms);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(server.Received().size(), 41u);
+}
+
+class ReplyWaitThreads : public ReplyWaitPeer {};
+
+TEST_F(ReplyWaitThreads, DisconnectSignalEndsTheTrialWaitWith101) {
+  std::thread disconnect([] {
+    std::this_thread::sleep_for(300ms);
+    State().disconnectEvent.Set();
+  });
+  auto start = Clock::now();
+  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
+              return WaitForResponse(event, command, 40, 200);
+            }),
+            RC_NOT_CONNECTED);
+  EXPECT_LT(Clock::now() - start, 5s);
+  disconnect.join();
+}
+
+TEST_F(ReplyWaitThreads, ReplyInTimeSucceedsAtOnceAndReplyWaitsResetTheirEvent) {
+  std::thread prompt([this] {
+    std::this_thread::sleep_for(50ms);
+    Reply("ET_PNG");
+  });
+  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
+              return WaitForResponse(event, command, 40, 200);
+            }),
+            RC_SUCCESS);
+  prompt.join();
+  EXPECT_FALSE(Replies().ping.IsSet());
+  EXPECT_EQ(WaitForEventOnly(Replies().ping, 10), RC_RESPONSE_TIMEOUT);
+  EXPECT_EQ(WaitForResponse(Replies().ping, "ET_PNG", 0, 200), RC_RESPONSE_TIMEOUT);
+}
+
+TEST_F(ReplyWaitThreads, FailedResendStopsTheWaitWith181) {
+  CloseSockets();
+  EXPECT_EQ(WaitForEvent(Replies().ping, "ET_PNG", 10), RC_SEND_FAILED);
+  EXPECT_EQ(WaitForResponse(Replies().ping, "ET_PNG", 3, 10), RC_SEND_FAILED);
+}
+
+}  // namespace
+}  // namespace tiravo
