@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <mutex>
+#include <string>
 #include <vector>
 
+#include "core/library_state.h"
 #include "filters/filter_configuration.h"
+#include "gaze/samples.h"
 
 namespace tiravo {
 namespace {
@@ -52,6 +56,36 @@ TEST(FilterChain, FirstTwoRecordsAfterLoadAreZeroThenTheFirstSample) {
   const GazeSampleStruct first = chain.Apply(path[2]);
   EXPECT_EQ(first.timestamp, path[0].timestamp);
   EXPECT_EQ(first.leftEye.gazeX, path[0].leftEye.gazeX) << "a jump from the zero averages";
+}
+
+// In the sample path: what callers get is filtered, while the newest decoded
+// sample, which the raw-gaze AOI test reads, keeps the gaze as received.
+TEST(FilterChainInSamplePath, PublishedSampleIsFilteredWhileTheRawAoiInputIsNot) {
+  State().tracker.deviceKind = 3;  // samples of gaze and diameters only
+  SetFilterEnabled(true);
+  std::int64_t timestamp = 5'000'000;
+  const auto send = [&timestamp](double leftX) {
+    timestamp += 2000;
+    const std::string text = "ET_SPL " + std::to_string(timestamp) + " b " + std::to_string(leftX) +
+                             " 510 400 400 3.5 3.5 3.5 3.5";
+    HandleSampleMessage(text, text.size());
+    return timestamp;
+  };
+  const auto published = [] {
+    std::lock_guard lock(SampleCallbackStore().store.lock());
+    return SampleCallbackStore().store.record();
+  };
+  for (int i = 0; i < 3; ++i) send(500);
+  const std::int64_t spike = send(800);
+  EXPECT_EQ(GetDecodedSample().leftEye.gazeX, 800);
+  EXPECT_EQ(GetDecodedSample().timestamp, spike);
+  EXPECT_EQ(published().timestamp, spike - 4000) << "the chain holds two samples back";
+  send(500);
+  send(500);
+  EXPECT_EQ(published().timestamp, spike);
+  EXPECT_EQ(published().leftEye.gazeX, 500);
+  SetFilterEnabled(false);
+  State().tracker.deviceKind = 0;
 }
 
 // The configuration and the switch are the library's; each test leaves them

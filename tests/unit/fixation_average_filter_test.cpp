@@ -54,7 +54,7 @@ TEST_F(FixationAverageFilterTest, FixationIsTheMeanOfTheSamplesSinceTheJump) {
   }
 }
 
-TEST_F(FixationAverageFilterTest, OnlyFieldsOtherThanGazePassUnchanged) {
+TEST_F(FixationAverageFilterTest, FieldsOtherThanGazePassUnchanged) {
   GazeSampleStruct sample = Sample(With(kFixation, kLeftX, 504));
   sample.timestamp = 77;
   sample.leftEye.eyePositionZ = 612.5;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace tiravo {
@@ -28,6 +29,8 @@ struct SpikeCase {
   std::vector<double> received;   // values of one coordinate, from load on
   std::vector<double> published;  // what each call returns for it
 };
+
+void PrintTo(const SpikeCase& c, std::ostream* os) { *os << c.name; }
 
 // Every call returns the sample received two calls before; the first two
 // calls after load return the zero records the filter starts with.
