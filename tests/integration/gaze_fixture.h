@@ -1,0 +1,87 @@
+// A connection to a simulator that streams nothing by itself, so that a test
+// sends each gaze datagram as a scripted peer and knows every value the
+// library received.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "simulator_fixture.h"
+
+// Gaze exports the public header does not declare yet; the same
+// declarations as the header will carry, so they can stay until it does.
+extern "C" {
+TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
+TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample);
+TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event);
+TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event);
+TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion);
+TR_EXPORT int TR_API tr_GetCurrentTimestamp(int64_t* timestamp);
+TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
+TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
+TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
+}
+
+namespace tiravo::test {
+
+using namespace std::chrono_literals;
+
+// Polls `done` every millisecond for at most `timeout`; true once it holds.
+template <class Condition>
+bool Eventually(Condition done, std::chrono::milliseconds timeout = 3s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class ScriptedGazePeer : public SimulatorTest {
+ protected:
+  void ConnectScripted(sim::DeviceKind device = sim::DeviceKind::Quova,
+                       sim::ServerVersion version = {}) {
+    ASSERT_EQ(tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING"),
+              RC_SUCCESS);
+    sim::SimulatorConfig config = DefaultSimulatorConfig();
+    config.device = device;
+    config.version = version;
+    StartSimulator(config);
+    ASSERT_EQ(Connect(), RC_SUCCESS);
+  }
+
+  void TearDown() override {
+    tr_SetSampleCallback(nullptr);
+    tr_SetEventCallback(nullptr);
+    SimulatorTest::TearDown();
+    tr_Log("ENABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING");
+  }
+
+  void Send(const std::string& datagram) { simulator().sendRaw(datagram); }
+
+  // Waits until tr_GetSample returns a new sample; false after 3 s.
+  static bool PollNewSample(GazeSampleStruct& sample) {
+    return Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS; });
+  }
+  static bool PollNewEvent(GazeEventStruct& event) {
+    return Eventually([&] { return tr_GetEvent(&event) == RC_SUCCESS; });
+  }
+
+  // Sends `datagram` and then a fixation start as a marker, and waits until
+  // the marker is polled: the receive thread handles datagrams in order, so
+  // `datagram` has been handled by then.
+  bool SendAndWaitUntilHandled(const std::string& datagram) {
+    static std::int64_t markerTime = 1'000'000'000;
+    ++markerTime;
+    Send(datagram);
+    Send("ET_FIX l " + std::to_string(markerTime) + " 1 1");
+    GazeEventStruct marker{};
+    return Eventually([&] { return tr_GetEvent(&marker) == RC_SUCCESS && marker.startTime == markerTime; });
+  }
+};
+
+}  // namespace tiravo::test
