@@ -449,6 +449,112 @@ TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info);
  */
 TR_EXPORT int TR_API tr_GetSerialNumber(char serialNumber[64]);
 
+/**
+ * The server's clock now, estimated from the newest sample's time stamp and
+ * the time since it arrived, in microseconds. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (no estimate yet), RC_NOT_CONNECTED or
+ * RC_WRONG_PARAMETER (null pointer).
+ */
+TR_EXPORT int TR_API tr_GetCurrentTimestamp(int64_t* timestamp);
+
+/* Gaze data -------------------------------------------------------------- */
+
+/**
+ * Copies the newest gaze sample (filtered when the gaze filter is on).
+ * Never waits. Returns RC_SUCCESS for a sample this function has not returned
+ * before, RC_NO_VALID_DATA when there is nothing new (the record then holds
+ * the same sample again, or is untouched when there is none),
+ * RC_NOT_CONNECTED, or RC_WRONG_PARAMETER (null pointer).
+ */
+TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
+/** tr_GetSample for callers without 64-bit integers; it keeps its own "last returned". */
+TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample);
+
+/**
+ * Copies the newest fixation event: a start (end time and duration 0) or an
+ * end. Results as tr_GetSample.
+ */
+TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event);
+/** tr_GetEvent for callers without 64-bit integers; it keeps its own "last returned". */
+TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event);
+
+/**
+ * Restarts the server's fixation detection with a minimum duration and a
+ * maximum dispersion (the server's units). Returns RC_SUCCESS,
+ * RC_WRONG_PARAMETER or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion);
+
+/**
+ * Callbacks run on the library's own delivery threads, one per kind, with the
+ * newest record; a slow callback slows the stream instead of queueing. Null
+ * removes the callback: once the setter returns, the old function is not
+ * called any more. A new function replaces the installed one. Callbacks are
+ * cleared by tr_Disconnect.
+ */
+TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
+TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
+/** Receives calibration points and validation points alike. */
+TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
+
+/* Gaze filter ------------------------------------------------------------- */
+
+/** Switches the gaze filter on: from the next sample, polled and callback samples pass the
+ *  spike filter and then the fixation average filter. No connection needed; RC_SUCCESS. */
+TR_EXPORT int TR_API tr_EnableGazeDataFilter(void);
+/** Switches the gaze filter off; the filters keep their state. RC_SUCCESS. */
+TR_EXPORT int TR_API tr_DisableGazeDataFilter(void);
+/** Stores a filter configuration (kind 0: four ints, 1: two, 2: one) and switches filtering off.
+ *  RC_SUCCESS, RC_NO_VALID_DATA (other kind, only stored), RC_WRONG_PARAMETER (null block for
+ *  kinds 0-2), RC_NOT_CONNECTED. */
+TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters);
+
+/* Recording on the server -------------------------------------------------- */
+
+/**
+ * The recording functions ask the server's recorder for its state first and
+ * refuse a command that does not fit it: RC_RECORDING_EMPTY,
+ * RC_RECORDING_RUNNING, RC_RECORDING_STOPPED or RC_RECORDER_NOT_READY. They
+ * also return RC_NOT_CONNECTED, RC_WRONG_DEVICE, RC_SEND_FAILED and the reply
+ * wait's RC_RESPONSE_TIMEOUT or RC_WAIT_FAILED.
+ */
+TR_EXPORT int TR_API tr_StartRecording(void);
+TR_EXPORT int TR_API tr_StopRecording(void);
+TR_EXPORT int TR_API tr_PauseRecording(void);
+/** Continues a paused recording; message is appended to the command as it is. */
+TR_EXPORT int TR_API tr_ContinueRecording(const char* message);
+TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
+/**
+ * Saves the stopped recording on the server as fileName (".trd" added when
+ * missing; an empty name saves "tmp.trd") with a description and a user
+ * name; overwrite 1 replaces an existing file. Waits until the server has
+ * written it. A name, description or user with a line feed, carriage return
+ * or double quote, or a name too long for 255 characters, gives
+ * RC_WRONG_PARAMETER.
+ */
+TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description, const char* user,
+                                 int overwrite);
+/** Puts a remark into the recording at the current time. */
+TR_EXPORT int TR_API tr_SendImageMessage(const char* message);
+TR_EXPORT int TR_API tr_PauseEyetracking(void);
+TR_EXPORT int TR_API tr_ContinueEyetracking(void);
+
+/* Device settings ---------------------------------------------------------- */
+
+/** LYN OEM trackers: frame rate 30..60 Hz. */
+TR_EXPORT int TR_API tr_SetFrameRate(int frameRate);
+/** LYN OEM trackers: precision level 0 or 1. */
+TR_EXPORT int TR_API tr_SetPrecisionLevel(int level);
+/** The screen resolution the server uses for gaze coordinates, in pixels. */
+TR_EXPORT int TR_API tr_SetResolution(int width, int height);
+/**
+ * A tracking parameter of an eye (eye 0 or 1, parameter 0..15, value
+ * 0..256), or the monocular (parameter 16) or flexible binocular (17) mode.
+ */
+TR_EXPORT int TR_API tr_SetTrackingParameter(int eye, int parameter, int value);
+TR_EXPORT int TR_API tr_EnableProcessorHighPerformanceMode(void);
+TR_EXPORT int TR_API tr_DisableProcessorHighPerformanceMode(void);
+
 /* Server application on this computer ----------------------------------- */
 
 /**

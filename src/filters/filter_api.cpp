@@ -29,18 +29,15 @@ int SwitchFilterChain(std::string_view logName, bool enabled) noexcept {
 
 extern "C" {
 
-extern "C" TR_EXPORT int TR_API tr_EnableGazeDataFilter(void);
 TR_EXPORT int TR_API tr_EnableGazeDataFilter(void) {
   return SwitchFilterChain("tr_EnableGazeDataFilter", true);
 }
 
-extern "C" TR_EXPORT int TR_API tr_DisableGazeDataFilter(void);
 TR_EXPORT int TR_API tr_DisableGazeDataFilter(void) {
   return SwitchFilterChain("tr_DisableGazeDataFilter", false);
 }
 
 // Its start line carries the name under which the filter set-up was known.
-extern "C" TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters);
 TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters) {
   return GuardedCall({"tr_SetRawDataFilter", RC_NO_VALID_DATA}, [&]() -> int {
     if (State().connected != 1) return RC_NOT_CONNECTED;

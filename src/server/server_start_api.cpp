@@ -7,9 +7,6 @@
 
 using namespace tiravo;
 
-// Until the public header declares it.
-extern "C" TR_EXPORT int TR_API tr_Start(int application);
-
 namespace {
 
 int StartTiravoLocal(int application) {

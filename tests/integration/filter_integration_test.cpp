@@ -16,15 +16,6 @@
 #include "simulator_fixture.h"
 #include "temp_dir.h"
 
-// Exports the public header does not declare yet; the same declarations as
-// the header will carry, so they can stay until it does.
-extern "C" {
-TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
-TR_EXPORT int TR_API tr_EnableGazeDataFilter(void);
-TR_EXPORT int TR_API tr_DisableGazeDataFilter(void);
-TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters);
-}
-
 namespace tiravo::test {
 namespace {
 

@@ -28,7 +28,6 @@
 #include "platform/registry.h"
 #include "temp_dir.h"
 
-extern "C" TR_EXPORT int TR_API tr_Start(int application);
 
 extern char** environ;
 
