@@ -158,11 +158,16 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
   if (!IsVersionHigherOrEqualThan(kRecorderStateQueryVersion)) return RC_SERVER_VERSION_TOO_OLD;
 
   // The limit is an unsigned 32-bit count of microseconds: "no limit" (-1)
-  // wraps to 4 294 966 296 us, about 71 minutes of sample clock.
+  // would wrap to 4 294 966 296 us, about 71 minutes of sample clock. The
+  // wall-clock limit ends such a wait long before, so without a limit the
+  // sample clock is not read at all: its first sample after a connect jumps
+  // from the time since load to the server's time and would end the wait at
+  // once, before the save is done.
+  const bool sampleClockLimited = timeoutMs != kNoRecorderWaitLimit;
   const std::int64_t limitUs =
       static_cast<std::uint32_t>(static_cast<std::int64_t>(timeoutMs) * 1000);
   std::int64_t startUs = 0;
-  GetCurrentTimestamp(startUs);
+  if (sampleClockLimited) GetCurrentTimestamp(startUs);
   const platform::HighResTimer wallClock;
   const std::int64_t wallClockLimitUs =
       std::chrono::duration_cast<std::chrono::microseconds>(wallClockLimit).count();
@@ -188,9 +193,12 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
       logger.LogCategory(category, "DEBUG_WAIT_QRS - Data and Video QRS received");
       return RC_SUCCESS;
     }
-    std::int64_t nowUs = startUs;
-    GetCurrentTimestamp(nowUs);
-    if (nowUs - startUs > limitUs || wallClock.ElapsedMicroseconds() > wallClockLimitUs) break;
+    if (wallClock.ElapsedMicroseconds() > wallClockLimitUs) break;
+    if (sampleClockLimited) {
+      std::int64_t nowUs = startUs;
+      GetCurrentTimestamp(nowUs);
+      if (nowUs - startUs > limitUs) break;
+    }
   }
   logger.LogCategory(category, "DEBUG_WAIT_QRS - Wait for QRS TIMEOUT");
   return kRecorderWaitTimedOut;

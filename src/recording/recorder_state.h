@@ -55,8 +55,8 @@ int WaitForQRSDataEvent();
 
 // Asks again and again until the data recorder has reported `dataState` and
 // the video recorder `videoState` (recorder_state::kAny: any state), or
-// `timeoutMs` of sample clock have passed (kNoRecorderWaitLimit: about 71
-// minutes) or `wallClockLimit` has passed. RC_SUCCESS, kRecorderWaitTimedOut,
+// `timeoutMs` of sample clock have passed (kNoRecorderWaitLimit: none) or
+// `wallClockLimit` has passed. RC_SUCCESS, kRecorderWaitTimedOut,
 // RC_NOT_CONNECTED (the connection ended meanwhile),
 // RC_SERVER_VERSION_TOO_OLD, RC_SEND_FAILED, RC_WAIT_FAILED, or
 // RC_WRONG_PARAMETER for a state outside 0 to 4.

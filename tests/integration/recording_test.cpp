@@ -51,6 +51,12 @@ class RecordingThreads : public RecordingSimulatorTest {
     std::this_thread::sleep_for(20ms);
     ASSERT_EQ(tr_StopRecording(), RC_SUCCESS);
     ASSERT_EQ(simulator().dataRecorderState(), RecorderState::Finish);
+    // The video stop goes out unawaited right after the data stop.
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (simulator().videoRecorderState() == RecorderState::Recording &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(2ms);
+    }
   }
 
   std::filesystem::path DataFile(const std::string& name) const { return dataFolder_.path() / name; }
