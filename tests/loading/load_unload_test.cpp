@@ -1,11 +1,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "TiravoAPI.h"
 #include "log_file.h"
 #include "temp_dir.h"
+#include "tiravo/sim/simulator.h"
+#include "udp_peer.h"
 
 namespace {
 
@@ -45,6 +51,41 @@ TEST(LoadUnloadThreads, HundredCyclesWithALogFileOpen) {
     }
     ASSERT_FALSE(IsLoaded()) << "cycle " << cycle << ": dlclose left the library loaded";
   }
+}
+
+size_t ThreadCount() {
+  size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// Unloading a connected library disconnects it: the server gets its stop
+// commands, and every thread of the library has ended, none was killed.
+TEST(LoadUnloadThreads, UnloadWhileConnectedDisconnectsCleanly) {
+  using namespace std::chrono_literals;
+  const int libraryPort = tiravo::test::FreeUdpPort();
+  tiravo::sim::SimulatorConfig config;
+  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
+  tiravo::sim::Simulator simulator(config);
+  simulator.start();
+  const size_t threadsBefore = ThreadCount();
+  {
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    auto connect = library.Get<int(const char*, int, const char*, int)>("tr_Connect");
+    auto timeout = library.Get<void(int)>("tr_SetConnectionTimeout");
+    ASSERT_NE(connect, nullptr);
+    timeout(5);
+    ASSERT_EQ(connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort), RC_SUCCESS);
+    ASSERT_TRUE(simulator.waitForCommand("ET_FIX", 2s)) << "the streams started";
+    simulator.clearReceived();
+  }
+  EXPECT_FALSE(IsLoaded());
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_TRUE(simulator.waitForCommand("ET_EST", 2s)) << "unloading stopped the streams";
 }
 
 TEST(LoadUnloadThreads, FreshLoadStartsClosed) {
