@@ -63,7 +63,7 @@ int SetResolution(int width, int height) {
   // Kept also when not connected or when the command cannot go out.
   StimulusResolution().Store({width, height});
   return SendRawCommand(commands::DisplaySize(width, height)) == RC_SUCCESS ? RC_SUCCESS
-                                                                             : RC_SEND_FAILED;
+                                                                            : RC_SEND_FAILED;
 }
 
 // The "ET_BIN" command of a mode parameter.

@@ -80,8 +80,8 @@ constexpr StateLines kDataStateLines = {
     "DEBUG_WAIT_QRS - Data QRS ANY received"};
 constexpr StateLines kVideoStateLines = {
     "DEBUG_WAIT_QRS - Video QRS READY received", "DEBUG_WAIT_QRS - Video QRS RECORDING received",
-    "DEBUG_WAIT_QRS - Video QRS FINISHED received",
-    "DEBUG_WAIT_QRS - Video QRS NOT READY received", "DEBUG_WAIT_QRS - Video QRS ANY received"};
+    "DEBUG_WAIT_QRS - Video QRS FINISHED received", "DEBUG_WAIT_QRS - Video QRS NOT READY received",
+    "DEBUG_WAIT_QRS - Video QRS ANY received"};
 
 // One recorder that WaitUntilQRS watches for its wanted state.
 struct RecorderWatch {
@@ -150,10 +150,10 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
   ApiLogger& logger = Logger();
   const DebugFlag& category = logger.categories().waitRecorderState;
   logger.LogMask(log_mask::kSteps, "Start WaitUntilQRS Function");
-  logger.LogCategoryNumber(category, "DEBUG_WAIT_QRS - Wait for Data QRS: ",
-                           static_cast<long long>(dataState));
-  logger.LogCategoryNumber(category, "DEBUG_WAIT_QRS - Wait for Video QRS: ",
-                           static_cast<long long>(videoState));
+  logger.LogCategoryNumber(
+      category, "DEBUG_WAIT_QRS - Wait for Data QRS: ", static_cast<long long>(dataState));
+  logger.LogCategoryNumber(
+      category, "DEBUG_WAIT_QRS - Wait for Video QRS: ", static_cast<long long>(videoState));
   if (!IsWantedState(dataState) || !IsWantedState(videoState)) return RC_WRONG_PARAMETER;
   if (!IsVersionHigherOrEqualThan(kRecorderStateQueryVersion)) return RC_SERVER_VERSION_TOO_OLD;
 

@@ -57,9 +57,7 @@ bool HasVideoRecorder() { return State().tracker.deviceKind == device_kind::kOrm
 
 // A caller's text that may go into a command: present and unable to end
 // the command or its quoted field early.
-bool IsUsableText(const char* text) {
-  return text != nullptr && commands::IsSafeCommandText(text);
-}
+bool IsUsableText(const char* text) { return text != nullptr && commands::IsSafeCommandText(text); }
 
 int SendAndWait(const std::string& command, platform::Event& reply) {
   if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
@@ -132,8 +130,8 @@ int StopRecording() {
 int PauseRecording() {
   if (int result = CheckConnectedDevice(); result != RC_SUCCESS) return result;
   const std::string command = commands::PauseRecording();
-  return ControlDataRecorder({command, command, PlainReply::kPauseRecording,
-                              States({kReady, kFinish, kNotReady})});
+  return ControlDataRecorder(
+      {command, command, PlainReply::kPauseRecording, States({kReady, kFinish, kNotReady})});
 }
 
 int ContinueRecording(const char* message) {
@@ -152,46 +150,36 @@ int ClearRecordingBuffer() {
                               commands::ClearVideoBuffer()});
 }
 
-// The outcome of a save: the server confirmed it (RC_SUCCESS) or the wait
-// ended without a confirmation, which is never reported as a save.
-int SaveResult(int waitResult) {
-  switch (waitResult) {
+// Waits until the server has written the recording: its recorders are READY
+// again (both for trackers with a video recorder), or, from a non-video
+// server that cannot be asked for its states, until it confirms "ET_SAV".
+// RC_SUCCESS only for a save the server completed (or, from a video server
+// without the state query, once the commands went out: there is nothing to
+// ask it); otherwise why the wait ended without a completed save.
+int WaitForSaveEnd(bool video) {
+  const int result = WaitUntilQRS(kReady, video ? kReady : kAny, kNoRecorderWaitLimit);
+  if (result == RC_SERVER_VERSION_TOO_OLD && !video) {
+    if (int plain = WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData));
+        plain != RC_SUCCESS) {
+      return plain;
+    }
+  }
+  Logger().LogCategoryNumber(Logger().categories().waitRecorderState,
+                             "DEBUG_WAIT_QRS - WaitUntilQRS: ", static_cast<long long>(result));
+  switch (result) {
     case RC_SUCCESS:
+    case RC_SERVER_VERSION_TOO_OLD:
       return RC_SUCCESS;
     case kRecorderWaitTimedOut:
       return RC_RESPONSE_TIMEOUT;
     default:
-      return waitResult;
+      return result;  // RC_NOT_CONNECTED, RC_SEND_FAILED, RC_WAIT_FAILED
   }
-}
-
-// Waits until the server has written the recording: its recorders are READY
-// again (both for trackers with a video recorder), or, from a server that
-// cannot be asked for its states, until it confirms "ET_SAV".
-int WaitForSaveEnd(bool video) {
-  int result = RC_SUCCESS;
-  if (video) {
-    result = WaitUntilQRS(kReady, kReady, kNoRecorderWaitLimit);
-    // A server without the state query is not asked again; the commands went out.
-    if (result == RC_SERVER_VERSION_TOO_OLD) result = RC_SUCCESS;
-  } else {
-    result = WaitUntilQRS(kReady, kAny, kNoRecorderWaitLimit);
-    if (result == RC_SERVER_VERSION_TOO_OLD) {
-      if (int plain = WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData));
-          plain != RC_SUCCESS) {
-        return plain;
-      }
-      result = RC_SUCCESS;
-    }
-  }
-  Logger().LogCategoryNumber(Logger().categories().waitRecorderState,
-                             "DEBUG_WAIT_QRS - WaitUntilQRS: ",
-                             static_cast<long long>(result));
-  return SaveResult(result);
 }
 
 // The save commands sent to the recorders whose state allows them.
-int SendSaveCommands(const std::string& dataCommand, const std::optional<std::string>& videoCommand) {
+int SendSaveCommands(const std::string& dataCommand,
+                     const std::optional<std::string>& videoCommand) {
   constexpr StateSet kRefused = States({kReady, kRecording, kNotReady});
   RecorderStates states;
   switch (const int query = GetQRSEvent(states)) {

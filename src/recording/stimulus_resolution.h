@@ -20,8 +20,9 @@ struct Resolution {
 class StimulusResolutionStore {
  public:
   void Store(Resolution resolution) {
-    const std::uint64_t packed = static_cast<std::uint64_t>(static_cast<std::uint32_t>(resolution.width)) << 32 |
-                                 static_cast<std::uint32_t>(resolution.height);
+    const std::uint64_t packed =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(resolution.width)) << 32 |
+        static_cast<std::uint32_t>(resolution.height);
     packed_.store(packed, std::memory_order_relaxed);
   }
   Resolution Load() const {

@@ -59,7 +59,9 @@ class RecordingThreads : public RecordingSimulatorTest {
     }
   }
 
-  std::filesystem::path DataFile(const std::string& name) const { return dataFolder_.path() / name; }
+  std::filesystem::path DataFile(const std::string& name) const {
+    return dataFolder_.path() / name;
+  }
 
  private:
   TempDir dataFolder_;
@@ -86,7 +88,11 @@ TEST_F(RecordingThreads, StatesThatDoNotFitRefuseBeforeAnythingIsSent) {
   const RefusalCase cases[] = {
       {"start while recording", DeviceKind::Lyn, "ET_QRS RECORDING READY", Start, 192, query},
       {"start not ready", DeviceKind::Lyn, "ET_QRS NOT_READY READY", Start, 194, query},
-      {"start: no video recorder to check", DeviceKind::Lyn, "ET_QRS READY RECORDING", Start, 1,
+      {"start: no video recorder to check",
+       DeviceKind::Lyn,
+       "ET_QRS READY RECORDING",
+       Start,
+       1,
        {"ET_QRS", "ET_REC"}},
       {"stop ready", DeviceKind::Lyn, "ET_QRS READY READY", Stop, 191, query},
       {"stop finished", DeviceKind::Lyn, "ET_QRS FINISH READY", Stop, 193, query},
@@ -264,7 +270,8 @@ TEST_F(RecordingThreads, TextsThatCouldChangeACommandAreRefusedUnsent) {
       {"overwrite 2", [] { return tr_SaveData("x", "", "", 2); }},
       {"overwrite -1", [] { return tr_SaveData("x", "", "", -1); }},
       {"quote in the name", [] { return tr_SaveData("x\" \"y", "", "", 0); }},
-      {"description that would overwrite", [] { return tr_SaveData("x", "x\" \"\" \"OVR", "", 0); }},
+      {"description that would overwrite",
+       [] { return tr_SaveData("x", "x\" \"\" \"OVR", "", 0); }},
       {"line feed in the user", [] { return tr_SaveData("x", "", "u\nET_CLR", 0); }},
       {"carriage return in the name", [] { return tr_SaveData("x\r", "", "", 0); }},
       {"name too long", [&] { return tr_SaveData(tooLong.c_str(), "", "", 0); }},
@@ -329,8 +336,8 @@ TEST_F(RecordingThreads, DisconnectEndsAWaitForASaveThatNeverEnds) {
   RecordSomething();
   const std::size_t mark = Mark();
   std::thread disconnector([this, mark] {
-    simulator().waitForReceived(
-        [](const sim::ReceivedDatagram& d) { return d.word() == "ET_SAV"; }, 5s, mark);
+    simulator().waitForReceived([](const sim::ReceivedDatagram& d) { return d.word() == "ET_SAV"; },
+                                5s, mark);
     std::this_thread::sleep_for(300ms);
     tr_Disconnect();
   });

@@ -34,14 +34,10 @@ struct ModeReplyCase {
 TEST(BinocularModeReply, SelectsTheEyes) {
   constexpr int L = EyeModeSetting::kLeft, R = EyeModeSetting::kRight, B = EyeModeSetting::kBoth;
   const ModeReplyCase cases[] = {
-      {11, 3, "ET_BIN MONOCULAR LEFT", L, 0},
-      {11, 3, "ET_BIN MONOCULAR RIGHT", R, 0},
-      {11, 3, "ET_BIN BINOCULAR", B, 1},
-      {11, 3, "ET_BIN SEMIBINOCULAR", B, 1},
-      {11, 3, "ET_BIN FLEXBINOCULAR LEFT", L, 1},
-      {11, 3, "ET_BIN FLEXBINOCULAR RIGHT", R, 1},
-      {11, 3, "ET_BIN FLEXBINOCULAR BOTH", B, 1},
-      {10, 9, "ET_BIN FLEXBINOCULAR RIGHT", R, 1},
+      {11, 3, "ET_BIN MONOCULAR LEFT", L, 0},      {11, 3, "ET_BIN MONOCULAR RIGHT", R, 0},
+      {11, 3, "ET_BIN BINOCULAR", B, 1},           {11, 3, "ET_BIN SEMIBINOCULAR", B, 1},
+      {11, 3, "ET_BIN FLEXBINOCULAR LEFT", L, 1},  {11, 3, "ET_BIN FLEXBINOCULAR RIGHT", R, 1},
+      {11, 3, "ET_BIN FLEXBINOCULAR BOTH", B, 1},  {10, 9, "ET_BIN FLEXBINOCULAR RIGHT", R, 1},
       {10, 8, "ET_BIN FLEXBINOCULAR RIGHT", B, 1},  // before eye words: always both
       {10, 8, "ET_BIN FLEXBINOCULAR", B, 1},
   };

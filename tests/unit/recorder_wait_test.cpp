@@ -45,7 +45,8 @@ class RecorderWaitThreads : public ::testing::Test {
   // Every datagram the silent server got was a state question.
   void ExpectOnlyStateQueries(std::size_t atLeast) {
     ASSERT_TRUE(server_.WaitForCount(atLeast, 2s));
-    for (const test::ReceivedPacket& packet : server_.Received()) EXPECT_EQ(packet.bytes, "ET_QRS\n");
+    for (const test::ReceivedPacket& packet : server_.Received())
+      EXPECT_EQ(packet.bytes, "ET_QRS\n");
   }
 
   test::UdpPeer server_;
@@ -67,17 +68,16 @@ TEST_F(RecorderWaitThreads, SilentServerEndsTheSaveWaitsAtTheWallClockLimit) {
   EXPECT_LT(took, 10s);
   ExpectOnlyStateQueries(2);  // asked again after each short wait
 
-  std::tie(result, took) =
-      Timed([] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData), 300ms); });
+  std::tie(result, took) = Timed(
+      [] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData), 300ms); });
   EXPECT_EQ(result, RC_RESPONSE_TIMEOUT);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
 }
 
 TEST_F(RecorderWaitThreads, SampleClockLimitEndsTheWait) {
-  auto [result, took] = Timed([] {
-    return WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, 200);
-  });
+  auto [result, took] =
+      Timed([] { return WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, 200); });
   EXPECT_EQ(result, kRecorderWaitTimedOut);
   EXPECT_LT(took, 10s);
 }
@@ -116,9 +116,9 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
 TEST_F(RecorderWaitThreads, StatesReportedBeforeTheWaitDoNotCount) {
   Replies().dataRecorder.ready.Set();
   Replies().videoRecorder.ready.Set();
-  EXPECT_EQ(WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit,
-                         300ms),
-            kRecorderWaitTimedOut);
+  EXPECT_EQ(
+      WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit, 300ms),
+      kRecorderWaitTimedOut);
 }
 
 TEST_F(RecorderWaitThreads, AnyStateEndsTheWaitAfterOneQuestion) {
