@@ -133,9 +133,8 @@ TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
 }
 
 extern "C" TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback) {
-  GuardedCall({"tr_SetSampleCallback", 0}, [&] {
-    SetStoreCallback(SampleCallbackStore(), State().callbacks.sample, callback);
-  });
+  GuardedCall({"tr_SetSampleCallback", 0},
+              [&] { SetStoreCallback(SampleCallbackStore(), State().callbacks.sample, callback); });
 }
 
 extern "C" TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback) {

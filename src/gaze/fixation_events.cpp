@@ -91,7 +91,10 @@ int PollEvent(Out* out, EventKey& lastKey, Convert convert) {
   if (out == nullptr) return RC_WRONG_PARAMETER;
   return PollLatest(
       PolledStore(), lastKey, *out, [](const GazeEventStruct& e) { return e.startTime <= 0; },
-      [](const GazeEventStruct& e) { return EventKey{e.startTime, e.endTime, e.eye}; }, convert);
+      [](const GazeEventStruct& e) {
+        return EventKey{e.startTime, e.endTime, e.eye};
+      },
+      convert);
 }
 
 GazeEvent32Struct ToGazeEvent32(const GazeEventStruct& event) {
@@ -184,8 +187,8 @@ extern "C" TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event) {
                      [&]() -> int { return PollEvent(event, lastPolledEvent32, ToGazeEvent32); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration,
-                                                              int maxDispersion) {
-  return GuardedCall({"tr_SetEventDetectionParameter", RC_SEND_FAILED},
-                     [&]() -> int { return SetEventDetectionParameter(minDuration, maxDispersion); });
+extern "C" TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion) {
+  return GuardedCall({"tr_SetEventDetectionParameter", RC_SEND_FAILED}, [&]() -> int {
+    return SetEventDetectionParameter(minDuration, maxDispersion);
+  });
 }

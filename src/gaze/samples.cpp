@@ -66,8 +66,7 @@ void LogTimeSincePreviousSample(std::int64_t timestamp) {
   ApiLogger& logger = Logger();
   DebugFlag& flag = logger.categories().performanceMeasure;
   if (!logger.SelectsCategory(flag)) return;
-  const auto sinceLast =
-      static_cast<std::int32_t>(timestamp - ReceiveState().previousSampleTime);
+  const auto sinceLast = static_cast<std::int32_t>(timestamp - ReceiveState().previousSampleTime);
   logger.LogCategoryNumber(flag, "DEBUG_PERFORMANCE_MEASURE: New Sample resolved [us]: ",
                            static_cast<long long>(sinceLast));
 }
@@ -78,8 +77,7 @@ int PollSample(Out* out, std::int64_t& lastTime, Convert convert) {
   if (State().connected != 1) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   return PollLatest(
-      PolledStore(), lastTime, *out,
-      [](const GazeSampleStruct& s) { return s.timestamp <= 0; },
+      PolledStore(), lastTime, *out, [](const GazeSampleStruct& s) { return s.timestamp <= 0; },
       [](const GazeSampleStruct& s) { return s.timestamp; }, convert);
 }
 

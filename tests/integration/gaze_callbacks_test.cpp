@@ -108,7 +108,8 @@ TEST_F(GazeCallbackThreads, ReplacedAndRemovedCallbacksAreNotCalledAgain) {
 
   tr_SetSampleCallback(nullptr);
   Send(SampleAt(30));
-  ASSERT_TRUE(Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS && sample.timestamp == 30; }));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS && sample.timestamp == 30; }));
   std::this_thread::sleep_for(50ms);  // time for a delivery that must not come
 
   tr_SetSampleCallback(SampleA);  // a new callback gets the next sample, not the missed one
@@ -132,8 +133,10 @@ TEST_F(GazeCallbackThreads, DisconnectClearsTheCallbacksAndNoneIsCalledAfter) {
   Send("ET_FIX l 200 1 1");
   GazeSampleStruct sample{};
   GazeEventStruct event{};
-  ASSERT_TRUE(Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS && sample.timestamp == 20; }));
-  ASSERT_TRUE(Eventually([&] { return tr_GetEvent(&event) == RC_SUCCESS && event.startTime == 200; }));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS && sample.timestamp == 20; }));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetEvent(&event) == RC_SUCCESS && event.startTime == 200; }));
   std::this_thread::sleep_for(50ms);  // time for a delivery that must not come
   EXPECT_EQ(receivedA.Copy(), (std::vector<std::int64_t>{10}));
   EXPECT_EQ(receivedEvents.Copy(), (std::vector<std::int64_t>{100}));

@@ -80,7 +80,8 @@ class ScriptedGazePeer : public SimulatorTest {
     Send(datagram);
     Send("ET_FIX l " + std::to_string(markerTime) + " 1 1");
     GazeEventStruct marker{};
-    return Eventually([&] { return tr_GetEvent(&marker) == RC_SUCCESS && marker.startTime == markerTime; });
+    return Eventually(
+        [&] { return tr_GetEvent(&marker) == RC_SUCCESS && marker.startTime == markerTime; });
   }
 };
 

@@ -60,17 +60,27 @@ void LynBothValues(GazeSampleStruct& s, double leftDiameter, double rightDiamete
 
 const std::vector<WireCase>& WireCases() {
   static const std::vector<WireCase> cases = {
-      {"LynLeftEyeOnly", sim::DeviceKind::Lyn, {2, 11, 3},
+      {"LynLeftEyeOnly",
+       sim::DeviceKind::Lyn,
+       {2, 11, 3},
        "ET_SPL 1000 l 100 200 7 8 10 20 600 3.5 3.25 3\n",
        [](GazeSampleStruct& s) {
          s.leftEye = {100, 200, 3.5, 10, 20, 600};
          s.rightEye.diameter = 3.25;  // both diameters come from "%PD"
        }},
-      {"LynValidityPerEyeFrom2104", sim::DeviceKind::Lyn, {2, 10, 4}, kLynBoth + "1",
+      {"LynValidityPerEyeFrom2104",
+       sim::DeviceKind::Lyn,
+       {2, 10, 4},
+       kLynBoth + "1",
        [](GazeSampleStruct& s) { LynBothValues(s, 2.5, 0.0); }},
-      {"LynValidityOnlyNoneOrAllBefore2104", sim::DeviceKind::Lyn, {2, 10, 3}, kLynBoth + "1",
+      {"LynValidityOnlyNoneOrAllBefore2104",
+       sim::DeviceKind::Lyn,
+       {2, 10, 3},
+       kLynBoth + "1",
        [](GazeSampleStruct& s) { LynBothValues(s, 2.5, 2.75); }},
-      {"QuovaHasNoEyePositions", sim::DeviceKind::Quova, {2, 11, 3},
+      {"QuovaHasNoEyePositions",
+       sim::DeviceKind::Quova,
+       {2, 11, 3},
        "ET_SPL 5000 b 1 2 3 4 5 6 7 8",
        [](GazeSampleStruct& s) {
          s.leftEye.gazeX = 1;
@@ -80,14 +90,20 @@ const std::vector<WireCase>& WireCases() {
          s.leftEye.diameter = 5;
          s.rightEye.diameter = 6;
        }},
-      {"OrmPlaneThree", sim::DeviceKind::Orm, {2, 11, 3}, "ET_SPL 5000 l 1 2 3 4 3",
+      {"OrmPlaneThree",
+       sim::DeviceKind::Orm,
+       {2, 11, 3},
+       "ET_SPL 5000 l 1 2 3 4 3",
        [](GazeSampleStruct& s) {
          s.leftEye.gazeX = 1;
          s.leftEye.gazeY = 2;
          s.leftEye.diameter = 3;
          s.planeNumber = 3;
        }},
-      {"NoxPlaneNotRead", sim::DeviceKind::Nox, {2, 11, 3}, "ET_SPL 5000 r 1 2 3 4 3",
+      {"NoxPlaneNotRead",
+       sim::DeviceKind::Nox,
+       {2, 11, 3},
+       "ET_SPL 5000 r 1 2 3 4 3",
        [](GazeSampleStruct& s) {
          s.rightEye.gazeX = 1;
          s.rightEye.gazeY = 2;

@@ -103,43 +103,61 @@ const std::vector<DecodeCase>& DecodeCases() {
          r.leftEye = {100, 200, 2.5, 10, 20, 600, 320, 160};
          r.rightEye = {110, 210, 2.75, 11, 21, 610, 336, 176};
        }},
-      {"Validity1From2104ZeroesTheRightDiameter", device_kind::kLyn, {2, 10, 4}, kLynBoth + "1",
+      {"Validity1From2104ZeroesTheRightDiameter",
+       device_kind::kLyn,
+       {2, 10, 4},
+       kLynBoth + "1",
        Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 5000;
          r.leftEye = {100, 200, 2.5, 10, 20, 600, 320, 160};
          r.rightEye = {110, 210, 0.0, 11, 21, 610, 336, 176};
        }},
-      {"Validity2From2104ZeroesTheLeftDiameter", device_kind::kLyn, {2, 10, 4}, kLynBoth + "2",
+      {"Validity2From2104ZeroesTheLeftDiameter",
+       device_kind::kLyn,
+       {2, 10, 4},
+       kLynBoth + "2",
        Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 5000;
          r.leftEye = {100, 200, 0.0, 10, 20, 600, 320, 160};
          r.rightEye = {110, 210, 2.75, 11, 21, 610, 336, 176};
        }},
-      {"Validity1Before2104KeepsBothDiameters", device_kind::kLyn, {2, 10, 3}, kLynBoth + "1",
+      {"Validity1Before2104KeepsBothDiameters",
+       device_kind::kLyn,
+       {2, 10, 3},
+       kLynBoth + "1",
        Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 5000;
          r.leftEye = {100, 200, 2.5, 10, 20, 600, 320, 160};
          r.rightEye = {110, 210, 2.75, 11, 21, 610, 336, 176};
        }},
-      {"Validity0ZeroesBothDiametersOnAnyServer", device_kind::kLyn, {2, 10, 3}, kLynBoth + "0",
+      {"Validity0ZeroesBothDiametersOnAnyServer",
+       device_kind::kLyn,
+       {2, 10, 3},
+       kLynBoth + "0",
        Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 5000;
          r.leftEye = {100, 200, 0.0, 10, 20, 600, 320, 160};
          r.rightEye = {110, 210, 0.0, 11, 21, 610, 336, 176};
        }},
-      {"PupilPositionsBefore2100AreDividedBy32", device_kind::kLyn, {2, 9, 9}, kLynBoth + "3",
+      {"PupilPositionsBefore2100AreDividedBy32",
+       device_kind::kLyn,
+       {2, 9, 9},
+       kLynBoth + "3",
        Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 5000;
          r.leftEye = {100, 200, 2.5, 10, 20, 600, 10.0, 5.0};
          r.rightEye = {110, 210, 2.75, 11, 21, 610, 10.5, 5.5};
        }},
-      {"UnreadPupilPositionsBefore2100AreDividedToo", device_kind::kLyn, {2, 9, 9},
-       "ET_SPL 1000 l 100 200 7 8 10 20 600 3.5 3.25 3", Result::kStored,
+      {"UnreadPupilPositionsBefore2100AreDividedToo",
+       device_kind::kLyn,
+       {2, 9, 9},
+       "ET_SPL 1000 l 100 200 7 8 10 20 600 3.5 3.25 3",
+       Result::kStored,
        [](RawSampleRecord& r) {
          r.timestamp = 1000;
          r.leftEye = {100, 200, 3.5, 10, 20, 600, -1.0 / 32, -1.0 / 32};
@@ -196,8 +214,8 @@ const std::vector<DecodeCase>& DecodeCases() {
        Result::kBadEyeIndicator, nullptr},
       {"BothEyesWithOneTokenShortIsDropped", device_kind::kQuova, kCurrent,
        "ET_SPL 10 b 1 2 3 4 5 6 7", Result::kTooFewTokens, nullptr},
-      {"LynWithoutValidityIsDropped", device_kind::kLyn, kCurrent,
-       "ET_SPL 10 l 1 2 3 4 5 6 7 8 9", Result::kTooFewTokens, nullptr},
+      {"LynWithoutValidityIsDropped", device_kind::kLyn, kCurrent, "ET_SPL 10 l 1 2 3 4 5 6 7 8 9",
+       Result::kTooFewTokens, nullptr},
       {"OrmWithoutPlaneIsDropped", device_kind::kOrm, kCurrent, "ET_SPL 10 l 1 2 3 4",
        Result::kTooFewTokens, nullptr},
   };
