@@ -190,6 +190,8 @@ int SendSaveCommands(const std::string& dataCommand,
       if (int refusal = RefusalOf(states.video, kRefused); refusal != RC_SUCCESS) return refusal;
       return SendRawCommand(*videoCommand);
     case RC_SERVER_VERSION_TOO_OLD:
+      // Only this save's confirmation may end its wait.
+      Replies().Plain(PlainReply::kSaveData).Reset();
       if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
       return videoCommand ? SendRawCommand(*videoCommand) : RC_SUCCESS;
     default:
