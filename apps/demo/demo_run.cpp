@@ -1,0 +1,242 @@
+#include "demo_run.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "TiravoAPI.h"
+#include "embedded_simulator.h"
+#include "result_messages.h"
+#include "status_line.h"
+#include "stream_stats.h"
+#include "tracker_report.h"
+
+namespace tiravo::demo {
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+
+// The callbacks get no user pointer, so they find the counters here. Set
+// before the callbacks are installed and cleared after they are removed.
+std::atomic<StreamStats*> activeStats{nullptr};
+
+void TR_API OnSample(GazeSampleStruct sample) {
+  const Clock::time_point arrival = Clock::now();
+  if (StreamStats* stats = activeStats.load()) stats->AddSample(sample, arrival);
+}
+
+void TR_API OnEvent(GazeEventStruct event) {
+  if (StreamStats* stats = activeStats.load()) stats->AddEvent(event);
+}
+
+// Disconnects when the run leaves its scope, whichever way it does.
+class ConnectionGuard {
+ public:
+  ConnectionGuard() = default;
+  ~ConnectionGuard() {
+    tr_Disconnect();
+    std::printf("tiravo-demo: disconnected\n");
+    std::fflush(stdout);
+  }
+  ConnectionGuard(const ConnectionGuard&) = delete;
+  ConnectionGuard& operator=(const ConnectionGuard&) = delete;
+};
+
+// The callbacks are installed while this lives; removing them means no
+// callback runs any more once the destructor returns.
+class StreamCallbacks {
+ public:
+  explicit StreamCallbacks(StreamStats& stats) {
+    activeStats = &stats;
+    tr_SetSampleCallback(OnSample);
+    tr_SetEventCallback(OnEvent);
+  }
+  ~StreamCallbacks() {
+    tr_SetSampleCallback(nullptr);
+    tr_SetEventCallback(nullptr);
+    activeStats = nullptr;
+  }
+  StreamCallbacks(const StreamCallbacks&) = delete;
+  StreamCallbacks& operator=(const StreamCallbacks&) = delete;
+};
+
+class Run {
+ public:
+  Run(const DemoOptions& options, InterruptWatch& interrupts)
+      : options_(options), interrupts_(interrupts) {}
+
+  int Execute();
+
+ private:
+  bool Succeeded(const char* call, int result) {
+    if (result == RC_SUCCESS) return true;
+    Fail(FailureText(call, result, places_));
+    return false;
+  }
+  void Fail(const std::string& text) {
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    failed_ = true;
+  }
+
+  bool PrepareServer();
+  bool StartLog();
+  void Stream(StreamStats& stats);
+  void Save();
+
+  const DemoOptions& options_;
+  InterruptWatch& interrupts_;
+  std::optional<EmbeddedSimulator> embedded_;
+  ConnectionPlaces places_;
+  bool failed_ = false;
+  bool interrupted_ = false;
+  std::chrono::duration<double> streamed_{0};
+};
+
+bool Run::PrepareServer() {
+  if (options_.server) {
+    places_ = {options_.server->text(), options_.listen->text()};
+    return true;
+  }
+  std::string error;
+  embedded_ = StartEmbeddedSimulator(options_, error);
+  if (!embedded_) {
+    Fail("tiravo-demo: " + error + "\n");
+    return false;
+  }
+  places_ = {embedded_->server.text(), embedded_->listen.text()};
+  std::printf("tiravo-demo: built-in simulator: %s at %d Hz on %s, data files in %s\n",
+              options_.deviceName.c_str(), options_.rate, places_.server.c_str(),
+              embedded_->dataDirectory.c_str());
+  return true;
+}
+
+bool Run::StartLog() {
+  if (!options_.logFile) return true;
+  if (!Succeeded("tr_SetLogger", tr_SetLogger(options_.logLevel, options_.logFile->c_str()))) {
+    return false;
+  }
+  std::printf("tiravo-demo: library log in %s (level %d)\n", options_.logFile->c_str(),
+              options_.logLevel);
+  return true;
+}
+
+void Run::Stream(StreamStats& stats) {
+  StatusPrinter printer(stdout, isatty(STDOUT_FILENO) == 1);
+  const Clock::time_point start = Clock::now();
+  const auto length = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(options_.seconds));
+  std::printf("streaming for %g s (Ctrl-C ends it early):\n", options_.seconds);
+  std::fflush(stdout);
+  for (;;) {
+    const Clock::duration left = start + length - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    const auto wait = std::min(printer.interval(),
+                               std::chrono::ceil<std::chrono::milliseconds>(left));
+    if (interrupts_.WaitFor(wait)) {
+      interrupted_ = true;
+      break;
+    }
+    const Clock::time_point now = Clock::now();
+    printer.Show(FormatStatus(stats.Snapshot(now), now - start));
+    if (tr_IsConnected() != RC_SUCCESS) break;
+  }
+  streamed_ = Clock::now() - start;
+  printer.Finish();
+  if (interrupted_) {
+    std::printf("tiravo-demo: interrupted: stopping the recording, saving and disconnecting "
+                "(press Ctrl-C again to quit at once)\n");
+  }
+  if (interrupts_.LetNextInterruptEnd()) interrupted_ = true;
+  if (!Succeeded("streaming", tr_IsConnected())) return;
+  // A short run ended by Ctrl-C may rightly have seen nothing yet.
+  if (stats.Snapshot(Clock::now()).samples == 0 && streamed_ >= std::chrono::seconds(1)) {
+    Fail("tiravo-demo: no gaze samples arrived in " + std::to_string(streamed_.count()) +
+         " s\n  the server answered at connect but streams no samples to " + places_.listen +
+         "\n  try: check that the tracker's camera runs and eye tracking is not paused on the "
+         "server\n");
+  }
+}
+
+void Run::Save() {
+  const std::filesystem::path* folder = embedded_ ? &embedded_->dataDirectory : nullptr;
+  const std::string name = DataFileName(std::time(nullptr), folder);
+  const std::string description =
+      "tiravo-demo, " + std::to_string(static_cast<int>(streamed_.count())) + " s of gaze data";
+  if (!Succeeded("tr_SaveData",
+                 tr_SaveData(name.c_str(), description.c_str(), RecordingUser().c_str(), 0))) {
+    return;
+  }
+  if (!folder) {
+    std::printf("data file: %s, saved by the server at %s in its own data folder\n", name.c_str(),
+                places_.server.c_str());
+    return;
+  }
+  const std::filesystem::path file = *folder / name;
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored)) {
+    Fail("tiravo-demo: the server reported the recording saved, but " + file.string() +
+         " is not there\n  try: run again with --log FILE and send the log to the developers\n");
+    return;
+  }
+  std::printf("data file: %s (%ju bytes)\n", file.c_str(),
+              static_cast<std::uintmax_t>(std::filesystem::file_size(file, ignored)));
+}
+
+int Run::Execute() {
+  if (!PrepareServer() || !StartLog()) return kExitFailure;
+  tr_SetConnectionTimeout(options_.timeoutSeconds);
+  std::printf("tiravo-demo: connecting to %s, listening on %s\n", places_.server.c_str(),
+              places_.listen.c_str());
+  std::fflush(stdout);
+  // Disconnects also after a failed connect: the library then has nothing to do.
+  ConnectionGuard connection;
+  const HostPort& server = options_.server ? *options_.server : embedded_->server;
+  const HostPort& listen = options_.server ? *options_.listen : embedded_->listen;
+  if (!Succeeded("tr_Connect",
+                 tr_Connect(server.host.c_str(), server.port, listen.host.c_str(), listen.port))) {
+    return kExitFailure;
+  }
+  TrackerInfoStruct info{};
+  if (!Succeeded("tr_GetSystemInfo", tr_GetSystemInfo(&info))) return kExitFailure;
+  PrintSystemInformation(stdout, info);
+
+  StreamStats stats(info.sampleRate);
+  {
+    StreamCallbacks callbacks(stats);
+    if (!Succeeded("tr_StartRecording", tr_StartRecording())) return kExitFailure;
+    std::printf("recording started\n");
+    // The remarks mark where the demo's stream begins and ends in the data.
+    Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
+    Stream(stats);
+    if (tr_IsConnected() == RC_SUCCESS) {
+      Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
+    }
+    if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
+    std::printf("recording stopped\n");
+  }
+  const StreamSnapshot total = stats.Snapshot(Clock::now());
+  const double seconds = streamed_.count();
+  std::printf("summary: %ju samples in %.1f s (%.0f Hz), %ju fixations, %ju lost, %ju late%s\n",
+              static_cast<std::uintmax_t>(total.samples), seconds,
+              seconds > 0 ? static_cast<double>(total.samples) / seconds : 0.0,
+              static_cast<std::uintmax_t>(total.fixations), static_cast<std::uintmax_t>(total.lost),
+              static_cast<std::uintmax_t>(total.late), interrupted_ ? " (ended by Ctrl-C)" : "");
+  Save();
+  return failed_ ? kExitFailure : kExitSuccess;
+}
+
+}  // namespace
+
+int RunDemo(const DemoOptions& options, InterruptWatch& interrupts) {
+  Run run(options, interrupts);
+  return run.Execute();
+}
+
+}  // namespace tiravo::demo

@@ -1,0 +1,194 @@
+#include "options.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+namespace tiravo::demo {
+namespace {
+
+struct DeviceName {
+  std::string_view name;
+  sim::DeviceKind kind;
+};
+
+// The trackers the built-in simulator can pretend to be, by --device name.
+constexpr std::array kDevices{
+    DeviceName{"LYN", sim::DeviceKind::Lyn},       DeviceName{"LYN_OEM", sim::DeviceKind::LynOem},
+    DeviceName{"QUOVA", sim::DeviceKind::Quova},   DeviceName{"MRI", sim::DeviceKind::Mri},
+    DeviceName{"MEG", sim::DeviceKind::Meg},       DeviceName{"ORM", sim::DeviceKind::Orm},
+    DeviceName{"NOX", sim::DeviceKind::Nox},       DeviceName{"CUSTOM", sim::DeviceKind::Custom},
+    DeviceName{"UNKNOWN", sim::DeviceKind::Unknown},
+};
+
+constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
+
+Connects to an eye tracker through the Tiravo library, prints what the
+tracker is, streams gaze samples and fixations with a live status line,
+records with a remark, saves the recording on the server and says where the
+data file is. Without --server it starts a built-in tracker simulator on
+free loopback ports and talks to it over UDP, as to a real server.
+
+Connection:
+  --server HOST:PORT  a real tracking server; no simulator is started
+  --listen HOST:PORT  where this program receives the server's replies and
+                      data; the server must send there. Default: 127.0.0.1
+                      on a free port with the simulator, 127.0.0.1:5555 with
+                      a --server on this computer; needed for a remote one
+  --timeout SECONDS   how long to wait for the server at connect (default 2)
+
+Built-in simulator (refused together with --server):
+  --device KIND       LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or
+                      UNKNOWN (default LYN)
+  --rate HZ           sample rate, 1 to 10000 (default 500)
+  --data-dir DIR      folder for its data files (default ./tiravo-data)
+
+Run:
+  --seconds S         how long to stream and record (default 10); Ctrl-C
+                      ends it early and still stops, saves and disconnects
+  --log FILE          the library's log file
+  --log-level MASK    what it logs, a sum of: 1 errors, 2 calls, 4 steps,
+                      8 commands sent, 16 datagrams received (default 15)
+  --help              this text
+
+The status line (rewritten in place on a terminal, one line a second
+otherwise) shows:
+  rate       samples delivered to this program in the last second
+  gaze       newest gaze on the screen in pixels, the mean of the eyes that
+             are tracked ("no eye" while none is)
+  fixations  fixations reported by the server's fixation detection, each
+             counted once (by eye and start time) from the event callback
+  lost       samples this program never got: counted from gaps in the
+             samples' time stamps, where a gap of more than 1.5 sample
+             periods (from the tracker's rate) is a loss; a sample can be
+             lost on the network or overwritten before the library's
+             delivery thread ran (the library keeps only the newest)
+  late       samples that reached this program more than two sample periods
+             (at least 2 ms) later than the quickest ones of the last ten
+             seconds; the tracker's clock is not this computer's, so this is
+             measured against the fastest delivery seen, not an absolute
+             latency
+
+Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step
+failed (the message says what the code means and what to try), 2 for a
+wrong command line.
+)";
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+  Number value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+  return value;
+}
+
+// "HOST:PORT" with a port 1..65535. The host is checked by the library.
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  const auto port = ParseNumber<int>(text.substr(colon + 1));
+  if (!port || *port < 1 || *port > 65535) return std::nullopt;
+  return HostPort{std::string(text.substr(0, colon)), *port};
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  return host == "localhost" || host.starts_with("127.");
+}
+
+ParsedOptions Error(std::string text) { return {std::nullopt, std::move(text)}; }
+
+}  // namespace
+
+std::string UsageText() { return kUsage; }
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
+  DemoOptions options;
+  bool simulatorOptionGiven = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string_view option = arguments[index];
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      return {options, {}};
+    }
+    if (index + 1 >= arguments.size()) {
+      return Error(std::string(option) + (option.starts_with("-") ? " needs a value"
+                                                                   : ": not an option"));
+    }
+    const std::string_view value = arguments[++index];
+    const auto bad = [&](std::string_view expected) {
+      return Error("bad value for " + std::string(option) + ": \"" + std::string(value) +
+                   "\" (" + std::string(expected) + ")");
+    };
+    if (option == "--server" || option == "--listen") {
+      const auto place = ParseHostPort(value);
+      if (!place) return bad("HOST:PORT with a port 1..65535, e.g. 127.0.0.1:4444");
+      (option == "--server" ? options.server : options.listen) = place;
+    } else if (option == "--device") {
+      const std::string name = Upper(value);
+      bool found = false;
+      for (const DeviceName& device : kDevices) {
+        if (device.name == name) {
+          options.device = device.kind;
+          options.deviceName = name;
+          found = true;
+        }
+      }
+      if (!found) return bad("LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or UNKNOWN");
+      simulatorOptionGiven = true;
+    } else if (option == "--rate") {
+      const auto rate = ParseNumber<int>(value);
+      if (!rate || *rate < 1 || *rate > 10000) return bad("1 to 10000");
+      options.rate = *rate;
+      simulatorOptionGiven = true;
+    } else if (option == "--data-dir") {
+      if (value.empty()) return bad("a folder");
+      options.dataDirectory = std::string(value);
+      simulatorOptionGiven = true;
+    } else if (option == "--seconds") {
+      const auto seconds = ParseNumber<double>(value);
+      if (!seconds || !(*seconds > 0.0) || *seconds > 86400.0) return bad("more than 0, at most 86400");
+      options.seconds = *seconds;
+    } else if (option == "--timeout") {
+      const auto timeout = ParseNumber<int>(value);
+      if (!timeout || *timeout < 1 || *timeout > 600) return bad("1 to 600 seconds");
+      options.timeoutSeconds = *timeout;
+    } else if (option == "--log") {
+      if (value.empty()) return bad("a file name");
+      options.logFile = std::string(value);
+    } else if (option == "--log-level") {
+      const auto level = ParseNumber<int>(value);
+      if (!level || *level < 0 || *level > 31) return bad("0 to 31");
+      options.logLevel = *level;
+    } else {
+      return Error("unknown option " + std::string(option));
+    }
+  }
+  if (options.server && simulatorOptionGiven) {
+    return Error(
+        "--device, --rate and --data-dir set up the built-in simulator; with --server the real "
+        "server reports its own device and rate and keeps its data files itself");
+  }
+  if (options.server && !options.listen) {
+    if (!IsLoopbackHost(options.server->host)) {
+      return Error("with a --server on another computer, give --listen with this computer's "
+                   "address that the server sends to, e.g. --listen 192.168.1.20:5555");
+    }
+    options.listen = HostPort{"127.0.0.1", 5555};
+  }
+  if (!options.server && options.listen && !IsLoopbackHost(options.listen->host)) {
+    return Error("the built-in simulator talks over loopback only: give --listen a 127.x.x.x "
+                 "address, or leave it out");
+  }
+  return {options, {}};
+}
+
+}  // namespace tiravo::demo

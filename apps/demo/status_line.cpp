@@ -1,0 +1,47 @@
+#include "status_line.h"
+
+#include <cmath>
+
+namespace tiravo::demo {
+
+std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%5.1f s", elapsed.count());
+  std::string gaze = "no sample yet";
+  if (snapshot.gaze) {
+    gaze = "gaze (" + std::to_string(std::lround(snapshot.gaze->x)) + ", " +
+           std::to_string(std::lround(snapshot.gaze->y)) + ")";
+  } else if (snapshot.anySample) {
+    gaze = "gaze no eye";
+  }
+  return std::string(time) + "  rate " + std::to_string(std::lround(snapshot.rateHz)) + " Hz  " +
+         gaze + "  fixations " + std::to_string(snapshot.fixations) + "  lost " +
+         std::to_string(snapshot.lost) + "  late " + std::to_string(snapshot.late);
+}
+
+StatusPrinter::StatusPrinter(std::FILE* output, bool inPlace)
+    : output_(output), inPlace_(inPlace) {}
+
+std::chrono::milliseconds StatusPrinter::interval() const {
+  return inPlace_ ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000);
+}
+
+void StatusPrinter::Show(const std::string& status) {
+  if (!inPlace_) {
+    std::fprintf(output_, "%s\n", status.c_str());
+  } else {
+    // Blanks wipe what is left of a longer previous line.
+    const std::size_t padding = shownLength_ > status.size() ? shownLength_ - status.size() : 0;
+    std::fprintf(output_, "\r%s%*s", status.c_str(), static_cast<int>(padding), "");
+    shownLength_ = status.size();
+  }
+  std::fflush(output_);
+}
+
+void StatusPrinter::Finish() {
+  if (inPlace_ && shownLength_ > 0) std::fprintf(output_, "\n");
+  shownLength_ = 0;
+  std::fflush(output_);
+}
+
+}  // namespace tiravo::demo

@@ -1,0 +1,33 @@
+// The live status line: rewritten in place on a terminal, printed as plain
+// lines (once a second) when the output is a pipe or a file.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "stream_stats.h"
+
+namespace tiravo::demo {
+
+// "  2.0 s  rate 500 Hz  gaze (812, 455)  fixations 7  lost 0  late 0"
+std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed);
+
+class StatusPrinter {
+ public:
+  // `inPlace`: rewrite one line with '\r' (a terminal) instead of new lines.
+  StatusPrinter(std::FILE* output, bool inPlace);
+
+  // How often Show should be called.
+  std::chrono::milliseconds interval() const;
+  void Show(const std::string& status);
+  // Ends the line being rewritten, so that what follows starts on its own.
+  void Finish();
+
+ private:
+  std::FILE* output_;
+  bool inPlace_;
+  std::size_t shownLength_ = 0;
+};
+
+}  // namespace tiravo::demo
