@@ -104,38 +104,36 @@ int SetHighPerformanceMode(bool on) {
 
 using namespace tiravo;
 
-extern "C" TR_EXPORT int TR_API tr_SetFrameRate(int frameRate);
-int TR_API tr_SetFrameRate(int frameRate) {
+extern "C" {
+
+TR_EXPORT int TR_API tr_SetFrameRate(int frameRate) {
   return GuardedCall({"tr_SetCameraFrameRate", RC_WAIT_FAILED},
                      [&] { return SetFrameRate(frameRate); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SetPrecisionLevel(int level);
-int TR_API tr_SetPrecisionLevel(int level) {
+TR_EXPORT int TR_API tr_SetPrecisionLevel(int level) {
   return GuardedCall({"tr_SetCameraInteration", RC_WAIT_FAILED},
                      [&] { return SetPrecisionLevel(level); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SetResolution(int width, int height);
-int TR_API tr_SetResolution(int width, int height) {
+TR_EXPORT int TR_API tr_SetResolution(int width, int height) {
   return GuardedCall({"tr_SetResolution", RC_SEND_FAILED},
                      [&] { return SetResolution(width, height); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SetTrackingParameter(int eye, int parameter, int value);
-int TR_API tr_SetTrackingParameter(int eye, int parameter, int value) {
+TR_EXPORT int TR_API tr_SetTrackingParameter(int eye, int parameter, int value) {
   return GuardedCall({"tr_SetTrackingParameter", RC_WAIT_FAILED},
                      [&] { return SetTrackingParameter(eye, parameter, value); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_EnableProcessorHighPerformanceMode(void);
-int TR_API tr_EnableProcessorHighPerformanceMode(void) {
+TR_EXPORT int TR_API tr_EnableProcessorHighPerformanceMode(void) {
   return GuardedCall({"tr_EnableProcessorHighPerformanceMode", RC_WAIT_FAILED},
                      [] { return SetHighPerformanceMode(true); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_DisableProcessorHighPerformanceMode(void);
-int TR_API tr_DisableProcessorHighPerformanceMode(void) {
+TR_EXPORT int TR_API tr_DisableProcessorHighPerformanceMode(void) {
   return GuardedCall({"tr_DisableProcessorHighPerformanceMode", RC_WAIT_FAILED},
                      [] { return SetHighPerformanceMode(false); });
 }
+
+}  // extern "C"

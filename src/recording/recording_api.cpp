@@ -236,57 +236,51 @@ int SetEyetracking(const std::string& command, platform::Event& reply) {
 
 using namespace tiravo;
 
-extern "C" TR_EXPORT int TR_API tr_StartRecording(void);
-int TR_API tr_StartRecording(void) {
+extern "C" {
+
+TR_EXPORT int TR_API tr_StartRecording(void) {
   return GuardedCall({"tr_StartRecording", RC_WAIT_FAILED}, [] { return StartRecording(); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_StopRecording(void);
-int TR_API tr_StopRecording(void) {
+TR_EXPORT int TR_API tr_StopRecording(void) {
   return GuardedCall({"tr_StopRecording", RC_WAIT_FAILED}, [] { return StopRecording(); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_PauseRecording(void);
-int TR_API tr_PauseRecording(void) {
+TR_EXPORT int TR_API tr_PauseRecording(void) {
   return GuardedCall({"tr_PauseRecording", RC_WAIT_FAILED}, [] { return PauseRecording(); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_ContinueRecording(const char* message);
-int TR_API tr_ContinueRecording(const char* message) {
+TR_EXPORT int TR_API tr_ContinueRecording(const char* message) {
   return GuardedCall({"tr_ContinueRecording", RC_WAIT_FAILED},
                      [&] { return ContinueRecording(message); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
-int TR_API tr_ClearRecordingBuffer(void) {
+TR_EXPORT int TR_API tr_ClearRecordingBuffer(void) {
   return GuardedCall({"tr_ClearRecordingBuffer", RC_WAIT_FAILED},
                      [] { return ClearRecordingBuffer(); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description,
-                                            const char* user, int overwrite);
-int TR_API tr_SaveData(const char* fileName, const char* description, const char* user,
-                       int overwrite) {
+TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description, const char* user,
+                                 int overwrite) {
   return GuardedCall({"tr_SaveData", RC_WAIT_FAILED},
                      [&] { return SaveData(fileName, description, user, overwrite); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_SendImageMessage(const char* message);
-int TR_API tr_SendImageMessage(const char* message) {
+TR_EXPORT int TR_API tr_SendImageMessage(const char* message) {
   return GuardedCall({"tr_SendImageMessage", RC_SEND_FAILED},
                      [&] { return SendImageMessage(message); });
 }
 
-extern "C" TR_EXPORT int TR_API tr_PauseEyetracking(void);
-int TR_API tr_PauseEyetracking(void) {
+TR_EXPORT int TR_API tr_PauseEyetracking(void) {
   return GuardedCall({"tr_PauseEyetracking", RC_WAIT_FAILED}, [] {
     return SetEyetracking(commands::PauseEyetracking(), Replies().trackingPause);
   });
 }
 
-extern "C" TR_EXPORT int TR_API tr_ContinueEyetracking(void);
-int TR_API tr_ContinueEyetracking(void) {
+TR_EXPORT int TR_API tr_ContinueEyetracking(void) {
   return GuardedCall({"tr_ContinueEyetracking", RC_WAIT_FAILED}, [] {
     return SetEyetracking(commands::ContinueEyetracking(), Replies().trackingRun);
   });
 }
+
+}  // extern "C"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "recording_exports.h"
+#include "TiravoAPI.h"
 #include "simulator_fixture.h"
 
 namespace tiravo::test {

@@ -7,8 +7,6 @@
 #include "recording/binocular_mode.h"
 #include "recording/stimulus_resolution.h"
 
-extern "C" int TR_API tr_SetResolution(int width, int height);
-
 namespace tiravo {
 namespace {
 
