@@ -521,20 +521,25 @@ TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters);
 TR_EXPORT int TR_API tr_StartRecording(void);
 TR_EXPORT int TR_API tr_StopRecording(void);
 TR_EXPORT int TR_API tr_PauseRecording(void);
-/** Continues a paused recording; message is appended to the command as it is. */
+/** Continues a paused recording; message is appended to the command as it is.
+ *  A null message, or one with a line feed, carriage return or double quote,
+ *  gives RC_WRONG_PARAMETER. */
 TR_EXPORT int TR_API tr_ContinueRecording(const char* message);
 TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
 /**
  * Saves the stopped recording on the server as fileName (".trd" added when
  * missing; an empty name saves "tmp.trd") with a description and a user
  * name; overwrite 1 replaces an existing file. Waits until the server has
- * written it. A name, description or user with a line feed, carriage return
- * or double quote, or a name too long for 255 characters, gives
- * RC_WRONG_PARAMETER.
+ * written it, or until the connection ends (RC_NOT_CONNECTED) or 120 s have
+ * passed (RC_RESPONSE_TIMEOUT). A null pointer, an overwrite other than 0 or
+ * 1, a name, description or user with a line feed, carriage return or double
+ * quote, or a name too long for 255 characters, gives RC_WRONG_PARAMETER.
  */
 TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description, const char* user,
                                  int overwrite);
-/** Puts a remark into the recording at the current time. */
+/** Puts a remark into the recording at the current time. A null remark, or
+ *  one with a line feed, carriage return or double quote, gives
+ *  RC_WRONG_PARAMETER. */
 TR_EXPORT int TR_API tr_SendImageMessage(const char* message);
 TR_EXPORT int TR_API tr_PauseEyetracking(void);
 TR_EXPORT int TR_API tr_ContinueEyetracking(void);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,10 +18,16 @@ std::set<std::string> FunctionsDeclaredInHeader() {
   text << in.rdbuf();
   std::string header = text.str();
   std::set<std::string> names;
-  // "TR_EXPORT int TR_API tr_Name(" - typedefs read "(TR_API* Name)".
-  const std::regex declaration(R"(TR_EXPORT[^;(]*\bTR_API\s+(\w+)\s*\()");
-  for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
-    names.insert((*it)[1]);
+  // "TR_EXPORT int TR_API tr_Name(": the name follows "TR_API " of a line
+  // that starts with TR_EXPORT (typedefs read "(TR_API* Name)").
+  std::istringstream lines(header);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("TR_EXPORT ")) continue;
+    const size_t api = line.find("TR_API ");
+    const size_t open = line.find('(', api);
+    if (api == std::string::npos || open == std::string::npos) continue;
+    const size_t start = api + std::string("TR_API ").size();
+    names.insert(line.substr(start, open - start));
   }
   return names;
 }
