@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -22,6 +23,11 @@ constexpr std::array kDevices{
     DeviceName{"NOX", sim::DeviceKind::Nox},       DeviceName{"CUSTOM", sim::DeviceKind::Custom},
     DeviceName{"UNKNOWN", sim::DeviceKind::Unknown},
 };
+
+// Every option but --help takes a value.
+constexpr std::array<std::string_view, 9> kValueOptions{
+    "--server",  "--listen",  "--timeout", "--device", "--rate",
+    "--data-dir", "--seconds", "--log",     "--log-level"};
 
 constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
 
@@ -119,10 +125,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       options.help = true;
       return {options, {}};
     }
-    if (index + 1 >= arguments.size()) {
-      return Error(std::string(option) + (option.starts_with("-") ? " needs a value"
-                                                                   : ": not an option"));
+    if (std::find(kValueOptions.begin(), kValueOptions.end(), option) == kValueOptions.end()) {
+      return Error("unknown option " + std::string(option));
     }
+    if (index + 1 >= arguments.size()) return Error(std::string(option) + " needs a value");
     const std::string_view value = arguments[++index];
     const auto bad = [&](std::string_view expected) {
       return Error("bad value for " + std::string(option) + ": \"" + std::string(value) +
@@ -168,8 +174,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       const auto level = ParseNumber<int>(value);
       if (!level || *level < 0 || *level > 31) return bad("0 to 31");
       options.logLevel = *level;
-    } else {
-      return Error("unknown option " + std::string(option));
     }
   }
   if (options.server && simulatorOptionGiven) {

@@ -1,0 +1,31 @@
+// Runs a program of the build as a user would, with its output read through
+// a pipe, bounded in time: a program that does not end is killed.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tiravo::test {
+
+struct ProgramRun {
+  explicit ProgramRun(std::vector<std::string> programArguments)
+      : arguments(std::move(programArguments)) {}
+
+  std::vector<std::string> arguments;                            // after the program name
+  std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
+  std::chrono::seconds limit{60};
+  // Sends SIGINT once, as soon as the output contains this text (if not empty).
+  std::string interruptOnceOutputHas;
+};
+
+struct ProgramResult {
+  int exitStatus = -1;  // -1 when it did not exit normally
+  bool timedOut = false;
+  std::string output;   // stdout and stderr together, in the order written
+};
+
+ProgramResult RunProgram(const std::string& program, const ProgramRun& run);
+
+}  // namespace tiravo::test

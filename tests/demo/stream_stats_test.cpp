@@ -1,0 +1,99 @@
+// The demo's stream counters: lost samples from time-stamp gaps, fixations
+// counted once, late arrivals against the quickest delivery.
+#include "stream_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tiravo::demo {
+namespace {
+
+using namespace std::chrono_literals;
+
+GazeSampleStruct Sample(std::int64_t timestampUs, double diameter = 3.5) {
+  GazeSampleStruct sample{};
+  sample.timestamp = timestampUs;
+  sample.leftEye = {100.0, 200.0, diameter, 0, 0, 0};
+  sample.rightEye = {300.0, 400.0, diameter, 0, 0, 0};
+  return sample;
+}
+
+// Feeds samples at these time stamps, each arriving with a constant transit.
+std::uint64_t LostAfter(const std::vector<std::int64_t>& timestamps, int rate) {
+  StreamStats stats(rate);
+  const Clock::time_point base = Clock::now();
+  for (std::int64_t t : timestamps) stats.AddSample(Sample(t), base + std::chrono::microseconds(t));
+  return stats.Snapshot(base).lost;
+}
+
+TEST(DemoStreamStats, LostSamplesFromTimeStampGaps) {
+  struct Case {
+    std::vector<std::int64_t> timestamps;
+    int rate;
+    std::uint64_t lost;
+  };
+  const std::vector<Case> cases = {
+      {{1000, 3000, 5000, 7000}, 500, 0},    // steady 2 ms
+      {{1000, 3000, 5900, 7900}, 500, 0},    // 2.9 ms: within 1.5 periods
+      {{1000, 3000, 7000, 9000}, 500, 1},    // one sample missing
+      {{1000, 3000, 11000}, 500, 3},         // three missing
+      {{1000, 3000, 3000, 5000}, 500, 0},    // a repeat is no loss
+      {{1000, 3000, 2000, 4000}, 500, 0},    // going back is no loss
+      {{1000, 9000}, 0, 0},                  // unknown rate: not counted
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LostAfter(c.timestamps, c.rate), c.lost) << "case with " << c.timestamps.size()
+                                                       << " samples, last " << c.timestamps.back();
+  }
+}
+
+TEST(DemoStreamStats, EachFixationCountsOnceWhateverOfItArrives) {
+  StreamStats stats(500);
+  const auto fixation = [](char eye, std::int64_t start, std::int64_t end) {
+    GazeEventStruct event{};
+    event.eventType = 'F';
+    event.eye = eye;
+    event.startTime = start;
+    event.endTime = end;
+    return event;
+  };
+  stats.AddEvent(fixation('l', 1000, 0));       // start
+  stats.AddEvent(fixation('l', 1000, 250000));  // its end
+  stats.AddEvent(fixation('r', 1000, 0));       // the other eye's own
+  stats.AddEvent(fixation('l', 300000, 500000));  // an end whose start was overwritten
+  GazeEventStruct other = fixation('l', 600000, 0);
+  other.eventType = 'S';
+  stats.AddEvent(other);  // not a fixation
+  EXPECT_EQ(stats.Snapshot(Clock::now()).fixations, 3u);
+}
+
+TEST(DemoStreamStats, LateIsMeasuredAgainstTheQuickestDelivery) {
+  StreamStats stats(500);  // allowance: two periods, 4 ms
+  const Clock::time_point base = Clock::now();
+  const auto deliver = [&](std::int64_t t, std::int64_t extraUs) {
+    stats.AddSample(Sample(t), base + std::chrono::microseconds(t + 700 + extraUs));
+  };
+  deliver(2000, 0);
+  deliver(4000, 3000);  // 3 ms slower: within the allowance
+  deliver(6000, 5000);  // 5 ms slower: late
+  deliver(8000, -300);  // quicker than all so far: the new reference
+  deliver(10000, 4500);  // 4.8 ms slower than that: late
+  EXPECT_EQ(stats.Snapshot(base).late, 2u);
+}
+
+TEST(DemoStreamStats, GazeIsTheMeanOfTheTrackedEyes) {
+  GazeSampleStruct both = Sample(1000);
+  EXPECT_DOUBLE_EQ(TrackedGaze(both)->x, 200.0);
+  EXPECT_DOUBLE_EQ(TrackedGaze(both)->y, 300.0);
+  GazeSampleStruct rightOnly = both;
+  rightOnly.leftEye.diameter = 0.0;  // a closed eye
+  EXPECT_DOUBLE_EQ(TrackedGaze(rightOnly)->x, 300.0);
+  EXPECT_FALSE(TrackedGaze(Sample(1000, 0.0)));
+  GazeSampleStruct notCarried = both;
+  notCarried.leftEye.diameter = -1.0;  // a monocular sample's missing eye
+  EXPECT_DOUBLE_EQ(TrackedGaze(notCarried)->y, 400.0);
+}
+
+}  // namespace
+}  // namespace tiravo::demo
