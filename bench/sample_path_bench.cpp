@@ -165,6 +165,8 @@ PhaseResult RunLibrary(int libraryPort, Path path, int rate, int count) {
   std::atomic<bool> stop{false};
   std::thread poller;
   if (path == Path::kPolling) {
+    GazeSampleStruct leftover{};
+    tr_GetSample(&leftover);  // the last sample of an earlier phase is not this phase's
     poller = std::thread([&] {
       GazeSampleStruct sample{};
       while (!stop.load(std::memory_order_relaxed)) {

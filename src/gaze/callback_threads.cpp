@@ -40,10 +40,11 @@ void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
   LogThreadLine(std::string("Start ") + std::string(threadName));
   platform::Event& disconnect = State().disconnectEvent;
   for (;;) {
-    const int woken = platform::WaitForAny({&dataSignal, &disconnect}, platform::kInfinite);
-    // Tested on every wake-up, so a busy stream cannot hold the thread.
-    if (woken == 1 || disconnect.IsSet()) break;
-    if (woken != 0) {
+    // The disconnect signal first: the wait reports the first set event of
+    // the list, so a busy stream can never hold the thread past a disconnect.
+    const int woken = platform::WaitForAny({&disconnect, &dataSignal}, platform::kInfinite);
+    if (woken == 0) break;
+    if (woken != 1) {
       std::this_thread::sleep_for(kFailedWaitPause);
       continue;
     }
@@ -75,6 +76,7 @@ void SetStoreCallback(CallbackRecord<Record>& channel, std::atomic<Callback>& po
     channel.deliveredSequence = channel.store.sequence();
   }
   pointer = callback;
+  channel.callbackInstalled = callback != nullptr;
 }
 
 template <class Record, class Callback>

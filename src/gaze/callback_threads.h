@@ -6,11 +6,12 @@
 // complete, none twice, and a slow callback slows its producer instead of
 // building a queue.
 //
-// No callback installed counts as paused: the thread still wakes, finds no
-// function under the lock and sleeps again. A setter changes the function
-// under the same lock, so no callback is called once its removal has
-// returned, and a newly installed one gets the next record signalled after
-// it was installed.
+// No callback installed counts as paused: a flag under the data lock. The
+// sample and event producers then do not signal at all; the calibration and
+// validation threads wake, find no function under the lock and sleep again.
+// A setter changes the function under the same lock, so no callback is
+// called once its removal has returned, and a newly installed one gets the
+// next record signalled after it was installed.
 #pragma once
 
 namespace tiravo {

@@ -22,6 +22,10 @@ class LatestRecord {
   // Receive thread: copies `record` in under the lock.
   void Publish(const Record& record) {
     std::lock_guard guard(lock_);
+    StoreLocked(record);
+  }
+  // The same with the lock already held.
+  void StoreLocked(const Record& record) {
     record_ = record;
     ++sequence_;
   }
@@ -68,10 +72,20 @@ struct CallbackRecord {
   // With the store's lock held: the sequence of the last record delivered,
   // so that a wake-up never delivers the same record twice.
   std::uint64_t deliveredSequence = 0;
+  // With the store's lock held: whether a callback is installed. Without
+  // one the delivery thread is not woken, which saves a system call and a
+  // thread switch per record; a callback installed later is signalled from
+  // the next record on, as it is installed under this same lock.
+  bool callbackInstalled = false;
 
   void Publish(const Record& record) {
-    store.Publish(record);
-    signal.Set();
+    bool wake;
+    {
+      std::lock_guard guard(store.lock());
+      store.StoreLocked(record);
+      wake = callbackInstalled;
+    }
+    if (wake) signal.Set();
   }
 };
 
