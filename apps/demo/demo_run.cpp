@@ -39,8 +39,9 @@ class ConnectionGuard {
  public:
   ConnectionGuard() = default;
   ~ConnectionGuard() {
+    const bool wasConnected = tr_IsConnected() == RC_SUCCESS;
     tr_Disconnect();
-    std::printf("tiravo-demo: disconnected\n");
+    if (wasConnected) std::printf("tiravo-demo: disconnected\n");
     std::fflush(stdout);
   }
   ConnectionGuard(const ConnectionGuard&) = delete;

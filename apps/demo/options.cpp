@@ -72,9 +72,9 @@ otherwise) shows:
              lost on the network or overwritten before the library's
              delivery thread ran (the library keeps only the newest)
   late       samples that reached this program more than two sample periods
-             (at least 2 ms) later than the quickest ones of the last ten
-             seconds; the tracker's clock is not this computer's, so this is
-             measured against the fastest delivery seen, not an absolute
+             (at least 2 ms) later than the quickest ones of the last 10 to
+             20 seconds; the tracker's clock is not this computer's, so this
+             is measured against the fastest delivery seen, not an absolute
              latency
 
 Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step

@@ -130,6 +130,20 @@ TEST(DemoConnectFailure, SilentServerGivesTheMeaningOfTheCodeAndExitsNonZero) {
   EXPECT_EQ(result.output.find("summary:"), std::string::npos);
 }
 
+TEST(DemoProgram, ListenPortInUseGivesTheMeaningOfTheCodeAndExitsNonZero) {
+  TempDir data;
+  UdpPeer holder("127.0.0.1");
+  const std::string listen = "127.0.0.1:" + std::to_string(holder.port());
+  const ProgramResult result =
+      RunDemo(ProgramRun({"--listen", listen, "--data-dir", data.path().string()}));
+  ASSERT_FALSE(result.timedOut) << result.output;
+  EXPECT_EQ(result.exitStatus, 1) << result.output;
+  EXPECT_NE(result.output.find("tr_Connect failed with code 123 (RC_BIND_SOCKET)\n"
+                               "  the library could not listen on " + listen),
+            std::string::npos)
+      << result.output;
+}
+
 TEST(DemoProgram, WrongCommandLinesExitWithTwoAndSayWhy) {
   struct Case {
     std::vector<std::string> arguments;
