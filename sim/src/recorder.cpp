@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tiravo::sim {
@@ -56,7 +57,20 @@ void Recorder::add(RecordedLine line) {
 }
 
 void Recorder::addSample(std::int64_t timestampUs, std::string fields) {
-  if (taking()) add({RecordedLine::Kind::Sample, timestampUs, std::move(fields)});
+  if (!taking()) return;
+  if (lines_.size() >= kMaxLines) {
+    ++linesLost_;
+    return;
+  }
+  // A sample is stamped with its capture time; when it goes out late, a
+  // remark that arrived meanwhile is already recorded. The file stays in time
+  // order: the sample goes before the later remarks.
+  auto position = lines_.end();
+  while (position != lines_.begin() && std::prev(position)->kind == RecordedLine::Kind::Remark &&
+         std::prev(position)->timestampUs > timestampUs) {
+    --position;
+  }
+  lines_.insert(position, {RecordedLine::Kind::Sample, timestampUs, std::move(fields)});
 }
 
 void Recorder::addRemark(std::int64_t timestampUs, std::string text) {
