@@ -16,7 +16,6 @@
 #define _POSIX_C_SOURCE 200809L /* nanosleep */
 #endif
 #include <TiravoAPI.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -59,8 +58,10 @@ int main(int argc, char** argv) {
   tr_SetConnectionTimeout(2);
   result = tr_Connect("127.0.0.1", server_port, "127.0.0.1", listen_port);
   if (result != RC_SUCCESS) {
-    fprintf(stderr, "tr_Connect failed with code %d: is a server at 127.0.0.1:%d sending to "
-            "127.0.0.1:%d?\n", result, server_port, listen_port);
+    fprintf(stderr,
+            "tr_Connect failed with code %d: is a server at 127.0.0.1:%d sending to "
+            "127.0.0.1:%d?\n",
+            result, server_port, listen_port);
     return 1;
   }
   printf("connected to 127.0.0.1:%d\n", server_port);
@@ -72,8 +73,8 @@ int main(int argc, char** argv) {
     if (result == RC_SUCCESS) {
       samples++;
       if (samples % 25 == 0) {
-        printf("sample %3d: time %lld us, left eye (%.0f, %.0f), right eye (%.0f, %.0f)\n",
-               samples, (long long)sample.timestamp, sample.leftEye.gazeX, sample.leftEye.gazeY,
+        printf("sample %3d: time %lld us, left eye (%.0f, %.0f), right eye (%.0f, %.0f)\n", samples,
+               (long long)sample.timestamp, sample.leftEye.gazeX, sample.leftEye.gazeY,
                sample.rightEye.gazeX, sample.rightEye.gazeY);
       }
     } else if (result == RC_NO_VALID_DATA) {

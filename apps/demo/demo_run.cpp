@@ -131,15 +131,15 @@ bool Run::StartLog() {
 void Run::Stream(StreamStats& stats) {
   StatusPrinter printer(stdout, isatty(STDOUT_FILENO) == 1);
   const Clock::time_point start = Clock::now();
-  const auto length = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(options_.seconds));
+  const auto length =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.seconds));
   std::printf("streaming for %g s (Ctrl-C ends it early):\n", options_.seconds);
   std::fflush(stdout);
   for (;;) {
     const Clock::duration left = start + length - Clock::now();
     if (left <= Clock::duration::zero()) break;
-    const auto wait = std::min(printer.interval(),
-                               std::chrono::ceil<std::chrono::milliseconds>(left));
+    const auto wait =
+        std::min(printer.interval(), std::chrono::ceil<std::chrono::milliseconds>(left));
     if (interrupts_.WaitFor(wait)) {
       interrupted_ = true;
       break;
@@ -151,8 +151,9 @@ void Run::Stream(StreamStats& stats) {
   streamed_ = Clock::now() - start;
   printer.Finish();
   if (interrupted_) {
-    std::printf("tiravo-demo: interrupted: stopping the recording, saving and disconnecting "
-                "(press Ctrl-C again to quit at once)\n");
+    std::printf(
+        "tiravo-demo: interrupted: stopping the recording, saving and disconnecting "
+        "(press Ctrl-C again to quit at once)\n");
   }
   if (interrupts_.LetNextInterruptEnd()) interrupted_ = true;
   if (!Succeeded("streaming", tr_IsConnected())) return;
@@ -216,9 +217,9 @@ int Run::Execute() {
     // The remarks mark where the demo's stream begins and ends in the data.
     Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
     Stream(stats);
-    if (tr_IsConnected() == RC_SUCCESS) {
-      Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
-    }
+    // A lost connection has been reported; the recorder cannot be reached.
+    if (tr_IsConnected() != RC_SUCCESS) return kExitFailure;
+    Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
     if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
     std::printf("recording stopped\n");
   }

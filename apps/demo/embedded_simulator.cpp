@@ -46,7 +46,8 @@ std::optional<EmbeddedSimulator> StartEmbeddedSimulator(const DemoOptions& optio
   // The library reads "localhost" as 127.0.0.1; the simulator wants the digits.
   if (embedded.listen.host == "localhost") embedded.listen.host = "127.0.0.1";
   if (embedded.listen.port == 0) {
-    error = "no free UDP port on 127.0.0.1 for the library to listen on\n  try: give one with --listen";
+    error =
+        "no free UDP port on 127.0.0.1 for the library to listen on\n  try: give one with --listen";
     return std::nullopt;
   }
 
@@ -54,7 +55,8 @@ std::optional<EmbeddedSimulator> StartEmbeddedSimulator(const DemoOptions& optio
   config.device = options.device;
   config.sampleRate = options.rate;
   config.listen = {"127.0.0.1", 0};
-  config.reply = sim::Endpoint{embedded.listen.host, static_cast<std::uint16_t>(embedded.listen.port)};
+  config.reply =
+      sim::Endpoint{embedded.listen.host, static_cast<std::uint16_t>(embedded.listen.port)};
   config.dataDirectory = embedded.dataDirectory;
   try {
     embedded.simulator = std::make_unique<sim::Simulator>(config);

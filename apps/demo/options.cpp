@@ -17,17 +17,17 @@ struct DeviceName {
 
 // The trackers the built-in simulator can pretend to be, by --device name.
 constexpr std::array kDevices{
-    DeviceName{"LYN", sim::DeviceKind::Lyn},       DeviceName{"LYN_OEM", sim::DeviceKind::LynOem},
-    DeviceName{"QUOVA", sim::DeviceKind::Quova},   DeviceName{"MRI", sim::DeviceKind::Mri},
-    DeviceName{"MEG", sim::DeviceKind::Meg},       DeviceName{"ORM", sim::DeviceKind::Orm},
-    DeviceName{"NOX", sim::DeviceKind::Nox},       DeviceName{"CUSTOM", sim::DeviceKind::Custom},
+    DeviceName{"LYN", sim::DeviceKind::Lyn},         DeviceName{"LYN_OEM", sim::DeviceKind::LynOem},
+    DeviceName{"QUOVA", sim::DeviceKind::Quova},     DeviceName{"MRI", sim::DeviceKind::Mri},
+    DeviceName{"MEG", sim::DeviceKind::Meg},         DeviceName{"ORM", sim::DeviceKind::Orm},
+    DeviceName{"NOX", sim::DeviceKind::Nox},         DeviceName{"CUSTOM", sim::DeviceKind::Custom},
     DeviceName{"UNKNOWN", sim::DeviceKind::Unknown},
 };
 
 // Every option but --help takes a value.
-constexpr std::array<std::string_view, 9> kValueOptions{
-    "--server",  "--listen",  "--timeout", "--device", "--rate",
-    "--data-dir", "--seconds", "--log",     "--log-level"};
+constexpr std::array<std::string_view, 9> kValueOptions{"--server",  "--listen", "--timeout",
+                                                        "--device",  "--rate",   "--data-dir",
+                                                        "--seconds", "--log",    "--log-level"};
 
 constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
 
@@ -131,8 +131,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (index + 1 >= arguments.size()) return Error(std::string(option) + " needs a value");
     const std::string_view value = arguments[++index];
     const auto bad = [&](std::string_view expected) {
-      return Error("bad value for " + std::string(option) + ": \"" + std::string(value) +
-                   "\" (" + std::string(expected) + ")");
+      return Error("bad value for " + std::string(option) + ": \"" + std::string(value) + "\" (" +
+                   std::string(expected) + ")");
     };
     if (option == "--server" || option == "--listen") {
       const auto place = ParseHostPort(value);
@@ -161,7 +161,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       simulatorOptionGiven = true;
     } else if (option == "--seconds") {
       const auto seconds = ParseNumber<double>(value);
-      if (!seconds || !(*seconds > 0.0) || *seconds > 86400.0) return bad("more than 0, at most 86400");
+      if (!seconds || !(*seconds > 0.0) || *seconds > 86400.0)
+        return bad("more than 0, at most 86400");
       options.seconds = *seconds;
     } else if (option == "--timeout") {
       const auto timeout = ParseNumber<int>(value);
@@ -183,14 +184,16 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   }
   if (options.server && !options.listen) {
     if (!IsLoopbackHost(options.server->host)) {
-      return Error("with a --server on another computer, give --listen with this computer's "
-                   "address that the server sends to, e.g. --listen 192.168.1.20:5555");
+      return Error(
+          "with a --server on another computer, give --listen with this computer's "
+          "address that the server sends to, e.g. --listen 192.168.1.20:5555");
     }
     options.listen = HostPort{"127.0.0.1", 5555};
   }
   if (!options.server && options.listen && !IsLoopbackHost(options.listen->host)) {
-    return Error("the built-in simulator talks over loopback only: give --listen a 127.x.x.x "
-                 "address, or leave it out");
+    return Error(
+        "the built-in simulator talks over loopback only: give --listen a 127.x.x.x "
+        "address, or leave it out");
   }
   return {options, {}};
 }

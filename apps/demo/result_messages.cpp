@@ -167,8 +167,8 @@ std::string FailureText(std::string_view call, int code, const ConnectionPlaces&
   text.append(call);
   text += " failed with code " + std::to_string(code) + " (";
   text.append(message.name);
-  text += ")\n  " + FillPlaces(message.meaning, places) + "\n  try: " +
-          FillPlaces(message.advice, places) + "\n";
+  text += ")\n  " + FillPlaces(message.meaning, places) +
+          "\n  try: " + FillPlaces(message.advice, places) + "\n";
   return text;
 }
 

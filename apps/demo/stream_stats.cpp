@@ -9,8 +9,8 @@ namespace {
 // A gap above 1.5 periods between two time stamps means samples were lost.
 std::uint64_t LostInGap(std::int64_t gapUs, std::int64_t periodUs) {
   if (periodUs <= 0 || 2 * gapUs <= 3 * periodUs) return 0;
-  const auto periods = static_cast<std::uint64_t>(std::llround(static_cast<double>(gapUs) /
-                                                               static_cast<double>(periodUs)));
+  const auto periods = static_cast<std::uint64_t>(
+      std::llround(static_cast<double>(gapUs) / static_cast<double>(periodUs)));
   return periods > 1 ? periods - 1 : 1;
 }
 
@@ -18,8 +18,7 @@ int EyeSlot(char eye) { return eye == 'l' ? 0 : eye == 'r' ? 1 : 2; }
 
 }  // namespace
 
-std::optional<std::int64_t> QuickestTransit::Add(std::int64_t offsetUs,
-                                                 Clock::time_point arrival) {
+std::optional<std::int64_t> QuickestTransit::Add(std::int64_t offsetUs, Clock::time_point arrival) {
   if (!currentWindow_) {
     windowStart_ = arrival;
   } else if (arrival - windowStart_ >= kWindow) {
@@ -47,8 +46,7 @@ std::optional<GazePoint> TrackedGaze(const GazeSampleStruct& sample) {
   return GazePoint{sum.x / eyes, sum.y / eyes};
 }
 
-StreamStats::StreamStats(int sampleRate)
-    : periodUs_(sampleRate > 0 ? 1'000'000 / sampleRate : 0) {}
+StreamStats::StreamStats(int sampleRate) : periodUs_(sampleRate > 0 ? 1'000'000 / sampleRate : 0) {}
 
 void StreamStats::AddSample(const GazeSampleStruct& sample, Clock::time_point arrival) {
   const std::int64_t arrivalUs =

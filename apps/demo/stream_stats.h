@@ -22,8 +22,8 @@ struct GazePoint {
 
 struct StreamSnapshot {
   std::uint64_t samples = 0;
-  double rateHz = 0.0;              // delivered in the last second
-  std::optional<GazePoint> gaze;    // unset: no sample yet, or no eye tracked
+  double rateHz = 0.0;            // delivered in the last second
+  std::optional<GazePoint> gaze;  // unset: no sample yet, or no eye tracked
   bool anySample = false;
   std::uint64_t fixations = 0;
   std::uint64_t lost = 0;

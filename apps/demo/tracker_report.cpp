@@ -22,8 +22,8 @@ void PrintSystemInformation(std::FILE* output, const TrackerInfoStruct& info) {
     serialText = "none";
   } else if (serialResult != RC_SUCCESS) {
     const ResultMessage message = DescribeResult(serialResult);
-    serialText = "not available (" + std::string(message.name) + ": " +
-                 std::string(message.meaning) + ")";
+    serialText =
+        "not available (" + std::string(message.name) + ": " + std::string(message.meaning) + ")";
   }
   std::fprintf(output,
                "system information:\n"
@@ -34,8 +34,7 @@ void PrintSystemInformation(std::FILE* output, const TrackerInfoStruct& info) {
                "  library        %d.%d.%d\n",
                DeviceKindName(info.deviceKind).c_str(), info.deviceKind, info.sampleRate,
                info.serverMajorVersion, info.serverMinorVersion, info.serverBuildNumber,
-               serialText.c_str(), info.apiMajorVersion, info.apiMinorVersion,
-               info.apiBuildNumber);
+               serialText.c_str(), info.apiMajorVersion, info.apiMinorVersion, info.apiBuildNumber);
 }
 
 std::string DataFileName(std::time_t when, const std::filesystem::path* folder) {

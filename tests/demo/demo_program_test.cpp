@@ -122,8 +122,7 @@ TEST(DemoConnectFailure, SilentServerGivesTheMeaningOfTheCodeAndExitsNonZero) {
         "no tracking server answered at " + server +
             ", and no server application is installed on this computer",
         "try: is the server running, and set to send to " + listen + "?"}) {
-    EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
-                                                               << result.output;
+    EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
   }
   // It did ask the silent server, over UDP.
   EXPECT_TRUE(silentServer.WaitForCount(1, 1s));
@@ -139,7 +138,8 @@ TEST(DemoProgram, ListenPortInUseGivesTheMeaningOfTheCodeAndExitsNonZero) {
   ASSERT_FALSE(result.timedOut) << result.output;
   EXPECT_EQ(result.exitStatus, 1) << result.output;
   EXPECT_NE(result.output.find("tr_Connect failed with code 123 (RC_BIND_SOCKET)\n"
-                               "  the library could not listen on " + listen),
+                               "  the library could not listen on " +
+                               listen),
             std::string::npos)
       << result.output;
 }

@@ -63,8 +63,9 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
   argumentTexts.insert(argumentTexts.end(), run.arguments.begin(), run.arguments.end());
   std::vector<std::string> environmentTexts = Environment(run);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes,
-                                  Pointers(argumentTexts).data(), Pointers(environmentTexts).data());
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, Pointers(argumentTexts).data(),
+                  Pointers(environmentTexts).data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(pipeEnds[1]);

@@ -23,7 +23,7 @@ struct ProgramRun {
 struct ProgramResult {
   int exitStatus = -1;  // -1 when it did not exit normally
   bool timedOut = false;
-  std::string output;   // stdout and stderr together, in the order written
+  std::string output;  // stdout and stderr together, in the order written
 };
 
 ProgramResult RunProgram(const std::string& program, const ProgramRun& run);

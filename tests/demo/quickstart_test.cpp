@@ -19,9 +19,9 @@ TEST(QuickstartProgram, ReadsHundredSamplesAndAFixationThenDisconnects) {
   sim::Simulator simulator(config);
   simulator.start();
 
-  const ProgramResult result =
-      RunProgram(TIRAVO_QUICKSTART_PATH, ProgramRun({std::to_string(simulator.listenPort()),
-                                                     std::to_string(quickstartPort)}));
+  const ProgramResult result = RunProgram(
+      TIRAVO_QUICKSTART_PATH,
+      ProgramRun({std::to_string(simulator.listenPort()), std::to_string(quickstartPort)}));
   ASSERT_FALSE(result.timedOut) << result.output;
   EXPECT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_NE(result.output.find("connected to 127.0.0.1:" + std::to_string(simulator.listenPort())),

@@ -34,17 +34,17 @@ TEST(DemoStreamStats, LostSamplesFromTimeStampGaps) {
     std::uint64_t lost;
   };
   const std::vector<Case> cases = {
-      {{1000, 3000, 5000, 7000}, 500, 0},    // steady 2 ms
-      {{1000, 3000, 5900, 7900}, 500, 0},    // 2.9 ms: within 1.5 periods
-      {{1000, 3000, 7000, 9000}, 500, 1},    // one sample missing
-      {{1000, 3000, 11000}, 500, 3},         // three missing
-      {{1000, 3000, 3000, 5000}, 500, 0},    // a repeat is no loss
-      {{1000, 3000, 2000, 4000}, 500, 0},    // going back is no loss
-      {{1000, 9000}, 0, 0},                  // unknown rate: not counted
+      {{1000, 3000, 5000, 7000}, 500, 0},  // steady 2 ms
+      {{1000, 3000, 5900, 7900}, 500, 0},  // 2.9 ms: within 1.5 periods
+      {{1000, 3000, 7000, 9000}, 500, 1},  // one sample missing
+      {{1000, 3000, 11000}, 500, 3},       // three missing
+      {{1000, 3000, 3000, 5000}, 500, 0},  // a repeat is no loss
+      {{1000, 3000, 2000, 4000}, 500, 0},  // going back is no loss
+      {{1000, 9000}, 0, 0},                // unknown rate: not counted
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LostAfter(c.timestamps, c.rate), c.lost) << "case with " << c.timestamps.size()
-                                                       << " samples, last " << c.timestamps.back();
+    EXPECT_EQ(LostAfter(c.timestamps, c.rate), c.lost)
+        << "case with " << c.timestamps.size() << " samples, last " << c.timestamps.back();
   }
 }
 
@@ -58,9 +58,9 @@ TEST(DemoStreamStats, EachFixationCountsOnceWhateverOfItArrives) {
     event.endTime = end;
     return event;
   };
-  stats.AddEvent(fixation('l', 1000, 0));       // start
-  stats.AddEvent(fixation('l', 1000, 250000));  // its end
-  stats.AddEvent(fixation('r', 1000, 0));       // the other eye's own
+  stats.AddEvent(fixation('l', 1000, 0));         // start
+  stats.AddEvent(fixation('l', 1000, 250000));    // its end
+  stats.AddEvent(fixation('r', 1000, 0));         // the other eye's own
   stats.AddEvent(fixation('l', 300000, 500000));  // an end whose start was overwritten
   GazeEventStruct other = fixation('l', 600000, 0);
   other.eventType = 'S';
@@ -75,9 +75,9 @@ TEST(DemoStreamStats, LateIsMeasuredAgainstTheQuickestDelivery) {
     stats.AddSample(Sample(t), base + std::chrono::microseconds(t + 700 + extraUs));
   };
   deliver(2000, 0);
-  deliver(4000, 3000);  // 3 ms slower: within the allowance
-  deliver(6000, 5000);  // 5 ms slower: late
-  deliver(8000, -300);  // quicker than all so far: the new reference
+  deliver(4000, 3000);   // 3 ms slower: within the allowance
+  deliver(6000, 5000);   // 5 ms slower: late
+  deliver(8000, -300);   // quicker than all so far: the new reference
   deliver(10000, 4500);  // 4.8 ms slower than that: late
   EXPECT_EQ(stats.Snapshot(base).late, 2u);
 }
