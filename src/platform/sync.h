@@ -7,6 +7,7 @@
 // WaitResult::kFailed so that callers can turn it into RC_WAIT_FAILED.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -33,7 +34,9 @@ class Event {
 
   void Set();
   void Reset();
-  // Tests the state without waiting and without consuming it.
+  // Tests the state without waiting and without consuming it. For a
+  // manual-reset event this is one atomic load, cheap enough for a loop
+  // that runs once per datagram.
   bool IsSet() const;
   // Waits up to timeoutMs (kInfinite: for ever). An auto-reset event is
   // consumed by the wait that returns kSignaled.
@@ -50,6 +53,10 @@ class Event {
  private:
   int fd_;
   ResetMode mode_;
+  // Manual-reset events mirror their state here; Set and Reset keep the
+  // mirror and the kernel object in step under `switching_`.
+  std::atomic<bool> manualSet_{false};
+  std::mutex switching_;
 };
 
 // Waits until any of the events is set. Returns the index of the first set

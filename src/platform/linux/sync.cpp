@@ -31,20 +31,45 @@ Event::Event(ResetMode mode) : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), mode
 
 Event::~Event() { close(fd_); }
 
-void Event::Set() {
+namespace {
+
+void Signal(int fd) {
   // Writing 1 to an already set event only raises the counter: still set.
   std::uint64_t one = 1;
-  while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+  while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
+}
+
+void Drain(int fd) {
+  std::uint64_t value;
+  while (read(fd, &value, sizeof value) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void Event::Set() {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    Signal(fd_);
+    manualSet_.store(true);
+    return;
+  }
+  Signal(fd_);
 }
 
 void Event::Reset() {
-  std::uint64_t value;
-  while (read(fd_, &value, sizeof value) < 0 && errno == EINTR) {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    Drain(fd_);
+    manualSet_.store(false);
+    return;
   }
+  Drain(fd_);
 }
 
 bool Event::IsSet() const {
+  if (mode_ == ResetMode::kManual) return manualSet_.load();
   pollfd p{fd_, POLLIN, 0};
   return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }

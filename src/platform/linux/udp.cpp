@@ -93,32 +93,38 @@ ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t
     fds[count++] = pollfd{event->native_handle(), POLLIN, 0};
   }
   for (;;) {
-    int ready = poll(fds, count, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
+    for (const Event* event : wake) {
+      if (event->IsSet()) return ReceiveStatus::kWoken;
+    }
+    // A datagram that is already waiting is taken at once: one system call
+    // per datagram while a stream runs; poll only when the socket is empty.
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t received = recvfrom(fd_, buffer, capacity, MSG_DONTWAIT,
+                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (received >= 0) {
+      length = static_cast<std::size_t>(received);
+      source = from.sin_addr.s_addr;
+      return ReceiveStatus::kDatagram;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
       lastError_ = errno;
+      return ReceiveStatus::kError;
+    }
+    int ready = poll(fds, count, -1);
+    if (ready < 0 && errno != EINTR) {
+      lastError_ = errno;
+      return ReceiveStatus::kError;
+    }
+    if (ready > 0 && (fds[0].revents & POLLNVAL)) {
+      lastError_ = EBADF;
       return ReceiveStatus::kError;
     }
     for (nfds_t i = 1; i < count; ++i) {
       if (fds[i].revents & POLLIN) return ReceiveStatus::kWoken;
     }
-    if (fds[0].revents & (POLLERR | POLLNVAL)) {
-      lastError_ = EBADF;
-      return ReceiveStatus::kError;
-    }
-    if (fds[0].revents & POLLIN) break;
   }
-  sockaddr_in from{};
-  socklen_t fromLength = sizeof from;
-  ssize_t received = recvfrom(fd_, buffer, capacity, MSG_DONTWAIT,
-                              reinterpret_cast<sockaddr*>(&from), &fromLength);
-  if (received < 0) {
-    lastError_ = errno;
-    return ReceiveStatus::kError;
-  }
-  length = static_cast<std::size_t>(received);
-  source = from.sin_addr.s_addr;
-  return ReceiveStatus::kDatagram;
 }
 
 bool UdpSocket::Close() {
