@@ -59,6 +59,7 @@ void EndAllThreads() {
   ApiLogger& logger = Logger();
   logger.LogMask(log_mask::kSteps, "Start TerminateThreads Function");
   state.collectorRunning = 0;
+  ++state.connectionGeneration;
   state.disconnectEvent.Set();
   for (size_t i = 0; i < state.threads.size(); ++i) {
     auto id = static_cast<ThreadId>(i);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -131,6 +132,11 @@ struct LibraryState {
 
   std::array<platform::WorkerThread, static_cast<size_t>(ThreadId::kCount)> threads;
 
+  // Counts disconnects. A thread of a connection that was inside a caller's
+  // function while its connection ended (a callback that called
+  // tr_Disconnect itself) sees the count move and ends.
+  std::atomic<std::uint64_t> connectionGeneration{0};
+
   // Serialises connect and disconnect. A disconnect raises its signal before
   // it waits for this lock, so that it ends a connect waiting for the server.
   std::recursive_mutex connectionLock;
@@ -145,7 +151,9 @@ LibraryState& State();
 // Ends every thread of the library: sets the disconnect signal, joins each
 // thread in ThreadId order with a "terminated" line in the thread debug
 // category, and clears the signal again. Used when the library is unloaded
-// and by disconnect.
+// and by disconnect. A thread that calls it from inside a caller's callback
+// is not joined (it cannot wait for itself); it ends when its callback
+// returns, and the next connection joins it before starting a new one.
 void EndAllThreads();
 
 }  // namespace tiravo

@@ -39,7 +39,10 @@ void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
                        platform::CriticalSection& dataLock, Deliver deliver) {
   LogThreadLine(std::string("Start ") + std::string(threadName));
   platform::Event& disconnect = State().disconnectEvent;
-  for (;;) {
+  const std::uint64_t generation = State().connectionGeneration;
+  // Ends also when its connection ended while a callback ran on this thread
+  // (a callback that disconnected): the signal may be cleared by then.
+  while (State().connectionGeneration == generation) {
     // The disconnect signal first: the wait reports the first set event of
     // the list, so a busy stream can never hold the thread past a disconnect.
     const int woken = platform::WaitForAny({&disconnect, &dataSignal}, platform::kInfinite);

@@ -72,7 +72,7 @@ void PublishEvent(const GazeEventStruct& event) {
   CheckAOIHitOnFixation(event);
   PolledStore().Publish(event);
   // Waits here while an event callback runs.
-  EventCallbackStore().Publish(event);
+  EventCallbackStore().Publish(event, State().disconnectEvent);
 }
 
 void HandleEvent(std::string_view receivedLine, std::string_view resolveLine,

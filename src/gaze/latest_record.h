@@ -8,6 +8,7 @@
 // the whole run of the caller's callback (the receive loop then waits).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -78,15 +79,23 @@ struct CallbackRecord {
   // the next record on, as it is installed under this same lock.
   bool callbackInstalled = false;
 
-  void Publish(const Record& record) {
+  // Waits while a callback runs on the record, and gives up (the record is
+  // dropped) once `giveUp` is set: a callback that disconnects from inside
+  // must not leave the receive thread waiting for it for ever.
+  void Publish(const Record& record, const platform::Event& giveUp) {
     bool wake;
     {
-      std::lock_guard guard(store.lock());
+      std::unique_lock guard(store.lock(), std::defer_lock);
+      while (!guard.try_lock_for(kPublishRetry)) {
+        if (giveUp.IsSet()) return;
+      }
       store.StoreLocked(record);
       wake = callbackInstalled;
     }
     if (wake) signal.Set();
   }
+
+  static constexpr std::chrono::microseconds kPublishRetry{1000};
 };
 
 }  // namespace tiravo

@@ -141,7 +141,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   PolledStore().Publish(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
-  SampleCallbackStore().Publish(latestSample);
+  SampleCallbackStore().Publish(latestSample, State().disconnectEvent);
   RestartSampleClock(decoded.timestamp);
 }
 

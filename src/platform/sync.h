@@ -67,16 +67,17 @@ int WaitForAny(std::initializer_list<Event*> events, int timeoutMs);
 inline constexpr int kWaitTimeout = -1;
 inline constexpr int kWaitFailed = -2;
 
-// A recursive lock with try-enter; usable with std::lock_guard and
-// std::unique_lock.
+// A recursive lock with try-enter and a bounded enter; usable with
+// std::lock_guard and std::unique_lock.
 class CriticalSection {
  public:
   void lock() { mutex_.lock(); }
   void unlock() { mutex_.unlock(); }
   bool try_lock() { return mutex_.try_lock(); }
+  bool try_lock_for(std::chrono::microseconds limit) { return mutex_.try_lock_for(limit); }
 
  private:
-  std::recursive_mutex mutex_;
+  std::recursive_timed_mutex mutex_;
 };
 
 // A monotonic stopwatch with sub-microsecond resolution.

@@ -142,5 +142,34 @@ TEST_F(GazeCallbackThreads, DisconnectClearsTheCallbacksAndNoneIsCalledAfter) {
   EXPECT_EQ(receivedEvents.Copy(), (std::vector<std::int64_t>{100}));
 }
 
+std::atomic<int> disconnectsFromCallback{0};
+
+// Disconnects from inside the library's own delivery thread, while the
+// receive loop waits to publish the next sample.
+void TR_API DisconnectingSample(GazeSampleStruct sample) {
+  receivedA.Add(sample.timestamp);
+  std::this_thread::sleep_for(200ms);  // the next sample reaches the receive loop meanwhile
+  tr_Disconnect();
+  ++disconnectsFromCallback;
+}
+
+TEST_F(GazeCallbackThreads, CallbackThatDisconnectsEndsTheConnectionWithoutHanging) {
+  ConnectScripted();
+  tr_SetSampleCallback(DisconnectingSample);
+  Send(SampleAt(10));
+  ASSERT_TRUE(Eventually([] { return receivedA.Has(10); }));
+  Send(SampleAt(11));
+  ASSERT_TRUE(Eventually([] { return disconnectsFromCallback == 1; }));
+  EXPECT_EQ(tr_IsConnected(), RC_NOT_CONNECTED);
+  // The connection's threads, the disconnecting one included, have ended:
+  // a new connection starts its own set and works.
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  Send(SampleAt(30));
+  GazeSampleStruct sample{};
+  EXPECT_TRUE(
+      Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS && sample.timestamp == 30; }));
+  EXPECT_EQ(receivedA.Copy(), (std::vector<std::int64_t>{10}));
+}
+
 }  // namespace
 }  // namespace tiravo::test
