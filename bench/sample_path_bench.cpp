@@ -35,11 +35,6 @@
 #include "TiravoAPI.h"
 #include "tiravo/sim/simulator.h"
 
-extern "C" {
-TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
-TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -131,12 +131,6 @@ void ClearGazeCallbacks() {
 
 using namespace tiravo;
 
-extern "C" {
-TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
-TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
-TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
-}
-
 extern "C" TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback) {
   GuardedCall({"tr_SetSampleCallback", 0},
               [&] { SetStoreCallback(SampleCallbackStore(), State().callbacks.sample, callback); });

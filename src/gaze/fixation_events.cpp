@@ -170,12 +170,6 @@ void HandleFixationEndMessage(std::string_view text, std::size_t) {
 
 using namespace tiravo;
 
-extern "C" {
-TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event);
-TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event);
-TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion);
-}
-
 extern "C" TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event) {
   return GuardedCall({"tr_GetEvent", RC_NO_VALID_DATA}, [&]() -> int {
     return PollEvent(event, lastPolledEvent, [](const GazeEventStruct& e) { return e; });

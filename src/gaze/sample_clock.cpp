@@ -63,8 +63,6 @@ int GetCurrentTimestamp(std::int64_t& microseconds) {
 
 using namespace tiravo;
 
-extern "C" TR_EXPORT int TR_API tr_GetCurrentTimestamp(std::int64_t* timestamp);
-
 extern "C" TR_EXPORT int TR_API tr_GetCurrentTimestamp(std::int64_t* timestamp) {
   return GuardedCall({"tr_GetCurrentTimestamp", RC_NO_VALID_DATA}, [&]() -> int {
     if (State().connected != 1) return RC_NOT_CONNECTED;

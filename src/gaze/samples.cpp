@@ -155,11 +155,6 @@ GazeSampleStruct GetDecodedSample() {
 
 using namespace tiravo;
 
-extern "C" {
-TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
-TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample);
-}
-
 extern "C" TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample) {
   return GuardedCall({"tr_GetSample", RC_NO_VALID_DATA}, [&]() -> int {
     return PollSample(sample, lastPolledSampleTime, [](const GazeSampleStruct& s) { return s; });

@@ -12,20 +12,6 @@
 
 #include "simulator_fixture.h"
 
-// Gaze exports the public header does not declare yet; the same
-// declarations as the header will carry, so they can stay until it does.
-extern "C" {
-TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample);
-TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample);
-TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event);
-TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event);
-TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion);
-TR_EXPORT int TR_API tr_GetCurrentTimestamp(int64_t* timestamp);
-TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
-TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
-TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
-}
-
 namespace tiravo::test {
 
 using namespace std::chrono_literals;
