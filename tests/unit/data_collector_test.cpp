@@ -12,6 +12,7 @@
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "log_file.h"
+#include "receive_loop_fixture.h"
 #include "platform/udp.h"
 #include "temp_dir.h"
 
@@ -47,30 +48,16 @@ class DataCollectorThreadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Logger().Open(log_mask::kSteps | log_mask::kReceived, log.c_str()), RC_SUCCESS);
-    // The server's port is never sent to: these tests only receive.
-    ASSERT_EQ(EstablishCommunication("127.0.0.1", 9, "127.0.0.1", 0), RC_SUCCESS);
-    port = BoundReceivePort();
-    const Ipv4Address local[] = {ParseIpv4("127.0.0.1")};
-    SourceFilter().Configure(ServerEndpoint().address, local);
     for (PlainReply reply : {PlainReply::kStartRecording, PlainReply::kStopRecording}) {
       Replies().Plain(reply).TryAcquire();
     }
-    State().disconnectEvent.Reset();
-    State().collectorRunning = 1;
-    State().connected = 1;
-    State().thread(ThreadId::kDataCollector).Start("DataCollector", [this] {
-      DataCollectorThread();
-      ended.Set();
-    });
+    // The server's port is never sent to: these tests only receive.
+    ASSERT_TRUE(loop.Start(9, [this] { ended.Set(); }));
+    port = loop.port();
   }
 
   void TearDown() override {
-    State().collectorRunning = 0;
-    State().connected = 0;
-    State().disconnectEvent.Set();
-    State().thread(ThreadId::kDataCollector).Join();
-    State().disconnectEvent.Reset();
-    CloseSockets();
+    loop.Stop();
     Logger().Close();
   }
 
@@ -82,6 +69,7 @@ class DataCollectorThreadsTest : public ::testing::Test {
   std::string log = dir.File("api.log");
   int port = 0;
   Event ended{platform::ResetMode::kManual};
+  test::RunningReceiveLoop loop;
 };
 
 TEST_F(DataCollectorThreadsTest, TheFirstDatagramIsDiscarded) {

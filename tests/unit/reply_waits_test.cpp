@@ -9,10 +9,9 @@
 #include <thread>
 
 #include "core/library_state.h"
-#include "gaze/data_collector.h"
-#include "gaze/source_filter.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
+#include "receive_loop_fixture.h"
 #include "udp_peer.h"
 
 namespace tiravo {
@@ -24,27 +23,14 @@ using Clock = std::chrono::steady_clock;
 class ReplyWaitPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(EstablishCommunication("127.0.0.1", server.port(), "127.0.0.1", 0), RC_SUCCESS);
-    const platform::Ipv4Address local[] = {platform::ParseIpv4("127.0.0.1")};
-    SourceFilter().Configure(ServerEndpoint().address, local);
-    State().disconnectEvent.Reset();
-    State().collectorRunning = 1;
-    State().connected = 1;
-    State().thread(ThreadId::kDataCollector).Start("DataCollector", DataCollectorThread);
+    ASSERT_TRUE(loop.Start(server.port()));
     // The receive loop throws its first datagram away.
     Reply("ET_XXX");
     std::this_thread::sleep_for(50ms);
     Replies().ping.Reset();
   }
 
-  void TearDown() override {
-    State().collectorRunning = 0;
-    State().connected = 0;
-    State().disconnectEvent.Set();
-    State().thread(ThreadId::kDataCollector).Join();
-    State().disconnectEvent.Reset();
-    CloseSockets();
-  }
+  void TearDown() override { loop.Stop(); }
 
   void Reply(const std::string& text) { server.SendTo("127.0.0.1", BoundReceivePort(), text); }
 
@@ -56,6 +42,7 @@ class ReplyWaitPeer : public ::testing::Test {
   }
 
   test::UdpPeer server;
+  test::RunningReceiveLoop loop;
 };
 
 class ReplyWaitTiming : public ReplyWaitPeer {};

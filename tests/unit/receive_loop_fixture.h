@@ -1,0 +1,49 @@
+// Runs the library's real receive loop for a unit test: the two sockets
+// (the server at 127.0.0.1:serverPort, the receiving socket on a free
+// loopback port), the source check with this computer's only interface
+// address 127.0.0.1, and the DataCollector thread.
+#pragma once
+
+#include <functional>
+
+#include "core/library_state.h"
+#include "gaze/data_collector.h"
+#include "gaze/source_filter.h"
+#include "link/transport.h"
+#include "TiravoAPI.h"
+
+namespace tiravo::test {
+
+class RunningReceiveLoop {
+ public:
+  // `afterLoop` runs on the thread when the loop has ended.
+  bool Start(int serverPort, std::function<void()> afterLoop = {}) {
+    if (EstablishCommunication("127.0.0.1", serverPort, "127.0.0.1", 0) != RC_SUCCESS) return false;
+    const platform::Ipv4Address local[] = {platform::ParseIpv4("127.0.0.1")};
+    SourceFilter().Configure(ServerEndpoint().address, local);
+    LibraryState& state = State();
+    state.disconnectEvent.Reset();
+    state.collectorRunning = 1;
+    state.connected = 1;
+    state.thread(ThreadId::kDataCollector).Start("DataCollector", [afterLoop] {
+      DataCollectorThread();
+      if (afterLoop) afterLoop();
+    });
+    return true;
+  }
+
+  void Stop() {
+    LibraryState& state = State();
+    state.collectorRunning = 0;
+    state.connected = 0;
+    state.disconnectEvent.Set();
+    state.thread(ThreadId::kDataCollector).Join();
+    state.disconnectEvent.Reset();
+    CloseSockets();
+  }
+
+  // Where the loop receives.
+  int port() const { return BoundReceivePort(); }
+};
+
+}  // namespace tiravo::test
