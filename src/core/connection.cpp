@@ -150,7 +150,14 @@ int Disconnect() {
   // it stays raised until every thread of the connection has ended.
   state.disconnectEvent.Set();
   state.collectorRunning = 0;
-  std::lock_guard guard(state.connectionLock);
+  std::unique_lock guard(state.connectionLock, std::try_to_lock);
+  if (!guard.owns_lock()) {
+    // A callback that disconnects while another thread is disconnecting:
+    // that one waits for this callback's data lock, so this one must not
+    // wait for it. The other disconnect finishes once the callback returns.
+    if (platform::OnWorkerThread()) return RC_SUCCESS;
+    guard.lock();
+  }
   if (state.connected == 1) OnDisconnect();
   EndAllThreads();
   state.ResetTrackerInformation();

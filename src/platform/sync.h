@@ -74,10 +74,13 @@ class CriticalSection {
   void lock() { mutex_.lock(); }
   void unlock() { mutex_.unlock(); }
   bool try_lock() { return mutex_.try_lock(); }
-  bool try_lock_for(std::chrono::microseconds limit) { return mutex_.try_lock_for(limit); }
+  // Tries for up to `limit`, re-trying after short pauses. (A timed mutex
+  // would block more precisely, but thread checkers cannot follow its
+  // timed enter, and this is only used where a holder may never let go.)
+  bool try_lock_for(std::chrono::microseconds limit);
 
  private:
-  std::recursive_timed_mutex mutex_;
+  std::recursive_mutex mutex_;
 };
 
 // A monotonic stopwatch with sub-microsecond resolution.

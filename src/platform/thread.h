@@ -28,4 +28,7 @@ class WorkerThread {
   std::string name_;
 };
 
+// True on a thread started by a WorkerThread (the library's own threads).
+bool OnWorkerThread();
+
 }  // namespace tiravo::platform

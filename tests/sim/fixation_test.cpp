@@ -58,7 +58,12 @@ class FixationEvents : public SimulatorTest {
   }
 };
 
-TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
+// Exact event times hold while the simulator keeps its sample schedule; a
+// machine stalled for over 200 ms (a sanitized run under load) restarts the
+// schedule, so these run in the timing set only.
+class FixationEventsTiming : public FixationEvents {};
+
+TEST_F(FixationEventsTiming, ScriptedPathGivesStartAndEndAtItsTimes) {
   // 500 Hz: a sample every 2 ms; each fixation ends with its last sample.
   const long long t0 =
       startStreaming({{300ms, 200, 200}, {400ms, 900, 500}, {250ms, 1500, 800}}, "ET_FIX 100 50");
@@ -87,7 +92,7 @@ TEST_F(FixationEvents, ScriptedPathGivesStartAndEndAtItsTimes) {
   }
 }
 
-TEST_F(FixationEvents, TooShortFixationsAndBlinksAreNotFixations) {
+TEST_F(FixationEventsTiming, TooShortFixationsAndBlinksAreNotFixations) {
   const long long t0 = startStreaming(
       {{60ms, 100, 100}, {200ms, 400, 400}, {100ms, 400, 400, false}, {200ms, 400, 400}},
       "ET_FIX 80 30");

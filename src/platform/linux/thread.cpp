@@ -3,12 +3,20 @@
 #include <pthread.h>
 
 namespace tiravo::platform {
+namespace {
+
+thread_local bool onWorkerThread = false;
+
+}  // namespace
+
+bool OnWorkerThread() { return onWorkerThread; }
 
 void WorkerThread::Start(const char* name, std::function<void()> body) {
   Join();
   name_ = name;
   thread_ = std::thread([threadName = name_, body = std::move(body)] {
     pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
+    onWorkerThread = true;
     body();
   });
 }
