@@ -2,7 +2,6 @@
 // experiments without a tracker. Runs until SIGINT, SIGTERM or "ET_QUT".
 #include <signal.h>
 
-#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -41,34 +40,6 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --help             show this text
 )";
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
-
-std::optional<DeviceKind> parseDevice(std::string_view text) {
-  const std::string name = upper(text);
-  if (name == "LYN") return DeviceKind::Lyn;
-  if (name == "LYN_OEM" || name == "LYNOEM" || name == "OEM") return DeviceKind::LynOem;
-  if (name == "QUOVA") return DeviceKind::Quova;
-  if (name == "MRI") return DeviceKind::Mri;
-  if (name == "MEG") return DeviceKind::Meg;
-  if (name == "ORM") return DeviceKind::Orm;
-  if (name == "NOX") return DeviceKind::Nox;
-  if (name == "CUSTOM") return DeviceKind::Custom;
-  if (name == "UNKNOWN") return DeviceKind::Unknown;
-  return std::nullopt;
-}
-
-std::optional<LynSubKind> parseSubKind(std::string_view text) {
-  const std::string name = upper(text);
-  if (name == "PLAIN") return LynSubKind::Plain;
-  if (name == "FIREWIRE") return LynSubKind::FireWire;
-  if (name == "USB") return LynSubKind::Usb;
-  return std::nullopt;
-}
-
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
   std::uint64_t value = 0;
   const char* end = text.data() + text.size();
@@ -104,11 +75,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     const std::string_view value = argv[++index];
     bool valid = true;
     if (option == "--device") {
-      const auto device = parseDevice(value);
+      const auto device = tiravo::sim::parseDeviceKind(value);
       valid = device.has_value();
       if (valid) options.config.device = *device;
     } else if (option == "--subkind") {
-      const auto subKind = parseSubKind(value);
+      const auto subKind = tiravo::sim::parseLynSubKind(value);
       valid = subKind.has_value();
       if (valid) options.config.subKind = *subKind;
     } else if (option == "--version") {

@@ -10,20 +10,6 @@
 namespace tiravo::demo {
 namespace {
 
-struct DeviceName {
-  std::string_view name;
-  sim::DeviceKind kind;
-};
-
-// The trackers the built-in simulator can pretend to be, by --device name.
-constexpr std::array kDevices{
-    DeviceName{"LYN", sim::DeviceKind::Lyn},         DeviceName{"LYN_OEM", sim::DeviceKind::LynOem},
-    DeviceName{"QUOVA", sim::DeviceKind::Quova},     DeviceName{"MRI", sim::DeviceKind::Mri},
-    DeviceName{"MEG", sim::DeviceKind::Meg},         DeviceName{"ORM", sim::DeviceKind::Orm},
-    DeviceName{"NOX", sim::DeviceKind::Nox},         DeviceName{"CUSTOM", sim::DeviceKind::Custom},
-    DeviceName{"UNKNOWN", sim::DeviceKind::Unknown},
-};
-
 // Every option but --help takes a value.
 constexpr std::array<std::string_view, 9> kValueOptions{"--server",  "--listen", "--timeout",
                                                         "--device",  "--rate",   "--data-dir",
@@ -139,16 +125,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (!place) return bad("HOST:PORT with a port 1..65535, e.g. 127.0.0.1:4444");
       (option == "--server" ? options.server : options.listen) = place;
     } else if (option == "--device") {
-      const std::string name = Upper(value);
-      bool found = false;
-      for (const DeviceName& device : kDevices) {
-        if (device.name == name) {
-          options.device = device.kind;
-          options.deviceName = name;
-          found = true;
-        }
-      }
-      if (!found) return bad("LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or UNKNOWN");
+      const std::optional<sim::DeviceKind> device = sim::parseDeviceKind(value);
+      if (!device) return bad(std::string(sim::kDeviceKindNames));
+      options.device = *device;
+      options.deviceName = Upper(value);
       simulatorOptionGiven = true;
     } else if (option == "--rate") {
       const auto rate = ParseNumber<int>(value);

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <cctype>
+#include <string>
 #include <tuple>
 
 #include "wire.h"
@@ -49,6 +51,38 @@ std::optional<Endpoint> Endpoint::parse(std::string_view text, bool allowPortZer
   if (!port || *port < (allowPortZero ? 0 : 1) || *port > 65535) return std::nullopt;
   endpoint.port = static_cast<std::uint16_t>(*port);
   return endpoint;
+}
+
+namespace {
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+}  // namespace
+
+std::optional<DeviceKind> parseDeviceKind(std::string_view text) {
+  const std::string name = upper(text);
+  if (name == "LYN") return DeviceKind::Lyn;
+  if (name == "LYN_OEM" || name == "LYNOEM" || name == "OEM") return DeviceKind::LynOem;
+  if (name == "QUOVA") return DeviceKind::Quova;
+  if (name == "MRI") return DeviceKind::Mri;
+  if (name == "MEG") return DeviceKind::Meg;
+  if (name == "ORM") return DeviceKind::Orm;
+  if (name == "NOX") return DeviceKind::Nox;
+  if (name == "CUSTOM") return DeviceKind::Custom;
+  if (name == "UNKNOWN") return DeviceKind::Unknown;
+  return std::nullopt;
+}
+
+std::optional<LynSubKind> parseLynSubKind(std::string_view text) {
+  const std::string name = upper(text);
+  if (name == "PLAIN") return LynSubKind::Plain;
+  if (name == "FIREWIRE") return LynSubKind::FireWire;
+  if (name == "USB") return LynSubKind::Usb;
+  return std::nullopt;
 }
 
 std::string_view recorderStateWord(RecorderState state) {

@@ -15,6 +15,15 @@ namespace tiravo::sim {
 enum class DeviceKind { Lyn, LynOem, Quova, Mri, Meg, Orm, Nox, Custom, Unknown };
 enum class LynSubKind { Plain, FireWire, Usb };
 
+// Device and sub-kind names as a person types them on a command line,
+// whatever the case: "LYN", "LYN_OEM" (also "LYNOEM", "OEM"), "QUOVA", "MRI",
+// "MEG", "ORM", "NOX", "CUSTOM", "UNKNOWN"; "PLAIN", "FIREWIRE", "USB".
+std::optional<DeviceKind> parseDeviceKind(std::string_view name);
+std::optional<LynSubKind> parseLynSubKind(std::string_view name);
+// The list of device names for a usage text.
+inline constexpr std::string_view kDeviceKindNames =
+    "LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or UNKNOWN";
+
 struct ServerVersion {
   int major = 2;
   int minor = 11;
