@@ -28,12 +28,7 @@ int SendLogged(const std::string& command, const char* failureLine) {
   return result;
 }
 
-void QueryHeadBox() {
-  const std::string command = commands::QueryHeadBox();
-  if (SendRawCommand(command) == RC_SUCCESS) {
-    WaitForEvent(Replies().headBox, command, kHeadBoxFirstWaitMs);
-  }
-}
+void QueryHeadBox() { SendAndWait(commands::QueryHeadBox(), Replies().headBox, kHeadBoxFirstWaitMs); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "gaze/samples.h"
 #include "geometry/geometry_state.h"
 #include "link/system_info.h"
+#include "link/text_fields.h"
 #include "recording/binocular_mode.h"
 
 namespace tiravo {
@@ -83,7 +84,7 @@ std::span<const DispatchEntry> DispatchTable() { return kDispatchTable; }
 
 const DispatchEntry* FindDispatchEntry(std::string_view text) {
   for (const DispatchEntry& entry : kDispatchTable) {
-    if (text.find(entry.word) != std::string_view::npos) return &entry;
+    if (Contains(text, entry.word)) return &entry;
   }
   return nullptr;
 }

@@ -11,10 +11,6 @@
 namespace tiravo {
 namespace {
 
-bool Contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
-}
-
 void LogReceived(std::string_view word) {
   Logger().LogMaskPrefixed(log_mask::kReceived, word, " received");
 }

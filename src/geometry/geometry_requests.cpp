@@ -6,20 +6,9 @@
 #include "geometry/geometry_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
-#include "link/transport.h"
 #include "log/api_logger.h"
 
 namespace tiravo {
-namespace {
-
-int SendAndWait(const std::string& command, platform::Event& reply) {
-  int result = SendRawCommand(command);
-  if (result != RC_SUCCESS) return result;
-  return WaitForEventDefault(reply, command);
-}
-
-}  // namespace
-
 int RequestLYNOperationMode() {
   ApiLogger& logger = Logger();
   logger.LogCategory(logger.categories().lynGeometry,

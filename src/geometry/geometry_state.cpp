@@ -9,10 +9,6 @@
 namespace tiravo {
 namespace {
 
-bool Contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
-}
-
 // Token numbers of the replies count from 1, the command word.
 std::string_view Token(std::string_view text, size_t number) { return TokenAt(text, number - 1); }
 

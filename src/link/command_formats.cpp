@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "link/text_fields.h"
+
 namespace tiravo::commands {
 namespace {
 
@@ -47,10 +49,6 @@ std::string WithExtension(std::string_view name, std::string_view extension) {
 }
 
 std::string QuotedOverwriteMark() { return Quote("OVR"); }
-
-bool Contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
 
 // "ET_SRP STANDALONE SET <profile>" followed by the geometry's values in order.
 std::string SetProfileCommand(std::string_view profile, std::span<const std::int32_t> values) {

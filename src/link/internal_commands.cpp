@@ -6,6 +6,7 @@
 #include "api/api_guard.h"
 #include "core/device_streams.h"
 #include "core/library_state.h"
+#include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 
@@ -19,10 +20,6 @@ Switching PrefixOf(std::string_view text, std::string_view enablePrefix,
   if (text.starts_with(enablePrefix)) return Switching::kEnable;
   if (text.starts_with(disablePrefix)) return Switching::kDisable;
   return Switching::kNone;
-}
-
-bool Contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
 }
 
 void Confirm(std::string_view keyword, bool enable) {

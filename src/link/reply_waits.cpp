@@ -41,6 +41,11 @@ int WaitForEventDefault(platform::Event& event, std::string_view command) {
   return WaitForEvent(event, command, kStandardReplyWaitMs);
 }
 
+int SendAndWait(std::string_view command, platform::Event& reply, int firstWaitMs) {
+  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
+  return WaitForEvent(reply, command, firstWaitMs);
+}
+
 int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs) {
   ApiLogger& logger = Logger();
   platform::Event& disconnect = State().disconnectEvent;

@@ -24,6 +24,11 @@ int WaitForEventOnly(platform::Event& event, int waitMs);
 // disconnect signal (RC_NOT_CONNECTED).
 int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs);
 
+// Sends the command and, when it went out, waits for its reply with
+// WaitForEvent: the failed send's code, else the wait's result.
+int SendAndWait(std::string_view command, platform::Event& reply,
+                int firstWaitMs = kStandardReplyWaitMs);
+
 // True when the server's version is at least `required` ("2.10.3"); false
 // while no server version is known.
 bool IsVersionHigherOrEqualThan(std::string_view required);

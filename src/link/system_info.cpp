@@ -12,10 +12,6 @@
 namespace tiravo {
 namespace {
 
-bool Contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
-}
-
 void HandleSerialReply(std::string_view text) {
   Logger().LogMask(log_mask::kReceived, "ET_INF ser received");
   // "ET_INF ser <serial>"; a reply without the serial keeps the old one.

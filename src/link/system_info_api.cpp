@@ -25,9 +25,8 @@ int GetSerialNumber(char* serialNumber) {
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("2.11.3")) return RC_SERVER_VERSION_TOO_OLD;
   if (serialNumber == nullptr) return RC_WRONG_PARAMETER;
-  const std::string command = commands::QuerySerialNumber();
-  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
-  if (int result = WaitForEventDefault(Replies().serial, command); result != RC_SUCCESS) {
+  if (int result = SendAndWait(commands::QuerySerialNumber(), Replies().serial);
+      result != RC_SUCCESS) {
     return result;
   }
   char text[SerialNumberStore::kCapacity];

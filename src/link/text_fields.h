@@ -14,6 +14,12 @@ namespace tiravo {
 // The separators of a datagram's tokens: blank, tab and line feed.
 inline constexpr std::string_view kTokenSeparators = " \t\n";
 
+// Whether `word` stands anywhere in the text: the language recognises its
+// words by containment, not by position.
+inline bool Contains(std::string_view text, std::string_view word) {
+  return text.find(word) != std::string_view::npos;
+}
+
 // Walks the tokens of a text in order.
 class Tokenizer {
  public:

@@ -49,13 +49,13 @@ int ValidateIPAddress(const char* address, AddressText& normalized) {
   Logger().LogMaskPrefixed(log_mask::kSteps, "Start ValidateIPAddress Function: ", address);
   normalized[0] = '\0';
   std::string_view text(address);
-  if (text.find("localhost") != std::string_view::npos) {
+  if (Contains(text, "localhost")) {
     std::snprintf(normalized, sizeof normalized, "127.0.0.1");
     return RC_SUCCESS;
   }
   // A longer text would be cut to another, valid-looking address.
   if (text.size() > kMaxAddressLength) return RC_WRONG_PARAMETER;
-  if (text.starts_with('.') || text.find("..") != std::string_view::npos) return RC_WRONG_PARAMETER;
+  if (text.starts_with('.') || Contains(text, "..")) return RC_WRONG_PARAMETER;
   int dots = 0;
   for (char c : text) dots += c == '.';
   if (dots != 3) return RC_WRONG_PARAMETER;

@@ -4,18 +4,10 @@
 #include "core/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
-#include "link/transport.h"
+#include "link/text_fields.h"
 #include "log/api_logger.h"
 
 namespace tiravo {
-namespace {
-
-bool Contains(std::string_view text, std::string_view word) {
-  return text.find(word) != std::string_view::npos;
-}
-
-}  // namespace
-
 platform::Event& BinocularModeReply() {
   static platform::Event event;
   return event;
@@ -23,8 +15,7 @@ platform::Event& BinocularModeReply() {
 
 void QueryBinocularMode() {
   if (!IsVersionHigherOrEqualThan("2.10.3")) return;
-  const std::string command = commands::QueryBinocularMode();
-  if (SendRawCommand(command) == RC_SUCCESS) WaitForEventDefault(BinocularModeReply(), command);
+  SendAndWait(commands::QueryBinocularMode(), BinocularModeReply());
 }
 
 void HandleBinocularMode(std::string_view text) {

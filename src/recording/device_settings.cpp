@@ -31,11 +31,6 @@ constexpr int kMaxTrackingValue = 256;  // 256 itself is a valid value
 // Servers before this version know the flexible binocular mode without an eye word.
 constexpr const char* kFlexibleBinocularEyeVersion = "2.10.9";
 
-int SendAndWait(const std::string& command, platform::Event& reply, int firstWaitMs) {
-  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
-  return WaitForEvent(reply, command, firstWaitMs);
-}
-
 // Frame rate and precision are settings of LYN OEM trackers only.
 int CheckOemTracker() {
   const LibraryState& state = State();

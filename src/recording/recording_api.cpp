@@ -59,11 +59,6 @@ bool HasVideoRecorder() { return State().tracker.deviceKind == device_kind::kOrm
 // the command or its quoted field early.
 bool IsUsableText(const char* text) { return text != nullptr && commands::IsSafeCommandText(text); }
 
-int SendAndWait(const std::string& command, platform::Event& reply) {
-  if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
-  return WaitForEventDefault(reply, command);
-}
-
 // A command to both recorders, checked against both states.
 struct BothRecordersCommand {
   std::string dataCommand;
