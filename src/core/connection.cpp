@@ -104,6 +104,7 @@ void OnDisconnect() {
   ClearGazeCallbacks();
   state.collectorRunning = 0;
   state.connected = 0;
+  state.established = 0;
   state.connectionCheckRunning = 0;
   state.switches.eyeImageStreaming = 0;
   state.switches.sceneVideoStreaming = 0;
@@ -134,6 +135,7 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
     state.connectionCheckRunning = 1;
     state.collectorRunning = 1;
     state.connected = 1;
+    state.established = 1;
     return RC_SUCCESS;
   }
   Logger().LogAny("No response from Tiravo. Could not establish connection");

@@ -118,6 +118,10 @@ struct LibraryState {
   std::atomic<int> collectorRunning{0};
   std::atomic<int> connectionCheckRunning{0};
   std::atomic<int> connectionTimeoutSeconds{1};
+  // 1 from the end of a successful tr_Connect until its connection ends.
+  // What the connect's questions learnt (device, version, rate) is then
+  // fixed: a malformed reply may no longer change it.
+  std::atomic<int> established{0};
 
   TrackerInformation tracker;
   StreamSwitches switches;
