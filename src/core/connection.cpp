@@ -130,12 +130,12 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
   int result = ConnectToServer(server, sendPort, local, receivePort);
   if (result == RC_SUCCESS) {
     Logger().LogAny("Connection to Tiravo has been established");
+    state.established = 1;
     StartWorkerThreads();
     StartDeviceStreams(state.tracker.deviceKind);
     state.connectionCheckRunning = 1;
     state.collectorRunning = 1;
     state.connected = 1;
-    state.established = 1;
     return RC_SUCCESS;
   }
   Logger().LogAny("No response from Tiravo. Could not establish connection");
