@@ -407,7 +407,8 @@ TR_EXPORT int TR_API Test(void);
  * of the device. Returns RC_SUCCESS (also when already connected),
  * RC_WRONG_PARAMETER (a port outside 1..65535 or a bad address),
  * RC_CREATE_SOCKET, RC_CONNECT_SOCKET, RC_BIND_SOCKET, RC_NOT_CONNECTED
- * (tr_Disconnect from another thread ended the attempt), or, when the server
+ * (tr_Disconnect from another thread, or the loss of the server during the
+ * stream set-up, ended the attempt), or, when the server
  * did not answer: RC_COULD_NOT_CONNECT (the address is not this computer's),
  * RC_SERVER_NOT_RESPONDING (a server application runs here),
  * RC_SERVER_NOT_STARTED (one is installed, none runs) or
@@ -416,7 +417,11 @@ TR_EXPORT int TR_API Test(void);
 TR_EXPORT int TR_API tr_Connect(const char* sendAddress, int sendPort, const char* receiveAddress,
                                 int receivePort);
 
-/** RC_SUCCESS while connected, else RC_NOT_CONNECTED; asks the server nothing. */
+/**
+ * RC_SUCCESS while connected, else RC_NOT_CONNECTED; asks the server
+ * nothing. A connection whose server was lost (see
+ * tr_SetConnectionLossTimeout) has ended: RC_NOT_CONNECTED.
+ */
 TR_EXPORT int TR_API tr_IsConnected(void);
 
 /**
@@ -576,6 +581,30 @@ TR_EXPORT int TR_API tr_Start(int application);
  * RC_SUCCESS, RC_NOT_CONNECTED or RC_SERVER_VERSION_TOO_OLD (before 2.8.7).
  */
 TR_EXPORT int TR_API tr_Quit(void);
+
+/* Extensions ------------------------------------------------------------- */
+
+/*
+ * Exports beyond the original interface. They add behaviour; nothing of the
+ * functions above changes because of them.
+ */
+
+/**
+ * How long the server may stay silent before the connection counts as lost,
+ * in milliseconds: 0 turns the detection off, else at least 1000 (default
+ * 5000). While connected the library pings the server twice a second, and a
+ * live server answers each ping, so silence means it has gone. The
+ * connection is also lost when the system refuses the library's sends for a
+ * second with nothing heard meanwhile (nothing listens at the server's port
+ * any more, as on this computer when the server has ended). A lost
+ * connection ends as tr_Disconnect ends it: the threads end, the callbacks
+ * stop, every waiting call returns RC_NOT_CONNECTED, "connection lost" is
+ * logged under mask 1 and tr_IsConnected gives RC_NOT_CONNECTED. The setting
+ * takes effect at once and holds for later connections. Returns RC_SUCCESS,
+ * or RC_WRONG_PARAMETER (the setting is kept) for a negative value or one
+ * below 1000.
+ */
+TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
 
 #ifdef __cplusplus
 }

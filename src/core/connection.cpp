@@ -13,6 +13,7 @@
 #include "gaze/source_filter.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
+#include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "platform/host_addresses.h"
@@ -72,13 +73,15 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   }
   // No answer of an earlier attempt may count for this one.
   state.connectedEvent.Reset();
+  StartServerWatch();
   state.collectorRunning = 1;
   state.connected = 1;
   state.thread(ThreadId::kDataCollector).Start("DataCollector", DataCollectorThread);
   state.thread(ThreadId::kInitialConnectionChecker)
       .Start("InitialConnectionChecker", InitialConnectionChecker);
 
-  switch (platform::WaitForAny({&state.connectedEvent, &state.disconnectEvent}, ConnectTimeoutMs())) {
+  switch (
+      platform::WaitForAny({&state.connectedEvent, &state.disconnectEvent}, ConnectTimeoutMs())) {
     case 0:
       return RC_SUCCESS;
     case 1:
@@ -116,6 +119,14 @@ void OnDisconnect() {
   CloseLogFile();
 }
 
+// The end of the connection once the server is gone, on the interval
+// check's thread: as a disconnect, so that every wait and thread ends.
+void ConnectionLost() {
+  if (State().connected != 1) return;
+  Logger().LogMask(log_mask::kErrors, "connection lost");
+  EndConnection();
+}
+
 int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, int receivePort) {
   if (sendPort < 1 || sendPort > 65535) return RC_WRONG_PARAMETER;
   if (receivePort < 1 || receivePort > 65535) return RC_WRONG_PARAMETER;
@@ -127,12 +138,19 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
   LibraryState& state = State();
   std::lock_guard guard(state.connectionLock);
   if (state.connected == 1) return RC_SUCCESS;
+  SetConnectionLostHandler(ConnectionLost);
   int result = ConnectToServer(server, sendPort, local, receivePort);
   if (result == RC_SUCCESS) {
     Logger().LogAny("Connection to Tiravo has been established");
     state.established = 1;
     StartWorkerThreads();
     StartDeviceStreams(state.tracker.deviceKind);
+    // A disconnect from another thread, or a server lost meanwhile, ended
+    // the stream set-up's waits: the connect ends with it.
+    if (state.disconnectEvent.IsSet()) {
+      EndConnection();
+      return RC_NOT_CONNECTED;
+    }
     state.connectionCheckRunning = 1;
     state.collectorRunning = 1;
     state.connected = 1;
@@ -145,18 +163,18 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
 
 }  // namespace
 
-int Disconnect() {
+int EndConnection() {
   LibraryState& state = State();
-  Logger().LogMask(log_mask::kCalls, "Start tr_Disconnect Function");
   // Raised before the lock, so that a connect waiting for the server ends;
   // it stays raised until every thread of the connection has ended.
   state.disconnectEvent.Set();
   state.collectorRunning = 0;
   std::unique_lock guard(state.connectionLock, std::try_to_lock);
   if (!guard.owns_lock()) {
-    // A callback that disconnects while another thread is disconnecting:
-    // that one waits for this callback's data lock, so this one must not
-    // wait for it. The other disconnect finishes once the callback returns.
+    // A library thread (a callback that disconnects, or the loss check)
+    // while another thread connects or disconnects: that one may be
+    // waiting for this thread, so this one must not wait for it. The
+    // other finishes the disconnect once this thread returns.
     if (platform::OnWorkerThread()) return RC_SUCCESS;
     guard.lock();
   }
@@ -165,6 +183,11 @@ int Disconnect() {
   state.ResetTrackerInformation();
   state.disconnectEvent.Reset();
   return RC_SUCCESS;
+}
+
+int Disconnect() {
+  Logger().LogMask(log_mask::kCalls, "Start tr_Disconnect Function");
+  return EndConnection();
 }
 
 void DisconnectOnUnload() {
@@ -196,6 +219,11 @@ TR_EXPORT int TR_API tr_Disconnect(void) {
 
 TR_EXPORT void TR_API tr_SetConnectionTimeout(int seconds) {
   GuardedCall({"tr_SetConnectionTimeout", 0}, [&] { State().connectionTimeoutSeconds = seconds; });
+}
+
+TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds) {
+  return GuardedCall({"tr_SetConnectionLossTimeout", RC_WRONG_PARAMETER},
+                     [&] { return SetLossTimeoutMs(milliseconds); });
 }
 
 }  // extern "C"

@@ -9,9 +9,13 @@
 
 namespace tiravo {
 
-// tr_Disconnect without its boundary: raises the disconnect signal, ends
-// every thread of the connection, stops the streams, closes the sockets and
-// the log file, and clears the signal again. Always RC_SUCCESS.
+// Ends the connection: raises the disconnect signal (every reply wait
+// ends with RC_NOT_CONNECTED), ends every thread of the connection, stops
+// the streams, closes the sockets and the log file, and clears the signal
+// again. Always RC_SUCCESS.
+int EndConnection();
+
+// tr_Disconnect without its boundary: its start line, then EndConnection.
 int Disconnect();
 
 // Ends a connection that is still standing when the library is unloaded.

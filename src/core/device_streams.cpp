@@ -28,7 +28,9 @@ int SendLogged(const std::string& command, const char* failureLine) {
   return result;
 }
 
-void QueryHeadBox() { SendAndWait(commands::QueryHeadBox(), Replies().headBox, kHeadBoxFirstWaitMs); }
+void QueryHeadBox() {
+  SendAndWait(commands::QueryHeadBox(), Replies().headBox, kHeadBoxFirstWaitMs);
+}
 
 }  // namespace
 

@@ -52,7 +52,7 @@ void OnProcessAttach() {
 
 void OnProcessDetach() {
   DisconnectOnUnload();
-  EndAllThreads();
+  TerminateThreads();
 }
 
 namespace {

@@ -54,10 +54,11 @@ void LibraryState::ResetTrackerInformation() {
   tracker.apiBuildNumber = kApiBuildNumber;
 }
 
-void EndAllThreads() {
+namespace {
+
+void JoinAllThreads(bool logEachEnd) {
   LibraryState& state = State();
   ApiLogger& logger = Logger();
-  logger.LogMask(log_mask::kSteps, "Start TerminateThreads Function");
   state.collectorRunning = 0;
   ++state.connectionGeneration;
   state.disconnectEvent.Set();
@@ -65,7 +66,7 @@ void EndAllThreads() {
     auto id = static_cast<ThreadId>(i);
     if (!state.thread(id).Running()) continue;
     bool ended = state.thread(id).Join();
-    if (logger.SelectsCategory(logger.categories().thread)) {
+    if (logEachEnd && logger.SelectsCategory(logger.categories().thread)) {
       std::string line = "DEBUG_THREAD: ";
       line += ThreadLogName(id);
       line += " terminated: ";
@@ -73,6 +74,15 @@ void EndAllThreads() {
     }
   }
   state.disconnectEvent.Reset();
+}
+
+}  // namespace
+
+void EndAllThreads() { JoinAllThreads(false); }
+
+void TerminateThreads() {
+  Logger().LogMask(log_mask::kSteps, "Start TerminateThreads Function");
+  JoinAllThreads(true);
 }
 
 }  // namespace tiravo

@@ -8,6 +8,7 @@
 #include "core/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/source_filter.h"
+#include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 
@@ -30,6 +31,7 @@ Received ReceiveNext(DatagramBuffers& buffers, std::size_t& length) {
     case platform::ReceiveStatus::kDatagram:
       buffers.NoteReceived(datagram.length);
       if (!SourceFilter().Accept(datagram.source)) return Received::kNothing;
+      NoteServerDatagram();
       length = datagram.length;
       return Received::kDatagram;
     case platform::ReceiveStatus::kWoken:

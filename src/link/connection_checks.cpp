@@ -1,5 +1,6 @@
 #include "link/connection_checks.h"
 
+#include <atomic>
 #include <string>
 
 #include "TiravoAPI.h"
@@ -7,6 +8,7 @@
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
+#include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 
@@ -25,7 +27,9 @@ void InitialConnectionChecker() {
       {commands::QueryFrameRate(), replies.frameRate},
   };
   for (const auto& question : questions) {
-    // A question without an answer ends the check; the connect then times out.
+    // A question without an answer ends the check; the connect then times
+    // out. A late answer from an earlier connection must not count.
+    question.reply.Reset();
     if (SendRawCommand(question.command) != RC_SUCCESS) return;
     if (WaitForResponse(question.reply, question.command, kInitialCheckTrials,
                         kInitialCheckPeriodMs) != RC_SUCCESS) {
@@ -36,12 +40,24 @@ void InitialConnectionChecker() {
   LogThreadLine("End InitialConnectionChecker Thread");
 }
 
+namespace {
+
+std::atomic<void (*)()> connectionLostHandler{nullptr};
+
+}  // namespace
+
+void SetConnectionLostHandler(void (*handler)()) { connectionLostHandler = handler; }
+
 void IntervalConnectionChecker() {
   LogThreadLine("Start IntervalConnectionChecker");
   platform::Event& disconnect = State().disconnectEvent;
   const std::string ping = commands::Ping();
   while (disconnect.Wait(kIntervalCheckPeriodMs) == platform::WaitResult::kTimeout) {
-    SendRawCommand(ping);  // neither the result nor the reply is checked
+    if (IsServerLost()) {
+      if (void (*handler)() = connectionLostHandler.load()) handler();
+      break;
+    }
+    SendRawCommand(ping);  // the reply is not awaited: any datagram shows the server lives
   }
   LogThreadLine("End IntervalConnectionChecker");
 }

@@ -43,8 +43,8 @@ constexpr FunctionalityKeyword kFunctionalityKeywords[] = {
     {"TRACKINGMONITOR_CALCULATION", &StreamSwitches::trackingMonitorCalculation, nullptr, nullptr},
     {"RAW_DATA_STREAMING", &StreamSwitches::rawDataStreaming,
      [](int deviceKind) { StartDataStreaming(deviceKind); }, [](int) { StopDataStreaming(); }},
-    {"EVENT_DATA_STREAMING", &StreamSwitches::eventDataStreaming, [](int) { StartEventStreaming(); },
-     [](int) { StopEventStreaming(); }},
+    {"EVENT_DATA_STREAMING", &StreamSwitches::eventDataStreaming,
+     [](int) { StartEventStreaming(); }, [](int) { StopEventStreaming(); }},
     {"BLOCKING_CALIBRATION", &StreamSwitches::blockingCalibration, nullptr, nullptr},
     {"DATA_LISTENER", &StreamSwitches::dataListener, nullptr, nullptr},
     {"CUSTOM_VALIDATION", &StreamSwitches::customValidation, nullptr, nullptr},
@@ -140,8 +140,8 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_SendCommand(const char* command) {
   return GuardedCallWithoutStartLine({"tr_SendCommand", RC_SEND_FAILED}, [&]() -> int {
-    Logger().LogMaskPrefixed(log_mask::kCalls, "Start tr_SendCommand Function: ",
-                             command ? command : "");
+    Logger().LogMaskPrefixed(log_mask::kCalls,
+                             "Start tr_SendCommand Function: ", command ? command : "");
     return SendCallerCommand(command);
   });
 }

@@ -10,31 +10,37 @@
 
 namespace tiravo {
 
+namespace {
+
+// One wait for the reply that also ends when the connection ends: the
+// reply wins when both are there, so a reply that made it is never lost.
+int WaitForReplyOrDisconnect(platform::Event& event, int waitMs) {
+  switch (platform::WaitForAny({&event, &State().disconnectEvent}, waitMs)) {
+    case 0:
+      return RC_SUCCESS;
+    case 1:
+      return RC_NOT_CONNECTED;
+    case platform::kWaitTimeout:
+      return RC_RESPONSE_TIMEOUT;
+    default:
+      return RC_WAIT_FAILED;
+  }
+}
+
+}  // namespace
+
 int WaitForEventOnly(platform::Event& event, int waitMs) {
   Logger().LogMask(log_mask::kSteps, "Start WaitForEvent Function");
-  switch (event.Wait(waitMs)) {
-    case platform::WaitResult::kSignaled:
-      return RC_SUCCESS;
-    case platform::WaitResult::kTimeout:
-      return RC_RESPONSE_TIMEOUT;
-    case platform::WaitResult::kFailed:
-      break;
-  }
-  return RC_WAIT_FAILED;
+  return WaitForReplyOrDisconnect(event, waitMs);
 }
 
 int WaitForEvent(platform::Event& event, std::string_view command, int firstWaitMs) {
   Logger().LogMask(log_mask::kSteps, "Start WaitForEvent Function");
-  switch (event.Wait(firstWaitMs)) {
-    case platform::WaitResult::kSignaled:
-      return RC_SUCCESS;
-    case platform::WaitResult::kTimeout:
-      if (SendRawCommand(command) != RC_SUCCESS) return RC_SEND_FAILED;
-      return WaitForEventOnly(event, kStandardReplyWaitMs);
-    case platform::WaitResult::kFailed:
-      break;
-  }
-  return RC_WAIT_FAILED;
+  const int first = WaitForReplyOrDisconnect(event, firstWaitMs);
+  if (first != RC_RESPONSE_TIMEOUT) return first;
+  // The event is not cleared here: a reply to the first send still counts.
+  if (SendRawCommand(command) != RC_SUCCESS) return RC_SEND_FAILED;
+  return WaitForEventOnly(event, kStandardReplyWaitMs);
 }
 
 int WaitForEventDefault(platform::Event& event, std::string_view command) {
@@ -42,25 +48,27 @@ int WaitForEventDefault(platform::Event& event, std::string_view command) {
 }
 
 int SendAndWait(std::string_view command, platform::Event& reply, int firstWaitMs) {
+  // A reply that came late to an earlier question, or one that nobody
+  // waited for, must not answer this one.
+  reply.Reset();
   if (int result = SendRawCommand(command); result != RC_SUCCESS) return result;
   return WaitForEvent(reply, command, firstWaitMs);
 }
 
 int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs) {
   ApiLogger& logger = Logger();
-  platform::Event& disconnect = State().disconnectEvent;
-  for (; ; --trials) {
+  for (;; --trials) {
     logger.LogMaskNumber(log_mask::kSteps, "Start WaitForEvent Function [trials]: ", trials);
     if (trials <= 0) return RC_RESPONSE_TIMEOUT;
     logger.LogMaskNumber(log_mask::kSteps, "WaitForResponse [ms]: ", waitMs);
-    switch (platform::WaitForAny({&event, &disconnect}, waitMs)) {
-      case 0:
+    switch (WaitForReplyOrDisconnect(event, waitMs)) {
+      case RC_SUCCESS:
         logger.LogMask(log_mask::kSteps, "WaitForResponse SUCCESS");
         return RC_SUCCESS;
-      case 1:
+      case RC_NOT_CONNECTED:
         logger.LogMask(log_mask::kSteps, "WaitForResponse DISCONNECT");
         return RC_NOT_CONNECTED;
-      case platform::kWaitTimeout:
+      case RC_RESPONSE_TIMEOUT:
         logger.LogMask(log_mask::kSteps, "WaitForResponse TIMEOUT");
         if (SendRawCommand(command) != RC_SUCCESS) return RC_SEND_FAILED;
         break;
@@ -71,8 +79,8 @@ int WaitForResponse(platform::Event& event, std::string_view command, int trials
 }
 
 bool IsVersionHigherOrEqualThan(std::string_view required) {
-  Logger().LogMaskPrefixed(log_mask::kSteps, "Start IsVersionHigherOrEqualThan Function: ",
-                           required);
+  Logger().LogMaskPrefixed(log_mask::kSteps,
+                           "Start IsVersionHigherOrEqualThan Function: ", required);
   const TrackerInformation& tracker = State().tracker;
   const int server[3] = {tracker.serverMajorVersion, tracker.serverMinorVersion,
                          tracker.serverBuildNumber};

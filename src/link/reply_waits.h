@@ -1,8 +1,10 @@
 // Waiting for the server's replies. A reply sets its own auto-reset event
 // on the receive thread; these functions wait for it with a time limit,
 // re-send the command when the limit passes, and give up with a code. The
-// caller sends the command first and waits only when the send succeeded;
-// the command text passed here is used only for re-sending.
+// caller clears the reply's event, sends the command, and waits only when
+// the send succeeded (SendAndWait does all three); the command text passed
+// here is used only for re-sending. Every wait also ends when the
+// connection ends (the disconnect signal): RC_NOT_CONNECTED.
 #pragma once
 
 #include <string_view>
@@ -14,18 +16,21 @@ namespace tiravo {
 inline constexpr int kStandardReplyWaitMs = 1500;
 
 // First wait of `firstWaitMs`; on time-out one re-send and 1500 ms more.
-// RC_SUCCESS, RC_RESPONSE_TIMEOUT, RC_SEND_FAILED or RC_WAIT_FAILED.
+// RC_SUCCESS, RC_RESPONSE_TIMEOUT, RC_SEND_FAILED, RC_NOT_CONNECTED or
+// RC_WAIT_FAILED.
 int WaitForEvent(platform::Event& event, std::string_view command, int firstWaitMs);
 // WaitForEvent with the standard first wait of 1500 ms.
 int WaitForEventDefault(platform::Event& event, std::string_view command);
-// One wait, no re-send: RC_SUCCESS, RC_RESPONSE_TIMEOUT or RC_WAIT_FAILED.
+// One wait, no re-send: RC_SUCCESS, RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED
+// or RC_WAIT_FAILED.
 int WaitForEventOnly(platform::Event& event, int waitMs);
 // Up to `trials` waits of `waitMs`, re-sending after each, also ended by the
 // disconnect signal (RC_NOT_CONNECTED).
 int WaitForResponse(platform::Event& event, std::string_view command, int trials, int waitMs);
 
-// Sends the command and, when it went out, waits for its reply with
-// WaitForEvent: the failed send's code, else the wait's result.
+// Clears the reply's event (an earlier, late reply must not answer this
+// command), sends the command and, when it went out, waits for its reply
+// with WaitForEvent: the failed send's code, else the wait's result.
 int SendAndWait(std::string_view command, platform::Event& reply,
                 int firstWaitMs = kStandardReplyWaitMs);
 

@@ -7,6 +7,7 @@
 
 #include "TiravoAPI.h"
 #include "link/command_formats.h"
+#include "link/server_watch.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 
@@ -99,8 +100,8 @@ int EstablishReceiveCommunication(const char* address, int port) {
     return RC_CREATE_SOCKET;
   }
   if (!sockets.receive.SetReceiveBufferSize(kReceiveBufferBytes)) {
-    Logger().LogMaskNumber(log_mask::kErrors, "set socket option failed with error: ",
-                           sockets.receive.LastError());
+    Logger().LogMaskNumber(log_mask::kErrors,
+                           "set socket option failed with error: ", sockets.receive.LastError());
   }
   if (!sockets.receive.Bind(sockets.receiveAddress)) {
     LogSocketError("receiving (binding socket)", address, port);
@@ -111,17 +112,20 @@ int EstablishReceiveCommunication(const char* address, int port) {
 
 int EstablishCommunication(const char* sendAddress, int sendPort, const char* receiveAddress,
                            int receivePort) {
-  int result = EstablishSendCommunication(sendAddress, sendPort);
-  if (result != RC_SUCCESS) {
-    Logger().LogMaskNumber(log_mask::kErrors,
-                           "Connection for sending data could not be established: ", result);
-    CloseSockets();
-    return result;
-  }
-  result = EstablishReceiveCommunication(receiveAddress, receivePort);
+  // The receiving port is bound first: connecting the sending socket gives
+  // it an ephemeral port, which could otherwise be the very port the caller
+  // asked to listen on.
+  int result = EstablishReceiveCommunication(receiveAddress, receivePort);
   if (result != RC_SUCCESS) {
     Logger().LogMaskNumber(log_mask::kErrors,
                            "Connection for receiving data could not be established: ", result);
+    CloseSockets();
+    return result;
+  }
+  result = EstablishSendCommunication(sendAddress, sendPort);
+  if (result != RC_SUCCESS) {
+    Logger().LogMaskNumber(log_mask::kErrors,
+                           "Connection for sending data could not be established: ", result);
     CloseSockets();
     return result;
   }
@@ -160,6 +164,7 @@ int SendRawCommand(std::string_view command) {
     return RC_SEND_FAILED;
   }
   if (!sockets.send.Send(command, "\n")) {
+    if (sockets.send.LastErrorWasRefusal()) NoteRefusedSend();
     logger.LogMask(log_mask::kErrors, "SendRawCommand - send error");
     return RC_SEND_FAILED;
   }

@@ -71,6 +71,9 @@ class UdpSocket {
   // The port the socket is bound to (useful after binding port 0).
   int LocalPort() const;
   int LastError() const { return lastError_; }
+  // True when the last failure was the peer's refusal: on a connected
+  // socket the system reports that nothing listens at the peer's port.
+  bool LastErrorWasRefusal() const;
 
  private:
   int fd_ = -1;

@@ -35,15 +35,20 @@ void ClearStateEvents(RecorderStateEvents& events) {
   for (platform::Event* event : StateEvents(events)) event->Reset();
 }
 
-// The first state the recorder reports within the time: its number, or
-// platform::kWaitTimeout / platform::kWaitFailed.
+// The first state the recorder reports within the time: its number 0 to 3,
+// or RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED (the connection ended) or
+// RC_WAIT_FAILED.
 int WaitForFirstState(RecorderStateEvents& events, int timeoutMs) {
   const auto e = StateEvents(events);
-  return platform::WaitForAny({e[0], e[1], e[2], e[3]}, timeoutMs);
+  const int woken =
+      platform::WaitForAny({e[0], e[1], e[2], e[3], &State().disconnectEvent}, timeoutMs);
+  if (woken >= 0 && woken < 4) return woken;
+  if (woken == 4) return RC_NOT_CONNECTED;
+  return woken == platform::kWaitTimeout ? RC_RESPONSE_TIMEOUT : RC_WAIT_FAILED;
 }
 
-int StateQueryFailure(int waitResult) {
-  return waitResult == platform::kWaitTimeout ? RC_RESPONSE_TIMEOUT : RC_WAIT_FAILED;
+bool IsState(int result) {
+  return result >= recorder_state::kReady && result <= recorder_state::kNotReady;
 }
 
 // True once a disconnect has begun or the connection is gone.
@@ -128,9 +133,9 @@ int GetQRSEvent(RecorderStates& states) {
   if (SendRawCommand(commands::QueryRecorderState()) != RC_SUCCESS) return RC_SEND_FAILED;
   // The server names both recorders in one reply, also without a video recorder.
   const int data = WaitForFirstState(replies.dataRecorder, kStateQueryWaitMs);
-  if (data < 0) return StateQueryFailure(data);
+  if (!IsState(data)) return data;
   const int video = WaitForFirstState(replies.videoRecorder, kStateQueryWaitMs);
-  if (video < 0) return StateQueryFailure(video);
+  if (!IsState(video)) return video;
   states = {data, video};
   return RC_SUCCESS;
 }
@@ -141,8 +146,7 @@ int WaitForQRSDataEvent() {
   RecorderStateEvents& events = Replies().dataRecorder;
   ClearStateEvents(events);
   if (SendRawCommand(commands::QueryRecorderState()) != RC_SUCCESS) return RC_SEND_FAILED;
-  const int state = WaitForFirstState(events, kStateQueryWaitMs);
-  return state < 0 ? StateQueryFailure(state) : state;
+  return WaitForFirstState(events, kStateQueryWaitMs);
 }
 
 int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
@@ -202,6 +206,43 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
   }
   logger.LogCategory(category, "DEBUG_WAIT_QRS - Wait for QRS TIMEOUT");
   return kRecorderWaitTimedOut;
+}
+
+int WaitForSaveAccepted(platform::Event& confirmation, std::string_view resend) {
+  Logger().LogMask(log_mask::kSteps, "Start WaitForSaveAccepted Function");
+  LibraryState& state = State();
+  RecorderStateEvents& data = Replies().dataRecorder;
+  ClearStateEvents(data);
+  const std::string query = commands::QueryRecorderState();
+  for (int period = 0; period < 2; ++period) {
+    // The standard wait: one re-send of the save after the first period.
+    if (period == 1 && SendRawCommand(resend) != RC_SUCCESS) {
+      return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
+    }
+    const platform::HighResTimer elapsed;
+    while (elapsed.ElapsedMicroseconds() < std::int64_t{kStandardReplyWaitMs} * 1000) {
+      if (SendRawCommand(query) != RC_SUCCESS) {
+        return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
+      }
+      // A finished recorder is what the save started from: it tells nothing.
+      switch (platform::WaitForAny(
+          {&confirmation, &data.ready, &data.recording, &data.notReady, &state.disconnectEvent},
+          kStatePollWaitMs)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+          return RC_SUCCESS;
+        case 4:
+          return RC_NOT_CONNECTED;
+        case platform::kWaitTimeout:
+          break;
+        default:
+          return RC_WAIT_FAILED;
+      }
+    }
+  }
+  return RC_RESPONSE_TIMEOUT;
 }
 
 int WaitForReplyWhileConnected(platform::Event& event, std::chrono::milliseconds wallClockLimit) {

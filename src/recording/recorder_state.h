@@ -63,6 +63,16 @@ int WaitForQRSDataEvent();
 int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
                  std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
 
+// After a save command went out to a server that reports its recorder
+// states: waits the standard reply time (1500 ms, one re-send of `resend`,
+// 1500 ms more) for a sign that the server took the save: its "ET_SAV"
+// `confirmation`, or a data recorder that has left the finished state. The
+// language has no refusal: a save that the server refuses (an existing
+// name without overwrite) gets no answer at all, and must not hold the
+// caller for the long bound of a save being written. RC_SUCCESS,
+// RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED, RC_SEND_FAILED or RC_WAIT_FAILED.
+int WaitForSaveAccepted(platform::Event& confirmation, std::string_view resend);
+
 // Waits for a reply event with no limit of its own: it ends when the event
 // comes (RC_SUCCESS), when the connection ends (RC_NOT_CONNECTED), when the
 // wall-clock limit passes (RC_RESPONSE_TIMEOUT) or when waiting fails

@@ -82,11 +82,13 @@ int ControlBothRecorders(const BothRecordersCommand& command) {
       }
     }
   }
+  platform::Event& reply = Replies().Plain(command.reply);
+  reply.Reset();  // only the reply to this command may end its wait
   if (int result = SendRawCommand(command.dataCommand); result != RC_SUCCESS) return result;
   if (video) {
     if (int result = SendRawCommand(command.videoCommand); result != RC_SUCCESS) return result;
   }
-  return WaitForEventDefault(Replies().Plain(command.reply), command.dataCommand);
+  return WaitForEventDefault(reply, command.dataCommand);
 }
 
 // A command to the data recorder, checked against its state.
@@ -103,11 +105,13 @@ int ControlDataRecorder(const DataRecorderCommand& command) {
   if (int refusal = RefusalOf(WaitForQRSDataEvent(), command.refused); refusal != RC_SUCCESS) {
     return refusal;
   }
+  platform::Event& reply = Replies().Plain(command.reply);
+  reply.Reset();  // only the reply to this command may end its wait
   if (int result = SendRawCommand(command.command); result != RC_SUCCESS) return result;
   if (command.videoCommand && HasVideoRecorder()) {
     if (int result = SendRawCommand(*command.videoCommand); result != RC_SUCCESS) return result;
   }
-  return WaitForEventDefault(Replies().Plain(command.reply), command.resend);
+  return WaitForEventDefault(reply, command.resend);
 }
 
 int StartRecording() {
@@ -172,21 +176,30 @@ int WaitForSaveEnd(bool video) {
   }
 }
 
-// The save commands sent to the recorders whose state allows them.
-int SendSaveCommands(const std::string& dataCommand,
-                     const std::optional<std::string>& videoCommand) {
+// How the save commands went out.
+enum class SaveSent {
+  kChecked,    // after the recorder states allowed them
+  kUnchecked,  // to a server that cannot be asked for its states
+};
+
+// The save commands sent to the recorders whose state allows them:
+// RC_SUCCESS with how they went out, else why nothing was saved.
+int SendSaveCommands(const std::string& dataCommand, const std::optional<std::string>& videoCommand,
+                     SaveSent& sent) {
   constexpr StateSet kRefused = States({kReady, kRecording, kNotReady});
+  // Only this save's confirmation may end its waits.
+  Replies().Plain(PlainReply::kSaveData).Reset();
   RecorderStates states;
   switch (const int query = GetQRSEvent(states)) {
     case RC_SUCCESS:
+      sent = SaveSent::kChecked;
       if (int refusal = RefusalOf(states.data, kRefused); refusal != RC_SUCCESS) return refusal;
       if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
       if (!videoCommand) return RC_SUCCESS;
       if (int refusal = RefusalOf(states.video, kRefused); refusal != RC_SUCCESS) return refusal;
       return SendRawCommand(*videoCommand);
     case RC_SERVER_VERSION_TOO_OLD:
-      // Only this save's confirmation may end its wait.
-      Replies().Plain(PlainReply::kSaveData).Reset();
+      sent = SaveSent::kUnchecked;
       if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
       return videoCommand ? SendRawCommand(*videoCommand) : RC_SUCCESS;
     default:
@@ -209,8 +222,17 @@ int SaveData(const char* fileName, const char* description, const char* user, in
   const std::string dataCommand = commands::Save(fileName, description, user, overwrite == 1);
   std::optional<std::string> videoCommand;
   if (video) videoCommand = commands::SaveVideo(fileName, overwrite == 1);
-  if (int result = SendSaveCommands(dataCommand, videoCommand); result != RC_SUCCESS) {
+  SaveSent sent = SaveSent::kChecked;
+  if (int result = SendSaveCommands(dataCommand, videoCommand, sent); result != RC_SUCCESS) {
     return result;
+  }
+  // A server that can be asked tells within the standard wait whether it
+  // took the save; only then may the wait run to the long bound.
+  if (sent == SaveSent::kChecked) {
+    if (int accepted = WaitForSaveAccepted(Replies().Plain(PlainReply::kSaveData), dataCommand);
+        accepted != RC_SUCCESS) {
+      return accepted;
+    }
   }
   return WaitForSaveEnd(video);
 }

@@ -31,7 +31,7 @@ TEST(ValidateIPAddress, Cases) {
       {"xlocalhost", RC_SUCCESS, "127.0.0.1"},  // containment, not equality
       {"1.2.3.4", RC_SUCCESS, "1.2.3.4"},
       {"192.168.0.1", RC_SUCCESS, "192.168.0.1"},
-      {"1.2.3.x", RC_SUCCESS, "1.2.3.0"},  // a non-number reads 0
+      {"1.2.3.x", RC_SUCCESS, "1.2.3.0"},               // a non-number reads 0
       {"192.168.010.001", RC_SUCCESS, "192.168.10.1"},  // decimal, never octal
       {"255.255.255.255", RC_SUCCESS, "255.255.255.255"},
       {".1.2.3", RC_WRONG_PARAMETER, ""},
@@ -94,12 +94,21 @@ TEST(SendRawCommand, WithoutSocketsFails) {
   EXPECT_EQ(SendRawCommand("ET_REC"), RC_SEND_FAILED);
 }
 
-TEST(EstablishCommunication, BindFailureClosesBothSockets) {
+// The receiving port is bound before the sending socket exists: connecting
+// that socket takes an ephemeral port, which could be the listen port.
+TEST(EstablishCommunication, BindsTheReceivePortFirstAndAFailureClosesBoth) {
+  test::TempDir dir;
+  const std::string log = dir.File("t.log");
+  ASSERT_EQ(Logger().Open(log_mask::kSteps, log.c_str()), RC_SUCCESS);
   test::UdpPeer server;
   test::UdpPeer occupant;  // holds the receive port
   EXPECT_EQ(EstablishCommunication("127.0.0.1", server.port(), "127.0.0.1", occupant.port()),
             RC_BIND_SOCKET);
   EXPECT_EQ(SendRawCommand("ET_REC"), RC_SEND_FAILED);
+  EXPECT_TRUE(test::LogContains(log, "Start EstablishReceiveCommunication Function"));
+  EXPECT_FALSE(test::LogContains(log, "Start EstablishSendCommunication Function"))
+      << "no sending socket may exist before the receive port is bound";
+  Logger().Close();
 }
 
 struct VersionCase {

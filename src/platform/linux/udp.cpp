@@ -60,6 +60,8 @@ bool UdpSocket::SetReceiveBufferSize(int bytes) {
   return false;
 }
 
+bool UdpSocket::LastErrorWasRefusal() const { return lastError_ == ECONNREFUSED; }
+
 bool UdpSocket::Send(std::string_view first, std::string_view second) {
   iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                     {const_cast<char*>(second.data()), second.size()}};

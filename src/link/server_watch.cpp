@@ -1,0 +1,72 @@
+#include "link/server_watch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "TiravoAPI.h"
+
+namespace tiravo {
+namespace {
+
+constexpr std::int64_t kNoRefusal = -1;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct ServerWatch {
+  std::atomic<int> lossTimeoutMs{kDefaultLossTimeoutMs};
+  std::atomic<std::int64_t> lastHeardMs{0};
+  std::atomic<std::int64_t> refusedSinceMs{kNoRefusal};
+};
+
+ServerWatch& Watch() {
+  static ServerWatch watch;
+  return watch;
+}
+
+}  // namespace
+
+int SetLossTimeoutMs(int milliseconds) {
+  if (milliseconds != 0 && milliseconds < kMinimumLossTimeoutMs) return RC_WRONG_PARAMETER;
+  Watch().lossTimeoutMs = milliseconds;
+  return RC_SUCCESS;
+}
+
+int LossTimeoutMs() { return Watch().lossTimeoutMs; }
+
+void StartServerWatch() {
+  ServerWatch& watch = Watch();
+  watch.refusedSinceMs = kNoRefusal;
+  watch.lastHeardMs = NowMs();
+}
+
+void NoteServerDatagram() {
+  ServerWatch& watch = Watch();
+  watch.lastHeardMs.store(NowMs(), std::memory_order_relaxed);
+  if (watch.refusedSinceMs.load(std::memory_order_relaxed) != kNoRefusal) {
+    watch.refusedSinceMs.store(kNoRefusal, std::memory_order_relaxed);
+  }
+}
+
+void NoteRefusedSend() {
+  std::int64_t none = kNoRefusal;
+  Watch().refusedSinceMs.compare_exchange_strong(none, NowMs());
+}
+
+bool IsServerLost() {
+  const ServerWatch& watch = Watch();
+  const int timeoutMs = watch.lossTimeoutMs;
+  if (timeoutMs <= 0) return false;
+  const std::int64_t now = NowMs();
+  if (now - watch.lastHeardMs > timeoutMs) return true;
+  const std::int64_t refusedSince = watch.refusedSinceMs;
+  return refusedSince != kNoRefusal &&
+         now - refusedSince >= std::min(kRefusalConfirmationMs, timeoutMs);
+}
+
+}  // namespace tiravo
