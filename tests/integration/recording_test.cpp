@@ -348,6 +348,25 @@ TEST_F(RecordingThreads, DisconnectEndsAWaitForASaveThatNeverEnds) {
   EXPECT_EQ(simulator().dataRecorderState(), RecorderState::Finish) << "nothing was saved";
 }
 
+// The server answers nothing to a save it refuses (an existing name without
+// overwrite): the call ends after the standard wait, the save re-sent once,
+// and the recording is still there to be saved under another name.
+TEST_F(RecordingThreads, RefusedSaveReturns131AfterTheStandardWait) {
+  ConnectWithDataFolder(DeviceKind::Lyn);
+  RecordSomething();
+  ASSERT_EQ(tr_SaveData("taken", "", "", 0), RC_SUCCESS);
+  RecordSomething();
+  const std::size_t mark = Mark();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(tr_SaveData("taken", "", "", 0), RC_RESPONSE_TIMEOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
+  int saves = 0;
+  for (const std::string& command : CommandsSince(mark)) saves += command.starts_with("ET_SAV");
+  EXPECT_EQ(saves, 2) << "the save goes out once more after the first 1500 ms";
+  EXPECT_EQ(simulator().dataRecorderState(), RecorderState::Finish);
+  EXPECT_EQ(tr_SaveData("taken", "", "", 1), RC_SUCCESS) << "overwriting is allowed";
+}
+
 // Two seconds of samples with a remark in the middle, saved and read back
 // from the simulator's data file.
 TEST_F(RecordingThreads, RecordedSamplesAndRemarkReachTheDataFile) {
