@@ -1,7 +1,6 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <chrono>
 #include <string>
@@ -86,6 +85,44 @@ TEST(LoadUnloadThreads, UnloadWhileConnectedDisconnectsCleanly) {
   EXPECT_FALSE(IsLoaded());
   EXPECT_EQ(ThreadCount(), threadsBefore);
   EXPECT_TRUE(simulator.waitForCommand("ET_EST", 2s)) << "unloading stopped the streams";
+}
+
+// The lines about ending threads by force belong to the unload alone: a
+// disconnect ends its threads without them.
+TEST(LoadUnloadThreads, ThreadTerminationLinesOnlyAtUnload) {
+  using namespace std::chrono_literals;
+  tiravo::test::TempDir dir;
+  const std::string connectionLog = dir.File("connection.log");
+  const std::string unloadLog = dir.File("unload.log");
+  const int libraryPort = tiravo::test::FreeUdpPort();
+  tiravo::sim::SimulatorConfig config;
+  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
+  tiravo::sim::Simulator simulator(config);
+  simulator.start();
+  {
+    Library library;
+    ASSERT_NE(library.handle, nullptr) << dlerror();
+    auto open = library.Get<int(int, const char*)>("tr_SetLogger");
+    auto log = library.Get<int(const char*)>("tr_Log");
+    auto connect = library.Get<int(const char*, int, const char*, int)>("tr_Connect");
+    auto disconnect = library.Get<int()>("tr_Disconnect");
+    auto timeout = library.Get<void(int)>("tr_SetConnectionTimeout");
+    ASSERT_EQ(open(31, connectionLog.c_str()), RC_SUCCESS);
+    log("ENABLE API DEBUGGING: DEBUG_THREAD");
+    timeout(5);
+    ASSERT_EQ(connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort), RC_SUCCESS);
+    disconnect();  // also closes the log file
+    ASSERT_EQ(open(31, unloadLog.c_str()), RC_SUCCESS);
+    ASSERT_EQ(connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort), RC_SUCCESS);
+    disconnect();
+    ASSERT_EQ(open(31, unloadLog.c_str()), RC_SUCCESS);
+  }
+  ASSERT_TRUE(tiravo::test::LogContains(connectionLog, "DEBUG_THREAD: End DataCollectorThread"));
+  for (const std::string& line : tiravo::test::ReadLogTexts(connectionLog)) {
+    EXPECT_EQ(line.find("TerminateThreads"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" terminated: "), std::string::npos) << line;
+  }
+  EXPECT_TRUE(tiravo::test::LogContains(unloadLog, "Start TerminateThreads Function"));
 }
 
 TEST(LoadUnloadThreads, FreshLoadStartsClosed) {
