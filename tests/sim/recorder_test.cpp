@@ -260,5 +260,31 @@ TEST_F(Recording, ASymlinkInTheDataFolderIsNotFollowed) {
   EXPECT_FALSE(std::filesystem::is_symlink(data.path() / "link.trd"));
 }
 
+TEST(DataFolder, IsCreatedAtStartOrStopsTheStart) {
+  TemporaryFolder folder;
+  const auto nested = folder.path() / "new" / "data";
+  Simulator created({.dataDirectory = nested});
+  created.start();
+  EXPECT_TRUE(created.running());
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+
+  { std::ofstream(folder.path() / "plain-file") << "not a folder"; }
+  for (const auto& impossible :
+       {folder.path() / "plain-file", folder.path() / "plain-file" / "d"}) {
+    SCOPED_TRACE(impossible.string());
+    Simulator refused({.dataDirectory = impossible});
+    try {
+      refused.start();
+      ADD_FAILURE() << "started without its data folder";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what())
+                    .rfind("cannot create the data folder " + impossible.string(), 0),
+                0u)
+          << error.what();
+    }
+    EXPECT_FALSE(refused.running());
+  }
+}
+
 }  // namespace
 }  // namespace tiravo::sim::test
