@@ -11,34 +11,42 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tiravo/sim/simulator.h"
 
 namespace {
 
-using tiravo::sim::DeviceKind;
 using tiravo::sim::Endpoint;
-using tiravo::sim::LynSubKind;
+using tiravo::sim::kDeviceKindNames;
+using tiravo::sim::kSubKindNames;
 using tiravo::sim::ServerVersion;
 using tiravo::sim::SimulatorConfig;
 
-constexpr const char* kUsage = R"(Usage: tiravo-sim [options]
+std::string usage() {
+  return std::string(R"(Usage: tiravo-sim [options]
 
 A simulated eye-tracking server speaking the tracker's UDP datagram language.
 
-  --device KIND      LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or UNKNOWN (default LYN)
-  --subkind SUB      sub kind of LYN trackers: PLAIN, FIREWIRE or USB (default USB)
-  --version X.Y.Z    server version to report (default 2.11.3)
-  --serial TEXT      serial number to report (default TRV-100234)
-  --rate HZ          sample rate, 1 to 10000 (default 500)
-  --listen A:P       loopback address and port to listen on (default 127.0.0.1:4444)
-  --reply A:P        loopback address and port to send replies and data to
-                     (default: the sender of the last command)
-  --data-dir DIR     folder where saved recordings are written (default: current folder)
-  --seed N           seed of the gaze model (default 1)
-  --verbose          log received commands and refused ones to stderr
-  --help             show this text
+  --device KIND            )") +
+         std::string(kDeviceKindNames) + R"( (default LYN)
+  --subkind SUB            sub kind of LYN trackers: )" +
+         std::string(kSubKindNames) + R"( (default USB)
+  --server-version X.Y.Z   server version to report (default 2.11.3)
+  --serial TEXT            serial number to report (default TRV-100234)
+  --rate HZ                sample rate, 1 to 10000 (default 500)
+  --listen A:P             loopback address and port to listen on (default 127.0.0.1:4444)
+  --reply A:P              loopback address and port to send replies and data to
+                           (default: the sender of the last command)
+  --data-dir DIR           folder where saved recordings are written, created if
+                           missing (default: current folder)
+  --seed N                 seed of the gaze model (default 1)
+  --verbose                log received commands and refused ones to stderr
+  --version                show the program's version
+  --version X.Y.Z          the same as --server-version X.Y.Z
+  --help                   show this text
 )";
+}
 
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
   std::uint64_t value = 0;
@@ -51,7 +59,103 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
 struct Options {
   SimulatorConfig config;
   bool help = false;
+  bool programVersion = false;
 };
+
+// The options that take a value; what a wrong value is told.
+enum class ValueOption {
+  Device,
+  SubKind,
+  ServerVersion,
+  Serial,
+  Rate,
+  Listen,
+  Reply,
+  DataDir,
+  Seed
+};
+
+std::optional<ValueOption> valueOptionNamed(std::string_view name) {
+  constexpr std::pair<std::string_view, ValueOption> kNames[] = {
+      {"--device", ValueOption::Device},
+      {"--subkind", ValueOption::SubKind},
+      {"--server-version", ValueOption::ServerVersion},
+      {"--version", ValueOption::ServerVersion},  // the older name, kept for existing callers
+      {"--serial", ValueOption::Serial},
+      {"--rate", ValueOption::Rate},
+      {"--listen", ValueOption::Listen},
+      {"--reply", ValueOption::Reply},
+      {"--data-dir", ValueOption::DataDir},
+      {"--seed", ValueOption::Seed},
+  };
+  for (const auto& [candidate, option] : kNames) {
+    if (candidate == name) return option;
+  }
+  return std::nullopt;
+}
+
+std::string hintFor(ValueOption option) {
+  switch (option) {
+    case ValueOption::Device:
+      return " (one of " + std::string(kDeviceKindNames) + ")";
+    case ValueOption::SubKind:
+      return " (one of " + std::string(kSubKindNames) + ")";
+    case ValueOption::Listen:
+    case ValueOption::Reply:
+      return " (loopback addresses only)";
+    default:
+      return "";
+  }
+}
+
+// Stores a valid value in `config`; false for a wrong one.
+bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& config) {
+  switch (option) {
+    case ValueOption::Device: {
+      const auto device = tiravo::sim::parseDeviceKind(value);
+      if (device) config.device = *device;
+      return device.has_value();
+    }
+    case ValueOption::SubKind: {
+      const auto subKind = tiravo::sim::parseLynSubKind(value);
+      if (subKind) config.subKind = *subKind;
+      return subKind.has_value();
+    }
+    case ValueOption::ServerVersion: {
+      const auto version = ServerVersion::parse(value);
+      if (version) config.version = *version;
+      return version.has_value();
+    }
+    case ValueOption::Serial:
+      config.serialNumber = std::string(value);
+      return true;
+    case ValueOption::Rate: {
+      const auto rate = parseNumber(value);
+      const bool valid = rate && *rate >= 1 && *rate <= 10000;
+      if (valid) config.sampleRate = static_cast<int>(*rate);
+      return valid;
+    }
+    case ValueOption::Listen:
+    case ValueOption::Reply: {
+      const auto endpoint = Endpoint::parse(value, option == ValueOption::Listen);
+      const bool valid = endpoint && endpoint->isLoopback();
+      if (valid && option == ValueOption::Listen) config.listen = *endpoint;
+      if (valid && option == ValueOption::Reply) config.reply = *endpoint;
+      return valid;
+    }
+    case ValueOption::DataDir:
+      config.dataDirectory = std::string(value);
+      return true;
+    case ValueOption::Seed: {
+      const auto seed = parseNumber(value);
+      if (seed) config.seed = *seed;
+      return seed.has_value();
+    }
+  }
+  return false;
+}
+
+bool isOptionWord(std::string_view text) { return text.starts_with("-"); }
 
 // Parses the command line; prints the reason and returns nothing on an error.
 std::optional<Options> parseOptions(int argc, char** argv) {
@@ -60,56 +164,31 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   options.config.dataDirectory = ".";
   for (int index = 1; index < argc; ++index) {
     const std::string_view option = argv[index];
+    const bool valueFollows = index + 1 < argc && !isOptionWord(argv[index + 1]);
     if (option == "--help" || option == "-h") {
       options.help = true;
+      return options;
+    }
+    if (option == "--version" && !valueFollows) {
+      options.programVersion = true;
       return options;
     }
     if (option == "--verbose") {
       options.config.verbose = true;
       continue;
     }
+    const auto valueOption = valueOptionNamed(option);
+    if (!valueOption) {
+      std::cerr << "tiravo-sim: unknown option " << option << " (see --help)\n";
+      return std::nullopt;
+    }
     if (index + 1 >= argc) {
       std::cerr << "tiravo-sim: " << option << " needs a value (see --help)\n";
       return std::nullopt;
     }
     const std::string_view value = argv[++index];
-    bool valid = true;
-    if (option == "--device") {
-      const auto device = tiravo::sim::parseDeviceKind(value);
-      valid = device.has_value();
-      if (valid) options.config.device = *device;
-    } else if (option == "--subkind") {
-      const auto subKind = tiravo::sim::parseLynSubKind(value);
-      valid = subKind.has_value();
-      if (valid) options.config.subKind = *subKind;
-    } else if (option == "--version") {
-      const auto version = ServerVersion::parse(value);
-      valid = version.has_value();
-      if (valid) options.config.version = *version;
-    } else if (option == "--serial") {
-      options.config.serialNumber = std::string(value);
-    } else if (option == "--rate") {
-      const auto rate = parseNumber(value);
-      valid = rate && *rate >= 1 && *rate <= 10000;
-      if (valid) options.config.sampleRate = static_cast<int>(*rate);
-    } else if (option == "--listen" || option == "--reply") {
-      const auto endpoint = Endpoint::parse(value, option == "--listen");
-      valid = endpoint && endpoint->isLoopback();
-      if (valid && option == "--listen") options.config.listen = *endpoint;
-      if (valid && option == "--reply") options.config.reply = *endpoint;
-    } else if (option == "--data-dir") {
-      options.config.dataDirectory = std::string(value);
-    } else if (option == "--seed") {
-      const auto seed = parseNumber(value);
-      valid = seed.has_value();
-      if (valid) options.config.seed = *seed;
-    } else {
-      std::cerr << "tiravo-sim: unknown option " << option << " (see --help)\n";
-      return std::nullopt;
-    }
-    if (!valid) {
-      std::cerr << "tiravo-sim: bad value for " << option << ": " << value
-                << (option == "--listen" || option == "--reply" ? " (loopback addresses only)" : "")
+    if (!applyValue(*valueOption, value, options.config)) {
+      std::cerr << "tiravo-sim: bad value for " << option << ": " << value << hintFor(*valueOption)
                 << "\n";
       return std::nullopt;
     }
@@ -123,7 +202,11 @@ int main(int argc, char** argv) {
   const auto options = parseOptions(argc, argv);
   if (!options) return 2;
   if (options->help) {
-    std::cout << kUsage;
+    std::cout << usage();
+    return 0;
+  }
+  if (options->programVersion) {
+    std::cout << "tiravo-sim " << TIRAVO_SIM_PROGRAM_VERSION << "\n";
     return 0;
   }
   // The signals are taken by this thread only, with sigtimedwait below; the

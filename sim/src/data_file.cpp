@@ -73,7 +73,7 @@ std::string renderDataFile(const DataFileHeader& header, std::span<const Recorde
                            std::size_t linesLost) {
   std::string text;
   text.reserve(256 + lines.size() * 96);
-  text += "## TIRAVO-SIM DATA 1\n";
+  text += "## TIRAVO-SIM DATA 2\n";
   text += "## Device: " + wire::singleLine(header.device) + "\n";
   text += "## Sample rate: " + std::to_string(header.sampleRate) + "\n";
   text += "## Server version: " + wire::singleLine(header.serverVersion) + "\n";
@@ -81,13 +81,20 @@ std::string renderDataFile(const DataFileHeader& header, std::span<const Recorde
   text += "## Description: " + wire::singleLine(header.description) + "\n";
   text += "## User: " + wire::singleLine(header.user) + "\n";
   text += "## Date: " + utcNow() + "\n";
-  text += "## Fields: " + header.fields + "\n";
+  text += "## Columns SMP: tag";
+  for (const std::string& column : header.sampleColumns) text += " " + column;
+  text += "\n## Columns FIX: tag " + std::string(kFixationColumns) + "\n";
+  text += "## Columns MSG: tag time_us text\n";
   if (linesLost > 0) text += "## Lines lost: " + std::to_string(linesLost) + "\n";
   for (const RecordedLine& line : lines) {
     if (line.kind == RecordedLine::Kind::Sample) {
       text += "SMP";
-      text += line.text;  // the fields, each after a blank
+      text += line.text;  // the columns, each after a blank
+    } else if (line.kind == RecordedLine::Kind::Fixation) {
+      text += "FIX";
+      text += line.text;
     } else {
+      // The text is the last column and runs to the end of the line.
       text += "MSG";
       wire::appendInteger(text, line.timestampUs);
       text += ' ';
@@ -122,6 +129,16 @@ std::string_view saveOutcomeText(SaveOutcome outcome) {
       return "failed: could not write the file";
   }
   return "failed";
+}
+
+std::optional<std::string> createDataFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+    return "it exists and is not a folder";
+  }
+  if (error) return error.message();
+  return std::nullopt;
 }
 
 SaveOutcome saveFile(const std::filesystem::path& folder, std::string_view name,

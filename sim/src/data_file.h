@@ -3,9 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recorder.h"
 
@@ -16,17 +18,29 @@ struct DataFileHeader {
   int sampleRate = 0;
   std::string serverVersion;
   std::string serialNumber;
-  std::string fields;  // the field codes of every sample line
+  std::vector<std::string> sampleColumns;  // the names of a sample line's columns after its tag
   std::string description;
   std::string user;
 };
 
+// The columns of a fixation line after its tag: the time the event was
+// reported, the eye, the fixation's start, end and duration (0 and 0 for a
+// start event, as in the stream) and its position.
+inline constexpr std::string_view kFixationColumns = "time_us eye start_us end_us duration_us x y";
+
+// The text of a data file: "##" header lines that name the columns of each
+// line kind, then one line per sample ("SMP"), fixation event ("FIX") and
+// remark ("MSG"), blank-separated, in time order.
 std::string renderDataFile(const DataFileHeader& header, std::span<const RecordedLine> lines,
                            std::size_t linesLost);
 
 // A name a client may save under: a plain file name inside the data folder.
 // Refused: empty, longer than 255 bytes, path separators, "..", control characters.
 bool isSafeFileName(std::string_view name);
+
+// Makes sure the data folder exists, creating it and its parents; the
+// reason when it cannot be made (or names something else than a folder).
+std::optional<std::string> createDataFolder(const std::filesystem::path& folder);
 
 enum class SaveOutcome { Saved, BadName, Exists, NoDataFolder, WriteFailed };
 std::string_view saveOutcomeText(SaveOutcome outcome);

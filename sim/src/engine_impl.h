@@ -21,6 +21,13 @@
 
 namespace tiravo::sim {
 
+// Fixation detection runs on each eye by itself, as a binocular tracker
+// reports each eye's fixations as events of their own.
+struct EyeFixationDetectors {
+  FixationDetector left;
+  FixationDetector right;
+};
+
 struct EngineState {
   using Replies = std::vector<std::string>;
   using Handler = void (EngineState::*)(std::string_view arguments, Replies& replies);
@@ -49,6 +56,7 @@ struct EngineState {
   void stopFixations(std::string_view arguments, Replies& replies);
   void trackingState(std::string_view arguments, Replies& replies);
   void produceFrame(std::int64_t timestampUs, Replies& out);
+  void reportFixations(const FrameMeasurement& frame, Replies& out);
 
   // settings_commands.cpp
   void precision(std::string_view arguments, Replies& replies);
@@ -89,7 +97,7 @@ struct EngineState {
   bool streamingSamples = false;
   std::vector<SampleField> streamFields;
   std::vector<SampleField> recordFields;  // the device's full list
-  std::optional<FixationDetector> fixations;
+  std::optional<EyeFixationDetectors> fixations;
   std::optional<std::int64_t> lastFrameUs;
   int planeNumber = 1;
 

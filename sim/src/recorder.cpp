@@ -56,21 +56,29 @@ void Recorder::add(RecordedLine line) {
   lines_.push_back(std::move(line));
 }
 
-void Recorder::addSample(std::int64_t timestampUs, std::string fields) {
+void Recorder::addSample(std::int64_t timestampUs, std::string columns) {
+  addFrameLine({RecordedLine::Kind::Sample, timestampUs, std::move(columns)});
+}
+
+void Recorder::addFixation(std::int64_t timestampUs, std::string columns) {
+  addFrameLine({RecordedLine::Kind::Fixation, timestampUs, std::move(columns)});
+}
+
+void Recorder::addFrameLine(RecordedLine line) {
   if (!taking()) return;
   if (lines_.size() >= kMaxLines) {
     ++linesLost_;
     return;
   }
-  // A sample is stamped with its capture time; when it goes out late, a
+  // A frame is stamped with its capture time; when its lines go out late, a
   // remark that arrived meanwhile is already recorded. The file stays in time
-  // order: the sample goes before the later remarks.
+  // order: the frame's lines go before the later remarks.
   auto position = lines_.end();
   while (position != lines_.begin() && std::prev(position)->kind == RecordedLine::Kind::Remark &&
-         std::prev(position)->timestampUs > timestampUs) {
+         std::prev(position)->timestampUs > line.timestampUs) {
     --position;
   }
-  lines_.insert(position, {RecordedLine::Kind::Sample, timestampUs, std::move(fields)});
+  lines_.insert(position, std::move(line));
 }
 
 void Recorder::addRemark(std::int64_t timestampUs, std::string text) {

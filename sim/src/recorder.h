@@ -12,10 +12,10 @@
 namespace tiravo::sim {
 
 struct RecordedLine {
-  enum class Kind { Sample, Remark };
+  enum class Kind { Sample, Fixation, Remark };
   Kind kind = Kind::Sample;
   std::int64_t timestampUs = 0;
-  std::string text;  // the sample fields, or the remark
+  std::string text;  // the sample's or the fixation's columns, or the remark
 };
 
 // READY (empty) -> RECORDING -> FINISH (stopped, data kept) -> READY (saved or
@@ -41,13 +41,16 @@ class Recorder {
   // After a successful save the buffer is empty and the state READY.
   void saved();
 
-  void addSample(std::int64_t timestampUs, std::string fields);
+  // A camera frame's sample and fixation events, as data file columns.
+  void addSample(std::int64_t timestampUs, std::string columns);
+  void addFixation(std::int64_t timestampUs, std::string columns);
   void addRemark(std::int64_t timestampUs, std::string text);
   const std::vector<RecordedLine>& lines() const { return lines_; }
   std::size_t linesLost() const { return linesLost_; }
 
  private:
   void add(RecordedLine line);
+  void addFrameLine(RecordedLine line);
 
   RecorderState state_ = RecorderState::Ready;
   bool paused_ = false;

@@ -76,7 +76,7 @@ void EngineState::saveData(std::string_view arguments, Replies& replies) {
   header.sampleRate = sampleRate;
   header.serverVersion = version.text();
   header.serialNumber = serialNumber;
-  header.fields = fieldListText(recordFields);
+  header.sampleColumns = recordColumnNames(recordFields);
   header.description = fields.size() >= 2 ? fields[1] : "";
   header.user = fields.size() >= 3 ? fields[2] : "";
   const bool overwrite = fields.size() >= 4 && fields[3] == "OVR";

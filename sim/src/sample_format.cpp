@@ -8,37 +8,45 @@
 namespace tiravo::sim {
 namespace {
 
-constexpr std::array<std::pair<SampleField, std::string_view>, 13> kCodes{{
-    {SampleField::TU, "%TU"},
-    {SampleField::ET, "%ET"},
-    {SampleField::SX, "%SX"},
-    {SampleField::SY, "%SY"},
-    {SampleField::DX, "%DX"},
-    {SampleField::DY, "%DY"},
-    {SampleField::EX, "%EX"},
-    {SampleField::EY, "%EY"},
-    {SampleField::EZ, "%EZ"},
-    {SampleField::PX, "%PX"},
-    {SampleField::PY, "%PY"},
-    {SampleField::PD, "%PD"},
-    {SampleField::IP, "%IP"},
+struct FieldNames {
+  SampleField field;
+  std::string_view code;
+  // The data file's column names: per-eye fields are one column per eye,
+  // named with "left_" and "right_" in front.
+  std::string_view column;
+};
+
+constexpr std::array<FieldNames, 13> kCodes{{
+    {SampleField::TU, "%TU", "time_us"},
+    {SampleField::ET, "%ET", "eye"},
+    {SampleField::SX, "%SX", "gaze_x"},
+    {SampleField::SY, "%SY", "gaze_y"},
+    {SampleField::DX, "%DX", "pupil_size_x"},
+    {SampleField::DY, "%DY", "pupil_size_y"},
+    {SampleField::EX, "%EX", "eye_x"},
+    {SampleField::EY, "%EY", "eye_y"},
+    {SampleField::EZ, "%EZ", "eye_z"},
+    {SampleField::PX, "%PX", "pupil_x"},
+    {SampleField::PY, "%PY", "pupil_y"},
+    {SampleField::PD, "%PD", "pupil_mm"},
+    {SampleField::IP, "%IP", "plane"},
 }};
 
 // A field list is short; more than this is not a field list.
 constexpr std::size_t kMaxFields = 64;
 
 std::optional<SampleField> fieldOfCode(std::string_view code) {
-  for (const auto& [field, text] : kCodes) {
-    if (text == code) return field;
+  for (const FieldNames& names : kCodes) {
+    if (names.code == code) return names.field;
   }
   return std::nullopt;
 }
 
-std::string_view codeOfField(SampleField field) {
-  for (const auto& [candidate, text] : kCodes) {
-    if (candidate == field) return text;
+const FieldNames& namesOf(SampleField field) {
+  for (const FieldNames& names : kCodes) {
+    if (names.field == field) return names;
   }
-  return "";
+  return kCodes.front();  // every field is in the table
 }
 
 using EyeValue = double EyeMeasurement::*;
@@ -68,9 +76,50 @@ EyeValue eyeValueOf(SampleField field) {
   }
 }
 
-void appendPerEye(const FrameMeasurement& frame, EyeValue value, double scale, std::string& out) {
-  if (frame.eyeIndicator != 'r') wire::appendNumber(out, frame.left.*value * scale, 2);
-  if (frame.eyeIndicator != 'l') wire::appendNumber(out, frame.right.*value * scale, 2);
+// The stream carries the eyes of the frame's indicator; a data file has a
+// column for each eye whatever the frame carried, so every line of it has
+// the same columns.
+enum class EyeLayout { Indicated, Both };
+
+void appendPerEye(const FrameMeasurement& frame, EyeValue value, double scale, EyeLayout layout,
+                  std::string& out) {
+  const bool both = layout == EyeLayout::Both;
+  if (both || frame.eyeIndicator != 'r') wire::appendNumber(out, frame.left.*value * scale, 2);
+  if (both || frame.eyeIndicator != 'l') wire::appendNumber(out, frame.right.*value * scale, 2);
+}
+
+void appendFields(const FrameMeasurement& frame, std::span<const SampleField> fields,
+                  EyeLayout layout, std::string& out) {
+  for (const SampleField field : fields) {
+    switch (field) {
+      case SampleField::TU:
+        wire::appendInteger(out, frame.timestampUs);
+        break;
+      case SampleField::ET:
+        out.push_back(' ');
+        out.push_back(frame.eyeIndicator);
+        break;
+      case SampleField::PX:
+      case SampleField::PY:
+        // A client reads the pupil positions of binocular frames only.
+        if (layout == EyeLayout::Both || frame.eyeIndicator == 'b') {
+          appendPerEye(frame, eyeValueOf(field), frame.pupilPositionsTimes32 ? 32.0 : 1.0, layout,
+                       out);
+        }
+        break;
+      case SampleField::PD:
+        wire::appendNumber(out, frame.left.pupilDiameterMm, 2);
+        wire::appendNumber(out, frame.right.pupilDiameterMm, 2);
+        wire::appendInteger(out, frame.validity);
+        break;
+      case SampleField::IP:
+        wire::appendInteger(out, frame.planeNumber);
+        break;
+      default:
+        appendPerEye(frame, eyeValueOf(field), 1.0, layout, out);
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -88,15 +137,6 @@ std::optional<std::vector<SampleField>> parseFieldList(std::string_view text) {
   return fields;
 }
 
-std::string fieldListText(std::span<const SampleField> fields) {
-  std::string text;
-  for (const SampleField field : fields) {
-    if (!text.empty()) text.push_back(' ');
-    text.append(codeOfField(field));
-  }
-  return text;
-}
-
 std::vector<SampleField> deviceFieldList(const DeviceIdentity& device) {
   using F = SampleField;
   if (device.isLyn()) {
@@ -108,35 +148,28 @@ std::vector<SampleField> deviceFieldList(const DeviceIdentity& device) {
 
 void appendSampleFields(const FrameMeasurement& frame, std::span<const SampleField> fields,
                         std::string& out) {
+  appendFields(frame, fields, EyeLayout::Indicated, out);
+}
+
+void appendRecordColumns(const FrameMeasurement& frame, std::span<const SampleField> fields,
+                         std::string& out) {
+  appendFields(frame, fields, EyeLayout::Both, out);
+}
+
+std::vector<std::string> recordColumnNames(std::span<const SampleField> fields) {
+  std::vector<std::string> names;
   for (const SampleField field : fields) {
-    switch (field) {
-      case SampleField::TU:
-        wire::appendInteger(out, frame.timestampUs);
-        break;
-      case SampleField::ET:
-        out.push_back(' ');
-        out.push_back(frame.eyeIndicator);
-        break;
-      case SampleField::PX:
-      case SampleField::PY:
-        // A client reads the pupil positions of binocular frames only.
-        if (frame.eyeIndicator == 'b') {
-          appendPerEye(frame, eyeValueOf(field), frame.pupilPositionsTimes32 ? 32.0 : 1.0, out);
-        }
-        break;
-      case SampleField::PD:
-        wire::appendNumber(out, frame.left.pupilDiameterMm, 2);
-        wire::appendNumber(out, frame.right.pupilDiameterMm, 2);
-        wire::appendInteger(out, frame.validity);
-        break;
-      case SampleField::IP:
-        wire::appendInteger(out, frame.planeNumber);
-        break;
-      default:
-        appendPerEye(frame, eyeValueOf(field), 1.0, out);
-        break;
+    const std::string_view column = namesOf(field).column;
+    if (field == SampleField::PD) {
+      names.insert(names.end(),
+                   {"left_" + std::string(column), "right_" + std::string(column), "validity"});
+    } else if (eyeValueOf(field) != nullptr) {
+      names.insert(names.end(), {"left_" + std::string(column), "right_" + std::string(column)});
+    } else {
+      names.emplace_back(column);
     }
   }
+  return names;
 }
 
 }  // namespace tiravo::sim

@@ -43,7 +43,6 @@ struct FrameMeasurement {
 // Parses a field list such as "%TU %ET %SX" (quoted or not). Unknown codes
 // make the list invalid; an empty list is invalid.
 std::optional<std::vector<SampleField>> parseFieldList(std::string_view text);
-std::string fieldListText(std::span<const SampleField> fields);
 
 // The list a client requests for this device, which the recorder also uses.
 std::vector<SampleField> deviceFieldList(const DeviceIdentity& device);
@@ -53,5 +52,13 @@ std::vector<SampleField> deviceFieldList(const DeviceIdentity& device);
 // positions only appear in 'b' frames; "%PD" is always left, right, validity.
 void appendSampleFields(const FrameMeasurement& frame, std::span<const SampleField> fields,
                         std::string& out);
+
+// The same fields as data file columns, each preceded by a blank: per-eye
+// fields (the pupil positions too) always have a left and a right column,
+// so that every sample line of a file has the same columns.
+void appendRecordColumns(const FrameMeasurement& frame, std::span<const SampleField> fields,
+                         std::string& out);
+// The names of those columns, one per column ("time_us", "left_gaze_x", ...).
+std::vector<std::string> recordColumnNames(std::span<const SampleField> fields);
 
 }  // namespace tiravo::sim

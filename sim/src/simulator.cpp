@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "data_file.h"
 #include "fault_injector.h"
 #include "udp.h"
 #include "wire.h"
@@ -47,6 +48,10 @@ struct Simulator::Impl {
   void requestStop();
   void emit(std::vector<std::string>& datagrams);
   void transmit(const Outgoing& outgoing, const Endpoint& destination);
+  // The socket that faults with `fromOtherSource` send from, opened on first
+  // use so that a simulator without such faults holds no second address;
+  // the listening socket when none could be opened.
+  const UdpSocket& otherSource();
   void log(std::string_view line);
   void record(ReceivedDatagram datagram);
   // Runs `change` on the engine and restarts the frame clock if needed.
@@ -66,6 +71,7 @@ struct Simulator::Impl {
   CommandEngine engine;
 
   std::optional<UdpSocket> socket;
+  std::mutex otherSocketMutex;
   std::optional<UdpSocket> otherSocket;
   WakeSignal wake;
   std::thread receiver;
@@ -243,8 +249,23 @@ void Simulator::Impl::emit(std::vector<std::string>& datagrams) {
 }
 
 void Simulator::Impl::transmit(const Outgoing& outgoing, const Endpoint& destination) {
-  const UdpSocket* from = outgoing.fromOtherSource && otherSocket ? &*otherSocket : &*socket;
-  for (int copy = 0; copy < outgoing.copies; ++copy) from->sendTo(destination, outgoing.bytes);
+  const UdpSocket& from = outgoing.fromOtherSource ? otherSource() : *socket;
+  for (int copy = 0; copy < outgoing.copies; ++copy) from.sendTo(destination, outgoing.bytes);
+}
+
+const UdpSocket& Simulator::Impl::otherSource() {
+  std::lock_guard lock(otherSocketMutex);
+  // A second loopback address, at the port of the listening socket if it is
+  // free there.
+  for (const Endpoint& candidate : {Endpoint{"127.0.0.2", socket->local().port},
+                                    Endpoint{"127.0.0.2", 0}, Endpoint{"127.0.0.1", 0}}) {
+    if (otherSocket) break;
+    try {
+      otherSocket.emplace(UdpSocket::bound(candidate));
+    } catch (const std::runtime_error&) {
+    }
+  }
+  return otherSocket ? *otherSocket : *socket;
 }
 
 void Simulator::Impl::requestStop() {
@@ -265,25 +286,21 @@ Simulator::~Simulator() { stop(); }
 
 void Simulator::start() {
   Impl& impl = *impl_;
-  if (impl.started.exchange(true)) return;
+  if (impl.started) return;
   if (impl.config.reply && !impl.config.reply->isLoopback()) {
     throw std::runtime_error("the reply address must be a loopback address");
   }
-  impl.socket.emplace(UdpSocket::bound(impl.config.listen));
-  // A second loopback address to send faults from; the port of the listen
-  // socket if it is free there.
-  for (const Endpoint& candidate : {Endpoint{"127.0.0.2", impl.socket->local().port},
-                                    Endpoint{"127.0.0.2", 0}, Endpoint{"127.0.0.1", 0}}) {
-    try {
-      impl.otherSocket.emplace(UdpSocket::bound(candidate));
-      break;
-    } catch (const std::runtime_error&) {
+  if (!impl.config.dataDirectory.empty()) {
+    if (const auto reason = createDataFolder(impl.config.dataDirectory)) {
+      throw std::runtime_error("cannot create the data folder " +
+                               impl.config.dataDirectory.string() + ": " + *reason);
     }
   }
+  impl.socket.emplace(UdpSocket::bound(impl.config.listen));
+  impl.started = true;
   impl.receiver = std::thread([&impl] { impl.receiveLoop(); });
   impl.framer = std::thread([&impl] { impl.frameLoop(); });
   impl.delayer = std::thread([&impl] { impl.delayLoop(); });
-  if (impl.config.verbose) impl.log("listening on " + impl.socket->local().text());
 }
 
 void Simulator::stop() {
@@ -403,8 +420,8 @@ void Simulator::sendRaw(std::string bytes) {
 }
 
 std::optional<Endpoint> Simulator::otherSourceEndpoint() const {
-  if (!impl_->otherSocket) return std::nullopt;
-  return impl_->otherSocket->local();
+  if (!impl_->socket) return std::nullopt;
+  return impl_->otherSource().local();
 }
 
 }  // namespace tiravo::sim

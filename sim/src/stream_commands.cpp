@@ -1,7 +1,5 @@
 // The data streams: sample format and stream switches, fixation detection,
 // eye tracking run and pause, and what each camera frame produces.
-#include <cmath>
-
 #include "engine_impl.h"
 #include "wire.h"
 
@@ -11,29 +9,47 @@ namespace {
 // Longer minimum durations would make the search window grow without use.
 constexpr std::int64_t kMaxMinimumDurationMs = 10'000;
 
-// The gaze that fixation detection sees: the eye(s) the sample carries.
-std::optional<GazePoint> detectionGaze(const FrameMeasurement& frame) {
-  const bool left = frame.left.valid;
-  const bool right = frame.right.valid;
-  if (left && right) {
-    return GazePoint{(frame.left.gazeX + frame.right.gazeX) / 2.0,
-                     (frame.left.gazeY + frame.right.gazeY) / 2.0};
-  }
-  if (left) return GazePoint{frame.left.gazeX, frame.left.gazeY};
-  if (right) return GazePoint{frame.right.gazeX, frame.right.gazeY};
-  return std::nullopt;
+// One eye's fixation event, as streamed and recorded.
+struct EyeFixationEvent {
+  char eye;
+  FixationEvent event;
+};
+
+// Each eye's detector sees that eye's gaze only: an eye the frame does not
+// carry, or a closed one, ends its fixation. Left eye first.
+std::vector<EyeFixationEvent> fixationEvents(EyeFixationDetectors& detectors,
+                                             const FrameMeasurement& frame) {
+  std::vector<EyeFixationEvent> events;
+  const auto detect = [&](char eye, FixationDetector& detector, const EyeMeasurement& measured) {
+    for (const FixationEvent& event :
+         detector.addSample(frame.timestampUs, measured.valid, measured.gazeX, measured.gazeY)) {
+      events.push_back({eye, event});
+    }
+  };
+  detect('l', detectors.left, frame.left);
+  detect('r', detectors.right, frame.right);
+  return events;
 }
 
-std::string fixationDatagram(const FixationEvent& event, char eye) {
-  std::string text = event.kind == FixationEvent::Kind::Start ? "ET_FIX " : "ET_EFX ";
-  text.push_back(eye);
+// " eye start [end duration] x y": the fields of the stream's "ET_FIX" and
+// "ET_EFX"; `withEnd` writes end and duration for a start event too, as 0.
+void appendFixationFields(std::string& text, const EyeFixationEvent& fixation, bool withEnd) {
+  const FixationEvent& event = fixation.event;
+  const bool end = event.kind == FixationEvent::Kind::End;
+  text.push_back(' ');
+  text.push_back(fixation.eye);
   wire::appendInteger(text, event.startUs);
-  if (event.kind == FixationEvent::Kind::End) {
-    wire::appendInteger(text, event.endUs);
-    wire::appendInteger(text, event.endUs - event.startUs);
+  if (end || withEnd) {
+    wire::appendInteger(text, end ? event.endUs : 0);
+    wire::appendInteger(text, end ? event.endUs - event.startUs : 0);
   }
   wire::appendNumber(text, event.x, 2);
   wire::appendNumber(text, event.y, 2);
+}
+
+std::string fixationDatagram(const EyeFixationEvent& fixation) {
+  std::string text = fixation.event.kind == FixationEvent::Kind::Start ? "ET_FIX" : "ET_EFX";
+  appendFixationFields(text, fixation, false);
   return text;
 }
 
@@ -61,7 +77,8 @@ void EngineState::startFixations(std::string_view arguments, Replies&) {
     return;
   }
   const std::int64_t minimumMs = std::min(*minimum, kMaxMinimumDurationMs);
-  fixations.emplace(minimumMs * 1000, static_cast<double>(*dispersion));
+  const FixationDetector detector(minimumMs * 1000, static_cast<double>(*dispersion));
+  fixations.emplace(EyeFixationDetectors{detector, detector});
 }
 
 void EngineState::stopFixations(std::string_view, Replies&) { fixations.reset(); }
@@ -76,16 +93,30 @@ void EngineState::trackingState(std::string_view arguments, Replies& replies) {
   }
   const bool run = words[0] == "RUN";
   if (run != trackingRunning) {
-    if (!run && fixations && lastFrameUs) {
-      for (const FixationEvent& event : fixations->addSample(*lastFrameUs, false, 0.0, 0.0)) {
-        replies.push_back(fixationDatagram(event, eyeIndicator()));
-      }
+    if (!run && lastFrameUs) {
+      FrameMeasurement closed;  // both eyes invalid
+      closed.timestampUs = *lastFrameUs;
+      reportFixations(closed, replies);
     }
     trackingRunning = run;
     lastFrameUs.reset();
     ++scheduleGeneration;
   }
   replies.push_back(run ? "ET_GST RUN" : "ET_GST PAUSE");
+}
+
+// Streams the frame's fixation events and records them with the samples.
+void EngineState::reportFixations(const FrameMeasurement& frame, Replies& out) {
+  if (!fixations) return;
+  for (const EyeFixationEvent& fixation : fixationEvents(*fixations, frame)) {
+    out.push_back(fixationDatagram(fixation));
+    if (dataRecorder.taking()) {
+      std::string columns;
+      wire::appendInteger(columns, frame.timestampUs);
+      appendFixationFields(columns, fixation, true);
+      dataRecorder.addFixation(frame.timestampUs, std::move(columns));
+    }
+  }
 }
 
 void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
@@ -118,18 +149,11 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
     out.push_back(std::move(sample));
   }
   if (dataRecorder.taking()) {
-    std::string fields;
-    appendSampleFields(frame, recordFields, fields);
-    dataRecorder.addSample(timestampUs, std::move(fields));
+    std::string columns;
+    appendRecordColumns(frame, recordFields, columns);
+    dataRecorder.addSample(timestampUs, std::move(columns));
   }
-  if (fixations) {
-    const auto point = detectionGaze(frame);
-    const auto events = fixations->addSample(timestampUs, point.has_value(), point ? point->x : 0.0,
-                                             point ? point->y : 0.0);
-    for (const FixationEvent& event : events) {
-      out.push_back(fixationDatagram(event, frame.eyeIndicator));
-    }
-  }
+  reportFixations(frame, out);
 }
 
 }  // namespace tiravo::sim

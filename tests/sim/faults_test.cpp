@@ -1,5 +1,6 @@
 // Fault injection: what a test can make the simulator do wrong on purpose.
 #include "raw_udp_client.h"
+#include "udp_peer.h"
 
 namespace tiravo::sim::test {
 namespace {
@@ -34,7 +35,9 @@ TEST_F(Faults, DuplicateAReply) {
   EXPECT_EQ(copies, 3);
 }
 
-TEST_F(Faults, SendFromAnotherSourceAddress) {
+TEST_F(Faults, SendFromAnotherSourceAddressOpenedForTheFault) {
+  // Until a fault sends from it, the simulator holds no second address.
+  EXPECT_NO_THROW(tiravo::test::UdpPeer("127.0.0.2", sim->listenPort()));
   sim->setFault("ET_PNG", {.fromOtherSource = true});
   const auto other = sim->otherSourceEndpoint();
   ASSERT_TRUE(other);

@@ -79,16 +79,19 @@ TEST_F(FixationEventsTiming, ScriptedPathGivesStartAndEndAtItsTimes) {
       {"ET_FIX", 300'000, 0, 900, 500},  {"ET_EFX", 300'000, 698'000, 900, 500},
       {"ET_FIX", 700'000, 0, 1500, 800}, {"ET_EFX", 700'000, 948'000, 1500, 800},
   };
-  ASSERT_EQ(events.size(), std::size(expected));
+  // Both eyes look at the scripted point: each event comes for the left eye,
+  // then for the right.
+  ASSERT_EQ(events.size(), 2 * std::size(expected));
   for (std::size_t i = 0; i < events.size(); ++i) {
     const auto& [word, fixation] = events[i];
+    const Expected& wanted = expected[i / 2];
     SCOPED_TRACE(i);
-    EXPECT_EQ(word, expected[i].word);
-    EXPECT_EQ(fixation.eye, 'b');
-    EXPECT_EQ(fixation.startUs, t0 + expected[i].startUs);
-    EXPECT_EQ(fixation.endUs, expected[i].endUs == 0 ? 0 : t0 + expected[i].endUs);
-    EXPECT_DOUBLE_EQ(fixation.x, expected[i].x);
-    EXPECT_DOUBLE_EQ(fixation.y, expected[i].y);
+    EXPECT_EQ(word, wanted.word);
+    EXPECT_EQ(fixation.eye, i % 2 == 0 ? 'l' : 'r');
+    EXPECT_EQ(fixation.startUs, t0 + wanted.startUs);
+    EXPECT_EQ(fixation.endUs, wanted.endUs == 0 ? 0 : t0 + wanted.endUs);
+    EXPECT_DOUBLE_EQ(fixation.x, wanted.x);
+    EXPECT_DOUBLE_EQ(fixation.y, wanted.y);
   }
 }
 
@@ -97,12 +100,15 @@ TEST_F(FixationEventsTiming, TooShortFixationsAndBlinksAreNotFixations) {
       {{60ms, 100, 100}, {200ms, 400, 400}, {100ms, 400, 400, false}, {200ms, 400, 400}},
       "ET_FIX 80 30");
   ASSERT_GT(t0, 0);
-  const auto events = eventsWithin(900ms);
-  ASSERT_EQ(events.size(), 4u);  // the 60 ms glance is none; the blink splits the rest
-  EXPECT_EQ(events[0].second.startUs, t0 + 60'000);
-  EXPECT_EQ(events[1].second.endUs, t0 + 258'000);
-  EXPECT_EQ(events[2].second.startUs, t0 + 360'000);
-  EXPECT_EQ(events[3].second.endUs, t0 + 558'000);
+  std::vector<Fixation> left;
+  for (const auto& [word, fixation] : eventsWithin(900ms)) {
+    if (fixation.eye == 'l') left.push_back(fixation);
+  }
+  ASSERT_EQ(left.size(), 4u);  // the 60 ms glance is none; the blink splits the rest
+  EXPECT_EQ(left[0].startUs, t0 + 60'000);
+  EXPECT_EQ(left[1].endUs, t0 + 258'000);
+  EXPECT_EQ(left[2].startUs, t0 + 360'000);
+  EXPECT_EQ(left[3].endUs, t0 + 558'000);
 }
 
 TEST_F(FixationEvents, StopDetectionEndsTheEvents) {
@@ -112,6 +118,68 @@ TEST_F(FixationEvents, StopDetectionEndsTheEvents) {
   send("ET_EFX");
   sync();
   EXPECT_TRUE(eventsWithin(2500ms).empty());
+}
+
+// The eyes of each event, in order, when the engine tracks a scripted
+// fixation with the given mode for `frames` frames of 2 ms.
+std::string eventEyes(CommandEngine& engine, int firstFrame, int frames) {
+  std::vector<std::string> out;
+  for (int frame = firstFrame; frame < firstFrame + frames; ++frame) {
+    engine.trackFrame(1'000'000 + std::int64_t{frame} * 2000, out);
+  }
+  std::string eyes;
+  for (const std::string& datagram : out) {
+    if (const auto fixation = readFixation(datagram)) {
+      eyes += datagram.substr(3, 3) + fixation->eye + " ";
+    }
+  }
+  return eyes;
+}
+
+// Detection on a long scripted fixation, tracked with `mode`.
+void startDetection(CommandEngine& engine, EyeMode mode) {
+  engine.setEyeMode(mode);
+  engine.setGazePath({{10s, 500, 500}});
+  std::vector<std::string> ignored;
+  engine.handleDatagram("ET_FIX 80 50\n", ignored);
+}
+
+// A binocular tracker reports each eye's fixations as events of their own;
+// a monocular one only its eye's.
+TEST(FixationEyes, EachTrackedEyeHasItsOwnEvents) {
+  struct Case {
+    EyeMode mode;
+    const char* eyes;
+  };
+  const Case cases[] = {
+      {EyeMode::Binocular, "FIXl FIXr "}, {EyeMode::FlexBoth, "FIXl FIXr "},
+      {EyeMode::MonocularLeft, "FIXl "},  {EyeMode::MonocularRight, "FIXr "},
+      {EyeMode::FlexLeft, "FIXl FIXr "},  // flexible binocular tracks both eyes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    CommandEngine engine;
+    startDetection(engine, c.mode);
+    EXPECT_EQ(eventEyes(engine, 0, 100), c.eyes);
+  }
+}
+
+TEST(FixationEyes, AnEyeThatStopsBeingTrackedEndsOnlyItsOwnFixation) {
+  CommandEngine engine;
+  startDetection(engine, EyeMode::Binocular);
+  ASSERT_EQ(eventEyes(engine, 0, 100), "FIXl FIXr ");
+  engine.setEyeMode(EyeMode::MonocularLeft);
+  EXPECT_EQ(eventEyes(engine, 100, 100), "EFXr ");
+  engine.setEyeMode(EyeMode::Binocular);
+  EXPECT_EQ(eventEyes(engine, 200, 100), "FIXr ");
+  // Pausing the camera ends both.
+  std::vector<std::string> out;
+  engine.handleDatagram("ET_GST PAUSE\n", out);
+  std::string eyes;
+  for (const std::string& datagram : out) {
+    if (const auto fixation = readFixation(datagram)) eyes += fixation->eye;
+  }
+  EXPECT_EQ(eyes, "lr");
 }
 
 // Runs the engine without sockets over simulated minutes and looks at the
@@ -130,11 +198,11 @@ TEST(PersonModel, LooksLikeAPersonAndRepeatsWithItsSeed) {
   EXPECT_EQ(out, run(7));
   EXPECT_NE(out, run(8));
 
-  int samples = 0, closed = 0, fixations = 0;
+  int samples = 0, closed = 0, leftFixations = 0, rightFixations = 0;
   double fastest = 0.0, previousX = 0.0, previousY = 0.0;
   for (const std::string& datagram : out) {
     const auto tokens = splitTokens(datagram);
-    if (tokens[0] == "ET_FIX") ++fixations;
+    if (tokens[0] == "ET_FIX") ++(tokens[1] == "l" ? leftFixations : rightFixations);
     if (tokens[0] != "ET_SPL") continue;
     ++samples;
     if (tokens.back() == "0") {
@@ -149,11 +217,14 @@ TEST(PersonModel, LooksLikeAPersonAndRepeatsWithItsSeed) {
     previousY = y;
   }
   ASSERT_EQ(samples, 60 * 250);
-  // Blinks: a few per cent of the time. Fixations: two to five a second.
+  // Blinks: a few per cent of the time. Fixations: two to five a second,
+  // about as many for either eye.
   EXPECT_GT(closed, samples / 200);
   EXPECT_LT(closed, samples / 8);
-  EXPECT_GE(fixations, 2 * 60);
-  EXPECT_LE(fixations, 5 * 60);
+  for (const int fixations : {leftFixations, rightFixations}) {
+    EXPECT_GE(fixations, 2 * 60);
+    EXPECT_LE(fixations, 5 * 60);
+  }
   // Saccades are fast but bounded (40 px a degree: below 900 degrees/s).
   EXPECT_GT(fastest, 100.0 * 40);
   EXPECT_LT(fastest, 900.0 * 40);

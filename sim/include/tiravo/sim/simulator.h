@@ -28,6 +28,8 @@ struct SimulatorConfig {
   Endpoint listen{"127.0.0.1", 0};
   // Where replies and streams go. Unset: to the sender of the last datagram.
   std::optional<Endpoint> reply{};
+  // Folder of saved data files, created with its parents at start; empty
+  // refuses every save.
   std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   bool verbose = false;  // log commands and events to stderr
@@ -43,8 +45,10 @@ class Simulator {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  // Binds the socket and starts the threads; throws std::runtime_error when
-  // the socket cannot be bound or an address is not a loopback address.
+  // Creates the data folder, binds the socket and starts the threads; throws
+  // std::runtime_error when an address is not a loopback address, the data
+  // folder cannot be created or the socket cannot be bound (and is then not
+  // running).
   void start();
   // Ends the threads; safe to call twice and after "ET_QUT".
   void stop();
@@ -86,7 +90,8 @@ class Simulator {
   void setSilent(bool silent);
   // Sends these bytes as one datagram to the reply endpoint, as they are.
   void sendRaw(std::string bytes);
-  // The source address of datagrams sent with `fromOtherSource`.
+  // The source address of datagrams sent with `fromOtherSource` (a second
+  // loopback address, opened on first use); nothing before start().
   std::optional<Endpoint> otherSourceEndpoint() const;
 
  private:

@@ -20,9 +20,10 @@ enum class LynSubKind { Plain, FireWire, Usb };
 // "MEG", "ORM", "NOX", "CUSTOM", "UNKNOWN"; "PLAIN", "FIREWIRE", "USB".
 std::optional<DeviceKind> parseDeviceKind(std::string_view name);
 std::optional<LynSubKind> parseLynSubKind(std::string_view name);
-// The list of device names for a usage text.
+// The lists of device and sub-kind names for a usage text.
 inline constexpr std::string_view kDeviceKindNames =
     "LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or UNKNOWN";
+inline constexpr std::string_view kSubKindNames = "PLAIN, FIREWIRE or USB";
 
 struct ServerVersion {
   int major = 2;
