@@ -94,11 +94,15 @@ std::string renderDataFile(const DataFileHeader& header, std::span<const Recorde
       text += "FIX";
       text += line.text;
     } else {
-      // The text is the last column and runs to the end of the line.
+      // The text is one quoted column, as CSV quotes it: inner quotes doubled.
       text += "MSG";
       wire::appendInteger(text, line.timestampUs);
-      text += ' ';
-      text += wire::singleLine(line.text);
+      text += " \"";
+      for (const char c : wire::singleLine(line.text)) {
+        if (c == '"') text += '"';
+        text += c;
+      }
+      text += '"';
     }
     text += '\n';
   }

@@ -390,7 +390,7 @@ TEST_F(RecordingThreads, RecordedSamplesAndRemarkReachTheDataFile) {
   EXPECT_LE(samples.size(), static_cast<std::size_t>(recordedSeconds * kRate * 1.05 + 10));
   const std::vector<std::string> remarks = LinesStartingWith(file, "MSG ");
   ASSERT_EQ(remarks.size(), 1u);
-  EXPECT_TRUE(remarks[0].ends_with(" stimulus on")) << remarks[0];
+  EXPECT_TRUE(remarks[0].ends_with(" \"stimulus on\"")) << remarks[0];
   // The remark lies between the samples, about a second in.
   const auto at = file.find(remarks[0]);
   const std::size_t samplesBefore = LinesStartingWith(file.substr(0, at), "SMP ").size();

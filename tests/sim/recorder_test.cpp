@@ -75,9 +75,30 @@ TEST_F(Recording, VideoRecorderBelongsToSceneCameraTrackers) {
   EXPECT_EQ(states(), "ET_QRS READY READY");
 }
 
+// One line split as a CSV reader with a blank as delimiter splits it: a
+// field in double quotes may hold blanks, and "" in it stands for one quote.
+std::vector<std::string> splitCsvLine(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      cells.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ' ' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
 // A data file read the way a CSV reader with a blank as delimiter reads it,
 // after the "##" lines: each line kind has the columns its "## Columns" line
-// names; a remark's text is its last column and runs to the end of the line.
+// names.
 struct DataFile {
   std::map<std::string, std::vector<std::string>> columns;  // by line tag
   std::vector<std::string> header;                          // the "##" lines
@@ -104,18 +125,7 @@ struct DataFile {
       const std::string tag = line.substr(0, line.find(' '));
       ASSERT_TRUE(columns.contains(tag)) << "a line of a kind without columns: " << line;
       const std::vector<std::string>& names = columns[tag];
-      std::vector<std::string> cells;
-      std::size_t start = 0;
-      while (cells.size() + 1 < names.size()) {
-        const std::size_t blank = line.find(' ', start);
-        if (blank == std::string::npos) break;
-        cells.push_back(line.substr(start, blank - start));
-        start = blank + 1;
-      }
-      cells.push_back(line.substr(start));
-      if (tag != "MSG") {
-        ASSERT_EQ(line.find(' ', start), std::string::npos) << "more columns than named: " << line;
-      }
+      const std::vector<std::string> cells = splitCsvLine(line);
       ASSERT_EQ(cells.size(), names.size()) << line;
       Row row{{}, line};
       for (std::size_t column = 0; column < names.size(); ++column) {
