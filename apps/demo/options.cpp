@@ -23,6 +23,12 @@ records with a remark, saves the recording on the server and says where the
 data file is. Without --server it starts a built-in tracker simulator on
 free loopback ports and talks to it over UDP, as to a real server.
 
+A recording that the server's recorder still holds (from an earlier run
+killed while recording, say) is stopped and cleared, unsaved, before the
+demo records. A tracker kind that the library does not record with streams
+without recording. Where the connect leaves the server's fixation detection
+off (NOX, custom and unknown trackers), the demo switches it on.
+
 Connection:
   --server HOST:PORT  a real tracking server, by IPv4 address or host name
                       (e.g. localhost:4444); no simulator is started
