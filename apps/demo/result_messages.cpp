@@ -28,6 +28,14 @@ constexpr std::array kCallEntries{
                "such as one with a folder in it; the recording stays in its recorder, unsaved",
                "save under another plain file name, or overwrite the existing file (the last "
                "argument of tr_SaveData set to 1); if the server hangs, restart it"}},
+    CallEntry{"tr_StartRecording",
+              RC_RESPONSE_TIMEOUT,
+              {"RC_RESPONSE_TIMEOUT",
+               "the server at {server} did not confirm the start of the recording: a recorder "
+               "that still holds an unsaved recording (of an earlier run) may refuse it without "
+               "an answer, or the server did not answer at all",
+               "save or clear that recording on the server, or restart the server, then run the "
+               "demo again"}},
 };
 
 // Texts for the codes of TiravoAPI.h, in its order.
