@@ -96,9 +96,12 @@ int main(int argc, char** argv) {
     }
   } while (result == RC_NO_VALID_DATA && waited_ms < 5000);
   if (result == RC_SUCCESS) {
-    printf("fixation of the %s eye at (%.0f, %.0f), started at %lld us\n",
-           fixation.eye == 'l' ? "left" : "right", fixation.positionX, fixation.positionY,
-           (long long)fixation.startTime);
+    /* eye: the eye the server found the fixation in, 'l' or 'r'. */
+    printf("fixation: eye %c%s at (%.0f, %.0f), started at %lld us\n", fixation.eye,
+           fixation.eye == 'l'   ? " (left)"
+           : fixation.eye == 'r' ? " (right)"
+                                 : "",
+           fixation.positionX, fixation.positionY, (long long)fixation.startTime);
   }
 
   /* 4. Disconnect: stops the streams and ends the library's threads. */

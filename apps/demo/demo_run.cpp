@@ -10,6 +10,7 @@
 
 #include "TiravoAPI.h"
 #include "embedded_simulator.h"
+#include "host_lookup.h"
 #include "result_messages.h"
 #include "status_line.h"
 #include "stream_stats.h"
@@ -88,12 +89,17 @@ class Run {
 
   bool PrepareServer();
   bool StartLog();
+  void StartFixationDetection(int deviceKind);
+  std::optional<bool> StartRecording();
+  bool ClearLeftRecording(int startResult);
   void Stream(StreamStats& stats);
   void Save();
 
   const DemoOptions& options_;
   InterruptWatch& interrupts_;
   std::optional<EmbeddedSimulator> embedded_;
+  HostPort server_;  // dotted address, as the library takes it
+  HostPort listen_;
   ConnectionPlaces places_;
   bool failed_ = false;
   bool interrupted_ = false;
@@ -102,7 +108,20 @@ class Run {
 
 bool Run::PrepareServer() {
   if (options_.server) {
-    places_ = {options_.server->text(), options_.listen->text()};
+    const std::string& host = options_.server->host;
+    const HostLookup lookup = LookUpIPv4(host);
+    if (!lookup.address) {
+      Fail("tiravo-demo: no IPv4 address found for " + host + " (" + lookup.error +
+           ")\n  try: check the name in --server, or give the server's address, e.g. --server "
+           "192.168.1.10:4444\n");
+      return false;
+    }
+    if (*lookup.address != host) {
+      std::printf("tiravo-demo: %s is %s\n", host.c_str(), lookup.address->c_str());
+    }
+    server_ = {*lookup.address, options_.server->port};
+    listen_ = *options_.listen;
+    places_ = {server_.text(), listen_.text()};
     return true;
   }
   std::string error;
@@ -111,7 +130,9 @@ bool Run::PrepareServer() {
     Fail("tiravo-demo: " + error + "\n");
     return false;
   }
-  places_ = {embedded_->server.text(), embedded_->listen.text()};
+  server_ = embedded_->server;
+  listen_ = embedded_->listen;
+  places_ = {server_.text(), listen_.text()};
   std::printf("tiravo-demo: built-in simulator: %s at %d Hz on %s, data files in %s\n",
               options_.deviceName.c_str(), options_.rate, places_.server.c_str(),
               embedded_->dataDirectory.c_str());
@@ -125,6 +146,49 @@ bool Run::StartLog() {
   }
   std::printf("tiravo-demo: library log in %s (level %d)\n", options_.logFile->c_str(),
               options_.logLevel);
+  return true;
+}
+
+// The library's connect starts the server's fixation detection for LYN,
+// LYN OEM, Quova, MRI/MEG and ORM trackers only; for the other kinds the demo
+// switches it on through the library's keyword command, which sends the
+// library's detection parameters.
+void Run::StartFixationDetection(int deviceKind) {
+  if (deviceKind >= 1 && deviceKind <= 5) return;
+  tr_Log("ENABLE API FUNCTIONALITY: EVENT_DATA_STREAMING");
+  std::printf("fixation detection switched on (the connect leaves it off for this tracker kind)\n");
+}
+
+// A recorder left recording by an earlier run that was killed, or holding
+// its unsaved recording, refuses the start: the demo stops and clears it.
+// False when that failed (the failure has been reported).
+bool Run::ClearLeftRecording(int startResult) {
+  std::printf(
+      "tiravo-demo: the server's recorder %s, left by an earlier run or another program: "
+      "stopping and clearing it (its data is not saved)\n",
+      startResult == RC_RECORDING_RUNNING ? "is still recording" : "holds an unsaved recording");
+  if (startResult == RC_RECORDING_RUNNING && !Succeeded("tr_StopRecording", tr_StopRecording())) {
+    return false;
+  }
+  return Succeeded("tr_ClearRecordingBuffer", tr_ClearRecordingBuffer());
+}
+
+// True: recording; false: the tracker kind does not record, the demo streams
+// without; nothing: it failed (reported).
+std::optional<bool> Run::StartRecording() {
+  int result = tr_StartRecording();
+  if (result == RC_RECORDING_RUNNING || result == RC_RECORDING_STOPPED) {
+    if (!ClearLeftRecording(result)) return std::nullopt;
+    result = tr_StartRecording();
+  }
+  if (result == RC_WRONG_DEVICE) {
+    const ResultMessage why = DescribeResult(result, "tr_StartRecording");
+    std::printf("recording skipped: %s (tr_StartRecording gave %d, %s); streaming goes on\n",
+                std::string(why.meaning).c_str(), result, std::string(why.name).c_str());
+    return false;
+  }
+  if (!Succeeded("tr_StartRecording", result)) return std::nullopt;
+  std::printf("recording started\n");
   return true;
 }
 
@@ -199,29 +263,34 @@ int Run::Execute() {
   std::fflush(stdout);
   // Disconnects also after a failed connect: the library then has nothing to do.
   ConnectionGuard connection;
-  const HostPort& server = options_.server ? *options_.server : embedded_->server;
-  const HostPort& listen = options_.server ? *options_.listen : embedded_->listen;
-  if (!Succeeded("tr_Connect",
-                 tr_Connect(server.host.c_str(), server.port, listen.host.c_str(), listen.port))) {
+  if (!Succeeded("tr_Connect", tr_Connect(server_.host.c_str(), server_.port, listen_.host.c_str(),
+                                          listen_.port))) {
     return kExitFailure;
   }
   TrackerInfoStruct info{};
   if (!Succeeded("tr_GetSystemInfo", tr_GetSystemInfo(&info))) return kExitFailure;
   PrintSystemInformation(stdout, info);
+  StartFixationDetection(info.deviceKind);
 
   StreamStats stats(info.sampleRate);
+  bool recording = false;
   {
     StreamCallbacks callbacks(stats);
-    if (!Succeeded("tr_StartRecording", tr_StartRecording())) return kExitFailure;
-    std::printf("recording started\n");
+    const std::optional<bool> started = StartRecording();
+    if (!started) return kExitFailure;
+    recording = *started;
     // The remarks mark where the demo's stream begins and ends in the data.
-    Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
+    if (recording) {
+      Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
+    }
     Stream(stats);
     // A lost connection has been reported; the recorder cannot be reached.
     if (tr_IsConnected() != RC_SUCCESS) return kExitFailure;
-    Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
-    if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
-    std::printf("recording stopped\n");
+    if (recording) {
+      Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
+      if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
+      std::printf("recording stopped\n");
+    }
   }
   const StreamSnapshot total = stats.Snapshot(Clock::now());
   const double seconds = streamed_.count();
@@ -230,7 +299,7 @@ int Run::Execute() {
               seconds > 0 ? static_cast<double>(total.samples) / seconds : 0.0,
               static_cast<std::uintmax_t>(total.fixations), static_cast<std::uintmax_t>(total.lost),
               static_cast<std::uintmax_t>(total.late), interrupted_ ? " (ended by Ctrl-C)" : "");
-  Save();
+  if (recording) Save();
   return failed_ ? kExitFailure : kExitSuccess;
 }
 

@@ -23,8 +23,15 @@ records with a remark, saves the recording on the server and says where the
 data file is. Without --server it starts a built-in tracker simulator on
 free loopback ports and talks to it over UDP, as to a real server.
 
+A recording that the server's recorder still holds (from an earlier run
+killed while recording, say) is stopped and cleared, unsaved, before the
+demo records. A tracker kind that the library does not record with streams
+without recording. Where the connect leaves the server's fixation detection
+off (NOX, custom and unknown trackers), the demo switches it on.
+
 Connection:
-  --server HOST:PORT  a real tracking server; no simulator is started
+  --server HOST:PORT  a real tracking server, by IPv4 address or host name
+                      (e.g. localhost:4444); no simulator is started
   --listen HOST:PORT  where this program receives the server's replies and
                       data; the server must send there. Default: 127.0.0.1
                       on a free port with the simulator, 127.0.0.1:5555 with
@@ -41,8 +48,9 @@ Run:
   --seconds S         how long to stream and record (default 10); Ctrl-C
                       ends it early and still stops, saves and disconnects
   --log FILE          the library's log file
-  --log-level MASK    what it logs, a sum of: 1 errors, 2 calls, 4 steps,
-                      8 commands sent, 16 datagrams received (default 15)
+  --log-level MASK    what --log writes, a sum of: 1 errors, 2 calls,
+                      4 steps, 8 commands sent, 16 datagrams received
+                      (default 15)
   --help              this text
 
 The status line (rewritten in place on a terminal, one line a second
@@ -83,7 +91,8 @@ std::optional<Number> ParseNumber(std::string_view text) {
   return value;
 }
 
-// "HOST:PORT" with a port 1..65535. The host is checked by the library.
+// "HOST:PORT" with a port 1..65535. A --server host name is looked up by
+// the run; the library checks the addresses.
 std::optional<HostPort> ParseHostPort(std::string_view text) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
@@ -105,6 +114,7 @@ std::string UsageText() { return kUsage; }
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   DemoOptions options;
   bool simulatorOptionGiven = false;
+  bool logLevelGiven = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string_view option = arguments[index];
     if (option == "--help" || option == "-h") {
@@ -155,7 +165,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       const auto level = ParseNumber<int>(value);
       if (!level || *level < 0 || *level > 31) return bad("0 to 31");
       options.logLevel = *level;
+      logLevelGiven = true;
     }
+  }
+  if (logLevelGiven && !options.logFile) {
+    return Error("--log-level sets what the log file holds: give the file with --log FILE");
   }
   if (options.server && simulatorOptionGiven) {
     return Error(

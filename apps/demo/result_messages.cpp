@@ -12,6 +12,32 @@ struct Entry {
   ResultMessage message;
 };
 
+struct CallEntry {
+  std::string_view call;
+  int code;
+  ResultMessage message;
+};
+
+// Where a code means something particular from one call.
+constexpr std::array kCallEntries{
+    CallEntry{"tr_SaveData",
+              RC_RESPONSE_TIMEOUT,
+              {"RC_RESPONSE_TIMEOUT",
+               "the server at {server} did not confirm the save: a server refuses a file name "
+               "that exists already (unless told to overwrite it) and a name it does not take, "
+               "such as one with a folder in it; the recording stays in its recorder, unsaved",
+               "save under another plain file name, or overwrite the existing file (the last "
+               "argument of tr_SaveData set to 1); if the server hangs, restart it"}},
+    CallEntry{"tr_StartRecording",
+              RC_RESPONSE_TIMEOUT,
+              {"RC_RESPONSE_TIMEOUT",
+               "the server at {server} did not confirm the start of the recording: a recorder "
+               "that still holds an unsaved recording (of an earlier run) may refuse it without "
+               "an answer, or the server did not answer at all",
+               "save or clear that recording on the server, or restart the server, then run the "
+               "demo again"}},
+};
+
 // Texts for the codes of TiravoAPI.h, in its order.
 constexpr std::array kEntries{
     Entry{RC_SUCCESS, {"RC_SUCCESS", "done", "nothing to do"}},
@@ -154,7 +180,10 @@ std::string FillPlaces(std::string_view text, const ConnectionPlaces& places) {
 
 }  // namespace
 
-ResultMessage DescribeResult(int code) {
+ResultMessage DescribeResult(int code, std::string_view call) {
+  for (const CallEntry& entry : kCallEntries) {
+    if (entry.code == code && entry.call == call) return entry.message;
+  }
   for (const Entry& entry : kEntries) {
     if (entry.code == code) return entry.message;
   }
@@ -162,7 +191,7 @@ ResultMessage DescribeResult(int code) {
 }
 
 std::string FailureText(std::string_view call, int code, const ConnectionPlaces& places) {
-  const ResultMessage message = DescribeResult(code);
+  const ResultMessage message = DescribeResult(code, call);
   std::string text = "tiravo-demo: ";
   text.append(call);
   text += " failed with code " + std::to_string(code) + " (";

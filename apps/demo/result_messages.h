@@ -19,8 +19,9 @@ struct ResultMessage {
   std::string_view advice;   // may hold {server} and {listen}
 };
 
-// The table entry of `code`; an unknown code gets a generic entry.
-ResultMessage DescribeResult(int code);
+// The table entry of `code` as `call` returned it (some codes mean more
+// from one call); an unknown code gets a generic entry.
+ResultMessage DescribeResult(int code, std::string_view call = {});
 
 // The text a person reads when `call` returned `code`: what failed, what it
 // means and what to try, with the addresses filled in. Several lines, ending

@@ -46,7 +46,8 @@ std::optional<GazePoint> TrackedGaze(const GazeSampleStruct& sample) {
   return GazePoint{sum.x / eyes, sum.y / eyes};
 }
 
-StreamStats::StreamStats(int sampleRate) : periodUs_(sampleRate > 0 ? 1'000'000 / sampleRate : 0) {}
+StreamStats::StreamStats(int sampleRate, Clock::time_point start)
+    : periodUs_(sampleRate > 0 ? 1'000'000 / sampleRate : 0), start_(start) {}
 
 void StreamStats::AddSample(const GazeSampleStruct& sample, Clock::time_point arrival) {
   const std::int64_t arrivalUs =
@@ -55,7 +56,6 @@ void StreamStats::AddSample(const GazeSampleStruct& sample, Clock::time_point ar
   ++samples_;
   anySample_ = true;
   gaze_ = TrackedGaze(sample);
-  if (!firstArrival_) firstArrival_ = arrival;
   lastSecond_.push_back(arrival);
   DropOlderThanOneSecond(arrival);
   if (previousTimestamp_ && sample.timestamp > *previousTimestamp_) {
@@ -82,7 +82,7 @@ void StreamStats::AddEvent(const GazeEventStruct& event) {
 }
 
 void StreamStats::DropOlderThanOneSecond(Clock::time_point now) const {
-  while (!lastSecond_.empty() && now - lastSecond_.front() > std::chrono::seconds(1)) {
+  while (!lastSecond_.empty() && now - lastSecond_.front() >= std::chrono::seconds(1)) {
     lastSecond_.pop_front();
   }
 }
@@ -92,13 +92,13 @@ StreamSnapshot StreamStats::Snapshot(Clock::time_point now) const {
   DropOlderThanOneSecond(now);
   StreamSnapshot snapshot;
   snapshot.samples = samples_;
-  // Over the first second the window is the time since the first sample.
-  if (firstArrival_) {
-    const std::chrono::duration<double> window =
-        std::min<Clock::duration>(now - *firstArrival_, std::chrono::seconds(1));
-    if (window >= std::chrono::milliseconds(100)) {
-      snapshot.rateHz = static_cast<double>(lastSecond_.size()) / window.count();
-    }
+  // Over the first second the window is the time since counting began. It
+  // must not start at the first arrival: that arrival would then be counted
+  // inside a window that it opens, one sample too many at every rate.
+  const std::chrono::duration<double> window =
+      std::min<Clock::duration>(now - start_, std::chrono::seconds(1));
+  if (window >= std::chrono::milliseconds(100)) {
+    snapshot.rateHz = static_cast<double>(lastSecond_.size()) / window.count();
   }
   snapshot.gaze = gaze_;
   snapshot.anySample = anySample_;

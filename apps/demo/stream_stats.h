@@ -22,7 +22,7 @@ struct GazePoint {
 
 struct StreamSnapshot {
   std::uint64_t samples = 0;
-  double rateHz = 0.0;            // delivered in the last second
+  double rateHz = 0.0;            // delivered in the last second (Hz)
   std::optional<GazePoint> gaze;  // unset: no sample yet, or no eye tracked
   bool anySample = false;
   std::uint64_t fixations = 0;
@@ -49,17 +49,20 @@ class QuickestTransit {
 class StreamStats {
  public:
   // `sampleRate` is the tracker's nominal rate (Hz); 0 or less switches
-  // the loss and lateness counts off.
-  explicit StreamStats(int sampleRate);
+  // the loss and lateness counts off. `start` is when the counting begins:
+  // the rate's window never reaches back before it.
+  explicit StreamStats(int sampleRate, Clock::time_point start = Clock::now());
 
   void AddSample(const GazeSampleStruct& sample, Clock::time_point arrival);
   void AddEvent(const GazeEventStruct& event);
   StreamSnapshot Snapshot(Clock::time_point now) const;
 
  private:
-  void DropOlderThanOneSecond(Clock::time_point now) const;  // mutex_ held
+  // Keeps the arrivals of (now - 1 s, now]. mutex_ held.
+  void DropOlderThanOneSecond(Clock::time_point now) const;
 
   const std::int64_t periodUs_;
+  const Clock::time_point start_;
   mutable std::mutex mutex_;
   std::uint64_t samples_ = 0;
   std::uint64_t lost_ = 0;
@@ -68,7 +71,6 @@ class StreamStats {
   std::optional<std::int64_t> previousTimestamp_;
   std::optional<GazePoint> gaze_;
   bool anySample_ = false;
-  std::optional<Clock::time_point> firstArrival_;
   mutable std::deque<Clock::time_point> lastSecond_;  // arrivals, oldest first
   QuickestTransit quickest_;
   // The newest fixation counted, per eye ('l', 'r', anything else).

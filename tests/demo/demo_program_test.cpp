@@ -1,15 +1,19 @@
 // tiravo-demo as a user runs it: against its built-in simulator, ended early
-// with Ctrl-C, against a server that never answers, and with wrong command
-// lines. Its output is read through a pipe.
+// with Ctrl-C, with tracker kinds that record or detect fixations otherwise,
+// against a separate simulator whose recorder an earlier run left busy,
+// against a server that never answers, and with wrong command lines. Its
+// output is read through a pipe.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
 #include "temp_dir.h"
+#include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
 
 namespace tiravo::test {
@@ -105,6 +109,104 @@ TEST(DemoProgram, CtrlCEndsTheStreamButStillStopsSavesAndDisconnects) {
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos) << result.output;
 }
 
+TEST(DemoProgram, TrackerKindsWithoutRecordingOrFixationDetectionAtConnect) {
+  struct Case {
+    std::string device;
+    std::vector<std::string> expected;
+    bool recorded;
+  };
+  const std::vector<Case> cases = {
+      // The library does not record with an unknown device: the step is skipped.
+      {"UNKNOWN",
+       {"recording skipped: the connected tracker does not support this call (tr_StartRecording "
+        "gave 111, RC_WRONG_DEVICE); streaming goes on",
+        "fixation detection switched on"},
+       false},
+      // The connect starts no fixation detection for NOX and custom trackers.
+      {"NOX", {"fixation detection switched on", "recording started"}, true},
+      {"CUSTOM", {"fixation detection switched on", "recording started"}, true},
+  };
+  for (const Case& c : cases) {
+    TempDir data;
+    const ProgramResult result = RunDemo(
+        ProgramRun({"--device", c.device, "--seconds", "2", "--data-dir", data.path().string()}));
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << c.device << "\n" << result.output;
+    for (const std::string& expected : c.expected) {
+      EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
+                                                                 << result.output;
+    }
+    const auto summary = ReadSummary(result.output);
+    ASSERT_TRUE(summary) << result.output;
+    EXPECT_GT(summary->fixations, 0) << c.device << "\n" << result.output;
+    EXPECT_EQ(fs::is_regular_file(ReadDataFile(result.output)), c.recorded) << result.output;
+  }
+}
+
+// A separate simulator whose recorder an earlier client left recording (a
+// run killed while recording) or holding an unsaved recording: the demo
+// stops and clears it, records and saves. The server is named by host name.
+TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
+  struct Case {
+    sim::DeviceKind device;
+    std::vector<std::string> earlierCommands;
+    sim::RecorderState leftState;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {sim::DeviceKind::Lyn,
+       {"ET_REC", "ET_REM \"earlier run\""},
+       sim::RecorderState::Recording,
+       "is still recording"},
+      // ORM trackers refuse a start while the video recorder holds its part.
+      {sim::DeviceKind::Orm,
+       {"ET_REC", "ET_VRE", "ET_REM \"earlier run\"", "ET_STP", "ET_VST"},
+       sim::RecorderState::Finish,
+       "holds an unsaved recording"},
+  };
+  for (const Case& c : cases) {
+    TempDir data;
+    const int listenPort = FreeUdpPort();
+    sim::SimulatorConfig config;
+    config.device = c.device;
+    config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(listenPort)};
+    config.dataDirectory = data.path();
+    sim::Simulator simulator(config);
+    simulator.start();
+    UdpPeer earlierClient("127.0.0.1");
+    for (const std::string& command : c.earlierCommands) {
+      ASSERT_TRUE(earlierClient.SendTo("127.0.0.1", simulator.listenPort(), command + "\n"));
+    }
+    for (int tries = 0; tries < 200 && (simulator.dataRecorderState() != c.leftState ||
+                                        (c.device == sim::DeviceKind::Orm &&
+                                         simulator.videoRecorderState() != c.leftState));
+         ++tries) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(simulator.dataRecorderState(), c.leftState);
+
+    const ProgramResult result = RunDemo(
+        ProgramRun({"--server", "localhost:" + std::to_string(simulator.listenPort()), "--listen",
+                    "127.0.0.1:" + std::to_string(listenPort), "--seconds", "1"}));
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    for (const std::string& expected :
+         {std::string("tiravo-demo: localhost is 127.0.0.1"),
+          "tiravo-demo: the server's recorder " + c.expected +
+              ", left by an earlier run or another program: stopping and clearing it",
+          std::string("recording started"), std::string("recording stopped")}) {
+      EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
+                                                                 << result.output;
+    }
+    // The one file holds this run's recording only: its two remarks.
+    std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
+    ASSERT_EQ(saved.size(), 1u) << result.output;
+    const std::vector<std::string> remarks = LinesStartingWith(saved[0], "MSG ");
+    ASSERT_EQ(remarks.size(), 2u) << result.output;
+    EXPECT_NE(remarks[0].find("tiravo-demo: stream start"), std::string::npos) << remarks[0];
+  }
+}
+
 // Named for the lock of tests that depend on the server applications of this
 // computer: the diagnosis looks for installed and running ones.
 TEST(DemoConnectFailure, SilentServerGivesTheMeaningOfTheCodeAndExitsNonZero) {
@@ -158,6 +260,7 @@ TEST(DemoProgram, WrongCommandLinesExitWithTwoAndSayWhy) {
       {{"--device", "EYEPHONE"}, "bad value for --device"},
       {{"--seconds"}, "--seconds needs a value"},
       {{"--colour", "red"}, "unknown option --colour"},
+      {{"--log-level", "3"}, "--log-level sets what the log file holds: give the file with --log"},
   };
   for (const Case& wrong : cases) {
     const ProgramResult result = RunDemo(ProgramRun(wrong.arguments));

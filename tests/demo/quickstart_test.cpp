@@ -18,6 +18,8 @@ TEST(QuickstartProgram, ReadsHundredSamplesAndAFixationThenDisconnects) {
   config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(quickstartPort)};
   sim::Simulator simulator(config);
   simulator.start();
+  // One tracked eye: its fixations name it, and the quickstart prints that eye.
+  simulator.setEyeMode(sim::EyeMode::MonocularLeft);
 
   const ProgramResult result = RunProgram(
       TIRAVO_QUICKSTART_PATH,
@@ -28,7 +30,7 @@ TEST(QuickstartProgram, ReadsHundredSamplesAndAFixationThenDisconnects) {
             std::string::npos)
       << result.output;
   EXPECT_NE(result.output.find("sample 100: time "), std::string::npos) << result.output;
-  EXPECT_NE(result.output.find("fixation of the "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("fixation: eye l (left) at ("), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("disconnected"), std::string::npos) << result.output;
   // The disconnect stopped the sample stream on the server.
   EXPECT_TRUE(simulator.waitForCommand("ET_EST", std::chrono::seconds(1)));

@@ -1,5 +1,6 @@
-// The demo's stream counters: lost samples from time-stamp gaps, fixations
-// counted once, late arrivals against the quickest delivery.
+// The demo's stream counters: the rate of the last second, lost samples from
+// time-stamp gaps, fixations counted once, late arrivals against the quickest
+// delivery.
 #include "stream_stats.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,29 @@ std::uint64_t LostAfter(const std::vector<std::int64_t>& timestamps, int rate) {
   const Clock::time_point base = Clock::now();
   for (std::int64_t t : timestamps) stats.AddSample(Sample(t), base + std::chrono::microseconds(t));
   return stats.Snapshot(base).lost;
+}
+
+TEST(DemoStreamStats, RateIsTheSamplesOfTheLastSecond) {
+  struct Case {
+    int rate;
+    std::chrono::microseconds firstArrival;  // after counting began
+    std::chrono::milliseconds at;            // when the status is read
+  };
+  // The first status line comes at 1 s; later ones see a full second.
+  const std::vector<Case> cases = {
+      {1, 800ms, 1000ms},    {1, 300ms, 2500ms},    {2, 250ms, 1000ms},  {60, 8333us, 1000ms},
+      {500, 1000us, 1000ms}, {500, 1000us, 3700ms}, {1000, 500us, 500ms}};
+  for (const Case& c : cases) {
+    const Clock::time_point start = Clock::now();
+    StreamStats stats(c.rate, start);
+    const auto period = std::chrono::microseconds(1'000'000 / c.rate);
+    std::int64_t timestampUs = 0;
+    for (auto arrival = c.firstArrival; arrival <= c.at; arrival += period) {
+      stats.AddSample(Sample(timestampUs += period.count()), start + arrival);
+    }
+    EXPECT_NEAR(stats.Snapshot(start + c.at).rateHz, c.rate, 0.5)
+        << c.rate << " Hz, read at " << c.at.count() << " ms";
+  }
 }
 
 TEST(DemoStreamStats, LostSamplesFromTimeStampGaps) {
