@@ -91,7 +91,7 @@ class Run {
   bool StartLog();
   void StartFixationDetection(int deviceKind);
   std::optional<bool> StartRecording();
-  bool ClearLeftRecording(int startResult);
+  bool ClearLeftRecording();
   void Stream(StreamStats& stats);
   void Save();
 
@@ -160,27 +160,27 @@ void Run::StartFixationDetection(int deviceKind) {
 }
 
 // A recorder left recording by an earlier run that was killed, or holding
-// its unsaved recording, refuses the start: the demo stops and clears it.
+// its unsaved recording, would refuse the start or mix that data into this
+// run's file: the demo clears the buffer first. Clearing an empty recorder
+// is refused (191) and changes nothing; a running one is stopped first.
 // False when that failed (the failure has been reported).
-bool Run::ClearLeftRecording(int startResult) {
+bool Run::ClearLeftRecording() {
+  const int cleared = tr_ClearRecordingBuffer();
+  if (cleared != RC_SUCCESS && cleared != RC_RECORDING_RUNNING) return true;
   std::printf(
       "tiravo-demo: the server's recorder %s, left by an earlier run or another program: "
       "stopping and clearing it (its data is not saved)\n",
-      startResult == RC_RECORDING_RUNNING ? "is still recording" : "holds an unsaved recording");
-  if (startResult == RC_RECORDING_RUNNING && !Succeeded("tr_StopRecording", tr_StopRecording())) {
-    return false;
-  }
-  return Succeeded("tr_ClearRecordingBuffer", tr_ClearRecordingBuffer());
+      cleared == RC_RECORDING_RUNNING ? "is still recording" : "holds an unsaved recording");
+  if (cleared == RC_SUCCESS) return true;
+  return Succeeded("tr_StopRecording", tr_StopRecording()) &&
+         Succeeded("tr_ClearRecordingBuffer", tr_ClearRecordingBuffer());
 }
 
 // True: recording; false: the tracker kind does not record, the demo streams
 // without; nothing: it failed (reported).
 std::optional<bool> Run::StartRecording() {
-  int result = tr_StartRecording();
-  if (result == RC_RECORDING_RUNNING || result == RC_RECORDING_STOPPED) {
-    if (!ClearLeftRecording(result)) return std::nullopt;
-    result = tr_StartRecording();
-  }
+  if (!ClearLeftRecording()) return std::nullopt;
+  const int result = tr_StartRecording();
   if (result == RC_WRONG_DEVICE) {
     const ResultMessage why = DescribeResult(result, "tr_StartRecording");
     std::printf("recording skipped: %s (tr_StartRecording gave %d, %s); streaming goes on\n",

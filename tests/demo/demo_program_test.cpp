@@ -158,7 +158,10 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
        {"ET_REC", "ET_REM \"earlier run\""},
        sim::RecorderState::Recording,
        "is still recording"},
-      // ORM trackers refuse a start while the video recorder holds its part.
+      {sim::DeviceKind::Lyn,
+       {"ET_REC", "ET_REM \"earlier run\"", "ET_STP"},
+       sim::RecorderState::Finish,
+       "holds an unsaved recording"},
       {sim::DeviceKind::Orm,
        {"ET_REC", "ET_VRE", "ET_REM \"earlier run\"", "ET_STP", "ET_VST"},
        sim::RecorderState::Finish,
