@@ -536,7 +536,12 @@ TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
  * missing; an empty name saves "tmp.trd") with a description and a user
  * name; overwrite 1 replaces an existing file. Waits until the server has
  * written it, or until the connection ends (RC_NOT_CONNECTED) or 120 s have
- * passed (RC_RESPONSE_TIMEOUT). A null pointer, an overwrite other than 0 or
+ * passed (RC_RESPONSE_TIMEOUT). The server does not answer a save it refuses
+ * (an existing name without overwrite, a name it cannot use): when it has
+ * neither confirmed the save nor left the finished state within the
+ * standard wait (1500 ms, the save sent once more, 1500 ms), the call
+ * returns RC_RESPONSE_TIMEOUT then, and the recording stays on the server
+ * to be saved under another name. A null pointer, an overwrite other than 0 or
  * 1, a name, description or user with a line feed, carriage return or double
  * quote, or a name too long for 255 characters, gives RC_WRONG_PARAMETER.
  */
