@@ -163,8 +163,9 @@ int SendRawCommand(std::string_view command) {
                          static_cast<long long>(command.size()));
     return RC_SEND_FAILED;
   }
-  if (!sockets.send.Send(command, "\n")) {
-    if (sockets.send.LastErrorWasRefusal()) NoteRefusedSend();
+  const bool sent = sockets.send.Send(command, "\n");
+  if (sockets.send.TakeRefusal()) NoteRefusedSend();
+  if (!sent) {
     logger.LogMask(log_mask::kErrors, "SendRawCommand - send error");
     return RC_SEND_FAILED;
   }

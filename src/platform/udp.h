@@ -9,6 +9,7 @@
 // gives the system error code of the last failure for the log.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -71,13 +72,18 @@ class UdpSocket {
   // The port the socket is bound to (useful after binding port 0).
   int LocalPort() const;
   int LastError() const { return lastError_; }
-  // True when the last failure was the peer's refusal: on a connected
-  // socket the system reports that nothing listens at the peer's port.
-  bool LastErrorWasRefusal() const;
+  // True once after a send on this connected socket learnt that the peer
+  // refused an earlier datagram (nothing listens at its port): the system
+  // reports that on the next send, which Send then repeats. The report is
+  // consumed. Safe beside concurrent sends.
+  bool TakeRefusal() {
+    return peerRefused_.load(std::memory_order_relaxed) && peerRefused_.exchange(false);
+  }
 
  private:
   int fd_ = -1;
   int lastError_ = 0;
+  std::atomic<bool> peerRefused_{false};
 };
 
 }  // namespace tiravo::platform

@@ -60,8 +60,6 @@ bool UdpSocket::SetReceiveBufferSize(int bytes) {
   return false;
 }
 
-bool UdpSocket::LastErrorWasRefusal() const { return lastError_ == ECONNREFUSED; }
-
 bool UdpSocket::Send(std::string_view first, std::string_view second) {
   iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                     {const_cast<char*>(second.data()), second.size()}};
@@ -78,6 +76,7 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
     // unreachable" on the next send, which then did not go out: try once more.
     if (sent < 0 && errno == ECONNREFUSED && !staleErrorCleared) {
       staleErrorCleared = true;
+      peerRefused_ = true;
       continue;
     }
     lastError_ = sent < 0 ? errno : EMSGSIZE;
