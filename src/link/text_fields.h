@@ -43,6 +43,10 @@ std::string_view TokenAt(std::string_view text, std::size_t index,
 std::size_t SplitTokens(std::string_view text, std::span<std::string_view> out,
                         std::string_view separators = kTokenSeparators);
 
+// Whether the token is a plain decimal number: one or more digits and
+// nothing else (no sign, no fraction).
+bool IsDecimalDigits(std::string_view token);
+
 // Plain decimal conversion, as atoi reads: an optional sign and the leading
 // digits; anything else reads 0. Values beyond the type are clamped to its
 // limits instead of overflowing.
