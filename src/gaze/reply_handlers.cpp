@@ -5,6 +5,7 @@
 #include "core/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "link/calibration_parameters.h"
+#include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 
@@ -60,8 +61,13 @@ void HandlePing(std::string_view) {
 
 void HandleSampleRate(std::string_view text) {
   LogReceivedWithText("ET_SRT received ", text);
-  // Without a number the rate stays as it was; the reply still came.
+  // During the connect, without a number the rate stays as it was and the
+  // reply still came; afterwards only a positive whole number counts.
   std::string_view rate = TokenAt(text, 1);
+  if (IgnoredOnceEstablished(IsDecimalDigits(rate) && ParseInt(rate) > 0,
+                             "ET_SRT received without a rate: ignored")) {
+    return;
+  }
   if (!rate.empty()) State().tracker.sampleRate = ParseInt(rate);
   Replies().frameRate.Set();
 }

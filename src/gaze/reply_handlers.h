@@ -15,7 +15,8 @@ void HandlePlainReply(PlainReply reply);
 // "ET_PNG": the server answers; counts as connected while the receive loop
 // runs.
 void HandlePing(std::string_view text);
-// "ET_SRT <rate>": the sample rate.
+// "ET_SRT <rate>": the sample rate; once established, a reply without a
+// positive whole number is ignored.
 void HandleSampleRate(std::string_view text);
 // "ET_PDI": the precision was set.
 void HandlePrecision(std::string_view text);

@@ -56,8 +56,10 @@ void GeometryState::HandleReply(std::string_view text) {
       data_.calibrationPoints[i] = {i, ParseInt(x), ParseInt(y)};
       if (monitor) {
         logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: i: ", static_cast<long long>(i));
-        logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: x: ", static_cast<long long>(ParseInt(x)));
-        logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: y: ", static_cast<long long>(ParseInt(y)));
+        logger.LogCategoryNumber(debug,
+                                 "DEBUG_LYN_GEOMETRY: x: ", static_cast<long long>(ParseInt(x)));
+        logger.LogCategoryNumber(debug,
+                                 "DEBUG_LYN_GEOMETRY: y: ", static_cast<long long>(ParseInt(y)));
       }
     }
     events_.points.Set();
@@ -81,7 +83,10 @@ void GeometryState::HandleReply(std::string_view text) {
     Tokenizer tokens(text);
     tokens.Skip(3);
     const int count = ParseInt(tokens.Next());
-    for (int i = 0; i < count; ++i) {
+    // Each reply carries the whole list and replaces the one before, so
+    // that repeated or unasked replies never add up.
+    data_.profileList.clear();
+    for (int i = 0; i < count && data_.profileList.size() < kMaxGeometryProfiles; ++i) {
       std::string_view name = tokens.Next();
       if (name.empty()) break;
       data_.profileList.emplace_back(name);

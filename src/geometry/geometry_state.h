@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ struct GeometryCalibrationPoint {
 };
 
 inline constexpr int kMaxGeometryCalibrationPoints = 13;
+// A server keeps a handful of profiles; names of a list reply beyond this
+// many are dropped.
+inline constexpr std::size_t kMaxGeometryProfiles = 100;
 
 struct GeometryReplyEvents {
   platform::Event mode;

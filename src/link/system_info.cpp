@@ -20,11 +20,26 @@ void HandleSerialReply(std::string_view text) {
   Replies().serial.Set();
 }
 
+// "<major>.<minor>.<build>": three plain decimal numbers, the major one
+// above 0, as the server itself counts (before the NOX origin).
+bool IsWellFormedVersion(std::string_view version) {
+  std::array<std::string_view, 4> parts{};
+  if (SplitTokens(version, parts, ".") != 3) return false;
+  // Two dots exactly: the tokenizer would pass over an empty part.
+  if (std::count(version.begin(), version.end(), '.') != 2) return false;
+  if (!std::all_of(parts.begin(), parts.begin() + 3, IsDecimalDigits)) return false;
+  return ParseInt(parts[0]) > 0;
+}
+
 void HandleVersionReply(std::string_view text) {
   Logger().LogMask(log_mask::kReceived, "ET_INF ver received");
   // "ET_INF <major>.<minor>.<build>"; a missing part reads 0 so that the
   // three numbers always belong to the same version.
   std::string_view version = TokenAt(text, 1);
+  if (IgnoredOnceEstablished(IsWellFormedVersion(version),
+                             "ET_INF ver received without a version: ignored")) {
+    return;
+  }
   if (!version.empty()) {
     std::array<std::string_view, 3> parts{};
     SplitTokens(version, parts, ".");
@@ -68,24 +83,32 @@ void StoreLynKind(std::string_view text, TrackerInformation& tracker) {
 
 void HandleDeviceReply(std::string_view text) {
   Logger().LogMask(log_mask::kReceived, "ET_INF dev received");
+  const bool lyn = Contains(text, "LYN");
+  const auto* found =
+      lyn ? std::end(kDeviceWords)
+          : std::find_if(std::begin(kDeviceWords), std::end(kDeviceWords),
+                         [text](const DeviceWord& d) { return Contains(text, d.word); });
+  const bool named = lyn || found != std::end(kDeviceWords);
+  if (IgnoredOnceEstablished(named, "ET_INF dev received without a device: ignored")) return;
   TrackerInformation& tracker = State().tracker;
-  if (Contains(text, "LYN")) {
+  if (lyn) {
     StoreLynKind(text, tracker);
+  } else if (named) {
+    tracker.deviceKind = found->kind;
   } else {
-    const auto* found =
-        std::find_if(std::begin(kDeviceWords), std::end(kDeviceWords),
-                     [text](const DeviceWord& d) { return Contains(text, d.word); });
-    if (found != std::end(kDeviceWords)) {
-      tracker.deviceKind = found->kind;
-    } else {
-      tracker.deviceKind = device_kind::kNone;
-      Logger().LogMask(log_mask::kErrors, "No Device found");
-    }
+    tracker.deviceKind = device_kind::kNone;
+    Logger().LogMask(log_mask::kErrors, "No Device found");
   }
   Replies().device.Set();
 }
 
 }  // namespace
+
+bool IgnoredOnceEstablished(bool wellFormed, std::string_view complaint) {
+  if (wellFormed || State().established != 1) return false;
+  Logger().LogMask(log_mask::kErrors, complaint);
+  return true;
+}
 
 void SerialNumberStore::Store(std::string_view text) {
   std::size_t length = std::min(text.size(), kMaxLength);

@@ -52,8 +52,18 @@ class SerialNumberStore {
 // value across connections.
 SerialNumberStore& SerialNumber();
 
+// What the connect's questions learnt (device kind, version, sample rate)
+// may be changed later only by a well-formed reply: once the connection is
+// established, a reply that is not (`wellFormed` false) is logged under the
+// error mask with `complaint` and must change nothing, not even set its
+// event. Returns whether the caller must ignore the reply. During the
+// connect every reply counts as it comes.
+bool IgnoredOnceEstablished(bool wellFormed, std::string_view complaint);
+
 // Handler of the "ET_INF" replies: serial, version or device reply by what
-// the text contains. Stores what the reply carries and sets its event.
+// the text contains. Stores what the reply carries and sets its event; once
+// established, a device reply that names no device and a version reply
+// that is not "<major>.<minor>.<build>" (major above 0) are ignored.
 void HandleSystemInfo(std::string_view text);
 
 }  // namespace tiravo

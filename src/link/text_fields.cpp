@@ -1,10 +1,70 @@
 #include "link/text_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace tiravo {
+namespace {
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) {
+  return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+char Lower(char c) { return static_cast<char>(c | 0x20); }
+
+// "0x" followed by a hexadecimal mantissa ("0x1A", "0x.8p1"): strtod reads
+// such a number as hexadecimal; a bare "0x" reads as the 0 before the x.
+bool HasHexPrefix(const char* first, const char* last) {
+  if (last - first < 3 || first[0] != '0' || Lower(first[1]) != 'x') return false;
+  if (IsHexDigit(first[2])) return true;
+  return first[2] == '.' && last - first > 3 && IsHexDigit(first[3]);
+}
+
+// Whether the number that from_chars found out of range in `number` (the
+// characters it consumed: mantissa, optional exponent, no sign) is too
+// large rather than too small. Only the sign of its order of magnitude
+// matters, as a number out of range is far from 1 either way.
+bool IsTooLarge(std::string_view number, bool hex) {
+  const std::int64_t digitScale = hex ? 4 : 1;  // exponent units per digit
+  const char exponentMark = hex ? 'p' : 'e';
+  auto isDigit = hex ? IsHexDigit : IsDecimalDigit;
+  std::int64_t magnitude = 0;
+  bool significant = false;
+  std::size_t i = 0;
+  for (; i < number.size() && isDigit(number[i]); ++i) {
+    significant = significant || number[i] != '0';
+    if (significant) magnitude += digitScale;
+  }
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && isDigit(number[i]); ++i) {
+      if (significant) continue;
+      if (number[i] == '0') {
+        magnitude -= digitScale;
+      } else {
+        significant = true;
+      }
+    }
+  }
+  if (i < number.size() && Lower(number[i]) == exponentMark) {
+    ++i;
+    bool negative = false;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    // Far beyond any digit count of a datagram: clamped, never overflowing.
+    constexpr std::int64_t kExponentLimit = std::int64_t{1} << 40;
+    std::int64_t exponent = 0;
+    for (; i < number.size() && IsDecimalDigit(number[i]); ++i) {
+      exponent = std::min(exponent * 10 + (number[i] - '0'), kExponentLimit);
+    }
+    magnitude += negative ? -exponent : exponent;
+  }
+  return magnitude > 0;
+}
+
+}  // namespace
 
 std::string_view Tokenizer::Next() {
   std::size_t start = rest_.find_first_not_of(separators_);
@@ -44,13 +104,17 @@ std::size_t SplitTokens(std::string_view text, std::span<std::string_view> out,
   return count;
 }
 
+bool IsDecimalDigits(std::string_view token) {
+  return !token.empty() && std::all_of(token.begin(), token.end(), IsDecimalDigit);
+}
+
 std::int64_t ParseInt64(std::string_view token) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   std::size_t i = 0;
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
   std::int64_t value = 0;
-  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+  for (; i < token.size() && IsDecimalDigit(token[i]); ++i) {
     int digit = token[i] - '0';
     if (value > (kMax - digit) / 10)
       return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
@@ -69,16 +133,28 @@ int ParseInt(std::string_view token) {
 double ParseDouble(std::string_view token) {
   const char* first = token.data();
   const char* last = first + token.size();
-  if (first != last && *first == '+') ++first;  // from_chars takes no plus sign
-  double value = 0.0;
-  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
-    // Too large or too small for a double: the nearest finite reading.
-    return (first != last && *first == '-') ? -std::numeric_limits<double>::max()
-                                            : std::numeric_limits<double>::max();
+  // The sign is read here: from_chars takes no plus sign, and a second
+  // sign ("+-1", "--1") is no number.
+  bool negative = false;
+  if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
+  if (first != last && (*first == '+' || *first == '-')) return 0.0;
+  std::chars_format format = std::chars_format::general;
+  if (first != last && *first == '0' && HasHexPrefix(first, last)) {
+    first += 2;
+    format = std::chars_format::hex;
   }
-  if (error != std::errc() || !std::isfinite(value)) return 0.0;
-  return value;
+  double value = 0.0;
+  auto [end, error] = std::from_chars(first, last, value, format);
+  if (error == std::errc::result_out_of_range) {
+    // Rounded to infinity or to zero, as strtod gives it.
+    const bool hex = format == std::chars_format::hex;
+    value = IsTooLarge({first, static_cast<std::size_t>(end - first)}, hex)
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
+  } else if (error != std::errc()) {
+    return 0.0;
+  }
+  return negative ? -value : value;
 }
 
 int TruncateToInt(double value) {

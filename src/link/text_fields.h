@@ -43,17 +43,26 @@ std::string_view TokenAt(std::string_view text, std::size_t index,
 std::size_t SplitTokens(std::string_view text, std::span<std::string_view> out,
                         std::string_view separators = kTokenSeparators);
 
+// Whether the token is a plain decimal number: one or more digits and
+// nothing else (no sign, no fraction).
+bool IsDecimalDigits(std::string_view token);
+
 // Plain decimal conversion, as atoi reads: an optional sign and the leading
 // digits; anything else reads 0. Values beyond the type are clamped to its
 // limits instead of overflowing.
 int ParseInt(std::string_view token);
 std::int64_t ParseInt64(std::string_view token);
-// A decimal number with optional fraction and exponent, as strtod reads the
-// leading part of the token; 0 when there is none. Never infinite or NaN.
+// The leading number of the token as strtod reads it in the C locale,
+// whatever the process locale: an optional sign, then a decimal number with
+// optional fraction and exponent, a hexadecimal one after "0x", or "inf",
+// "infinity" or "nan" in any case. Magnitudes beyond a double give
+// infinity, those below its smallest denormal zero, each with its sign.
+// 0 when the token does not start with a number (leading blanks included).
 double ParseDouble(std::string_view token);
 
 // A number truncated towards zero to an int, clamped to the int's limits
-// (a plain cast of an out-of-range double is undefined); NaN reads 0.
+// (a plain cast of an out-of-range double is undefined): infinities give
+// the limits, NaN reads 0.
 int TruncateToInt(double value);
 
 }  // namespace tiravo

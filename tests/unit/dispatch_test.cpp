@@ -16,6 +16,7 @@
 #include "link/calibration_parameters.h"
 #include "link/reply_events.h"
 #include "link/system_info.h"
+#include "link/text_fields.h"
 #include "log/api_logger.h"
 #include "log_file.h"
 #include "temp_dir.h"
@@ -65,6 +66,7 @@ class DispatchTest : public ::testing::Test {
     State().ResetTrackerInformation();
     State().collectorRunning = 1;
     State().connected = 0;
+    State().established = 0;
     PendingPayloads().eyeImagePacketSize = 0;
     PendingPayloads().sceneVideoPacketSize = 0;
     TakeSetEvents();
@@ -318,6 +320,75 @@ TEST_F(DispatchTest, VersionRepliesAndTheNoxMajorNumber) {
   Dispatch("ET_INF.");
   EXPECT_EQ(State().tracker.serverMajorVersion, 1);
   EXPECT_EQ(TakeSetEvents(), Names{"version"});
+}
+
+TEST_F(DispatchTest, OnceEstablishedOnlyWellFormedRepliesChangeTheConnectsAnswers) {
+  struct Tracker {
+    int kind, subKind, major, minor, build, rate;
+    bool operator==(const Tracker&) const = default;
+  };
+  const Tracker connected{1, 2, 2, 11, 3, 500};
+  struct Case {
+    std::string_view text;
+    std::string_view event;  // empty: ignored, with the log line below
+    Tracker after;
+  };
+  constexpr std::string_view kNoDevice = "ET_INF dev received without a device: ignored";
+  constexpr std::string_view kNoVersion = "ET_INF ver received without a version: ignored";
+  constexpr std::string_view kNoRate = "ET_SRT received without a rate: ignored";
+  const Case cases[] = {
+      {"ET_INF", "", connected},
+      {"ET_INF Unknown", "", connected},
+      {"ET_INF dev", "", connected},
+      {"ET_INF NOX", "device", {6, 2, 2, 11, 3, 500}},
+      {"ET_INF LYN OEM", "device", {2, 4, 2, 11, 3, 500}},
+      {"ET_INF 0.0.0", "", connected},
+      {"ET_INF -1.2.3", "", connected},
+      {"ET_INF 2.10", "", connected},
+      {"ET_INF 2.10.", "", connected},
+      {"ET_INF 2..10.1", "", connected},
+      {"ET_INF 2.11.3.4", "", connected},
+      {"ET_INF 1.x.-4", "", connected},
+      {"ET_INF 2.11.3b", "", connected},
+      {"ET_INF.", "", connected},
+      {"ET_INF 3.0.12", "version", {1, 2, 3, 0, 12, 500}},
+      {"ET_SRT", "", connected},
+      {"ET_SRT nan", "", connected},
+      {"ET_SRT 0", "", connected},
+      {"ET_SRT -250", "", connected},
+      {"ET_SRT +250", "", connected},
+      {"ET_SRT 250Hz", "", connected},
+      {"ET_SRT 1e-400", "", connected},
+      {"ET_SRT 250", "frameRate", {1, 2, 2, 11, 3, 250}},
+  };
+  for (const Case& c : cases) {
+    TrackerInformation& tracker = State().tracker;
+    tracker.deviceKind = connected.kind;
+    tracker.deviceSubKind = connected.subKind;
+    tracker.serverMajorVersion = connected.major;
+    tracker.serverMinorVersion = connected.minor;
+    tracker.serverBuildNumber = connected.build;
+    tracker.sampleRate = connected.rate;
+    State().established = 1;
+    const std::size_t logged = LogTexts().size();
+    Dispatch(c.text);
+    const Tracker after{tracker.deviceKind,         tracker.deviceSubKind,
+                        tracker.serverMajorVersion, tracker.serverMinorVersion,
+                        tracker.serverBuildNumber,  tracker.sampleRate};
+    EXPECT_TRUE(after == c.after) << c.text;
+    const Names set = TakeSetEvents();
+    const Names lines = LogTexts();
+    ASSERT_EQ(lines.size(), logged + (c.event.empty() ? 2 : 1)) << c.text;
+    if (c.event.empty()) {
+      EXPECT_TRUE(set.empty()) << c.text;
+      const std::string_view complaint = Contains(c.text, "ET_SRT") ? kNoRate
+                                         : Contains(c.text, ".")    ? kNoVersion
+                                                                    : kNoDevice;
+      EXPECT_EQ(lines.back(), complaint) << c.text;
+    } else {
+      EXPECT_EQ(set, Names{std::string(c.event)}) << c.text;
+    }
+  }
 }
 
 TEST_F(DispatchTest, SerialRepliesStoreAtMost63Characters) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,16 +50,24 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 void ExpectSameRecord(const RawSampleRecord& actual, const RawSampleRecord& expected) {
   EXPECT_EQ(actual.timestamp, expected.timestamp);
   EXPECT_EQ(actual.planeNumber, expected.planeNumber);
-  const auto eye = [](const char* side, const RawEyeValues& a, const RawEyeValues& e) {
+  // NaN is a value the server may send: expected NaN matches NaN.
+  const auto same = [](double a, double e) {
+    if (std::isnan(e)) {
+      EXPECT_TRUE(std::isnan(a)) << a;
+    } else {
+      EXPECT_DOUBLE_EQ(a, e);
+    }
+  };
+  const auto eye = [&same](const char* side, const RawEyeValues& a, const RawEyeValues& e) {
     SCOPED_TRACE(side);
-    EXPECT_DOUBLE_EQ(a.gazeX, e.gazeX);
-    EXPECT_DOUBLE_EQ(a.gazeY, e.gazeY);
-    EXPECT_DOUBLE_EQ(a.diameter, e.diameter);
-    EXPECT_DOUBLE_EQ(a.eyePositionX, e.eyePositionX);
-    EXPECT_DOUBLE_EQ(a.eyePositionY, e.eyePositionY);
-    EXPECT_DOUBLE_EQ(a.eyePositionZ, e.eyePositionZ);
-    EXPECT_DOUBLE_EQ(a.pupilPositionX, e.pupilPositionX);
-    EXPECT_DOUBLE_EQ(a.pupilPositionY, e.pupilPositionY);
+    same(a.gazeX, e.gazeX);
+    same(a.gazeY, e.gazeY);
+    same(a.diameter, e.diameter);
+    same(a.eyePositionX, e.eyePositionX);
+    same(a.eyePositionY, e.eyePositionY);
+    same(a.eyePositionZ, e.eyePositionZ);
+    same(a.pupilPositionX, e.pupilPositionX);
+    same(a.pupilPositionY, e.pupilPositionY);
   };
   eye("left", actual.leftEye, expected.leftEye);
   eye("right", actual.rightEye, expected.rightEye);
@@ -199,6 +209,14 @@ const std::vector<DecodeCase>& DecodeCases() {
          r.leftEye.gazeX = 1.5;
          r.leftEye.gazeY = 0.0;
          r.leftEye.diameter = 3;
+       }},
+      {"NanInfinityAndUnderflowReadAsTheyStand", device_kind::kQuova, kCurrent,
+       "ET_SPL 77 l nan -Infinity 1e-400 4", Result::kStored,
+       [](RawSampleRecord& r) {
+         r.timestamp = 77;
+         r.leftEye.gazeX = std::numeric_limits<double>::quiet_NaN();
+         r.leftEye.gazeY = -std::numeric_limits<double>::infinity();
+         r.leftEye.diameter = 0.0;
        }},
       {"TimestampZeroIsRejected", device_kind::kLyn, kCurrent, "ET_SPL 0 l 1 2 3 4 5 6 7 8 9 1",
        Result::kBadTimestamp, nullptr},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -31,13 +33,95 @@ TEST(TextFields, NumbersReadLikeTheCLibraryButClamped) {
   EXPECT_EQ(ParseInt("-99999999999"), std::numeric_limits<int>::min());
   EXPECT_EQ(ParseInt64("9007199254740993"), 9007199254740993LL);
   EXPECT_EQ(ParseInt64("999999999999999999999"), std::numeric_limits<int64_t>::max());
-  EXPECT_DOUBLE_EQ(ParseDouble("512.25px"), 512.25);
-  EXPECT_DOUBLE_EQ(ParseDouble("-1"), -1.0);
-  EXPECT_DOUBLE_EQ(ParseDouble("1e3"), 1000.0);
-  EXPECT_DOUBLE_EQ(ParseDouble("nan"), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDouble("inf"), 0.0);
-  EXPECT_DOUBLE_EQ(ParseDouble("1e999"), std::numeric_limits<double>::max());
-  EXPECT_DOUBLE_EQ(ParseDouble("abc"), 0.0);
+}
+
+TEST(TextFields, DecimalsReadAsStrtodReadsThem) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kDenormalMin = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    std::string_view token;
+    double expected;  // compared with its sign, NaN as NaN
+  };
+  const Case cases[] = {
+      {"512.25", 512.25},
+      {"-1", -1.0},
+      {"+7.5", 7.5},
+      {".5", 0.5},
+      {"1e3", 1000.0},
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"-0", -0.0},
+      {"0", 0.0},
+      // Underflow: zero or the denormal that strtod rounds to.
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1e-320", 1e-320},
+      {"4.9e-324", kDenormalMin},
+      {"2e-324", 0.0},
+      {"0.00000000001e-315", 0.0},
+      // Overflow: infinity with its sign.
+      {"1e309", kInf},
+      {"-1e309", -kInf},
+      {"1.7976931348623159e308", kInf},
+      {"100000000000000000000e300", kInf},
+      {"0.0000000001e318", 1e308},
+      {"nan", kNan},
+      {"NaN", kNan},
+      {"-nan", -kNan},
+      {"nan(123)", kNan},
+      {"inf", kInf},
+      {"-inf", -kInf},
+      {"Infinity", kInf},
+      {"INFINITY", kInf},
+      {"+inf", kInf},
+      // Hexadecimal, with the binary exponent, beyond the range too.
+      {"0x10", 16.0},
+      {"-0x1.8p1", -3.0},
+      {"0X.8", 0.5},
+      {"0x1p-1080", 0.0},
+      {"-0x1p-1080", -0.0},
+      {"0x1p1024", kInf},
+      {"0x", 0.0},
+      {"0xg", 0.0},
+      // The leading number only; anything else reads 0.
+      {"512.25px", 512.25},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {"infinite", kInf},
+      {"nanx", kNan},
+      {"abc", 0.0},
+      {"", 0.0},
+      {"-", 0.0},
+      {"+-1", 0.0},
+      {"--1", 0.0},
+      {"e5", 0.0},
+  };
+  for (const Case& c : cases) {
+    const double value = ParseDouble(c.token);
+    const std::string token(c.token);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(value)) << token << " read " << value;
+    } else {
+      EXPECT_EQ(value, c.expected) << token;
+    }
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected)) << token;
+    // The C library in the C locale agrees on every case.
+    const double reference = std::strtod(token.c_str(), nullptr);
+    EXPECT_TRUE(value == reference || (std::isnan(value) && std::isnan(reference))) << token;
+  }
+  // A token never starts with a separator, but strtod would skip more.
+  EXPECT_EQ(ParseDouble("\r5"), 0.0);
+}
+
+TEST(TextFields, DecimalsEndInIntegersClamped) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(TruncateToInt(-2.9), -2);
+  EXPECT_EQ(TruncateToInt(2.9), 2);
+  EXPECT_EQ(TruncateToInt(1e300), std::numeric_limits<int>::max());
+  EXPECT_EQ(TruncateToInt(kInf), std::numeric_limits<int>::max());
+  EXPECT_EQ(TruncateToInt(-kInf), std::numeric_limits<int>::min());
+  EXPECT_EQ(TruncateToInt(std::numeric_limits<double>::quiet_NaN()), 0);
+  EXPECT_EQ(TruncateToInt(ParseDouble("-nan")), 0);
 }
 
 }  // namespace
