@@ -45,6 +45,15 @@ class RecordingThreads : public RecordingSimulatorTest {
     ConnectTo(device, version, config);
   }
 
+  // Connects to a LYN simulator, saves a recording as `name`, and records
+  // again: a save of the new recording under that name is refused.
+  void ConnectAndRecordUnderATakenName(const char* name) {
+    ConnectWithDataFolder(DeviceKind::Lyn);
+    RecordSomething();
+    ASSERT_EQ(tr_SaveData(name, "", "", 0), RC_SUCCESS);
+    RecordSomething();
+  }
+
   // Records briefly and stops, so that the recorder holds data to save.
   void RecordSomething() {
     ASSERT_EQ(tr_StartRecording(), RC_SUCCESS);
@@ -330,10 +339,7 @@ TEST_F(RecordingThreads, UnknownDeviceIsRefusedButTakesRemarks) {
 // tr_Disconnect from another thread ends a save the server never finishes:
 // here it refuses to overwrite an existing file and keeps the recording.
 TEST_F(RecordingThreads, DisconnectEndsAWaitForASaveThatNeverEnds) {
-  ConnectWithDataFolder(DeviceKind::Lyn);
-  RecordSomething();
-  ASSERT_EQ(tr_SaveData("kept", "", "", 0), RC_SUCCESS);
-  RecordSomething();
+  ConnectAndRecordUnderATakenName("kept");
   const std::size_t mark = Mark();
   std::thread disconnector([this, mark] {
     simulator().waitForReceived([](const sim::ReceivedDatagram& d) { return d.word() == "ET_SAV"; },
@@ -352,10 +358,7 @@ TEST_F(RecordingThreads, DisconnectEndsAWaitForASaveThatNeverEnds) {
 // overwrite): the call ends after the standard wait, the save re-sent once,
 // and the recording is still there to be saved under another name.
 TEST_F(RecordingThreads, RefusedSaveReturns131AfterTheStandardWait) {
-  ConnectWithDataFolder(DeviceKind::Lyn);
-  RecordSomething();
-  ASSERT_EQ(tr_SaveData("taken", "", "", 0), RC_SUCCESS);
-  RecordSomething();
+  ConnectAndRecordUnderATakenName("taken");
   const std::size_t mark = Mark();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(tr_SaveData("taken", "", "", 0), RC_RESPONSE_TIMEOUT);
