@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
 #include "log/api_logger.h"

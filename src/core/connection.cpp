@@ -6,8 +6,8 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
+#include "core/connection_threads.h"
 #include "core/device_streams.h"
-#include "core/library_state.h"
 #include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
@@ -18,6 +18,7 @@
 #include "log/api_logger.h"
 #include "platform/host_addresses.h"
 #include "server/application_manager.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {

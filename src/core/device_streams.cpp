@@ -1,7 +1,7 @@
 #include "core/device_streams.h"
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "gaze/fixation_events.h"
 #include "geometry/geometry_requests.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
@@ -9,6 +9,7 @@
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "recording/binocular_mode.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -33,11 +34,6 @@ void QueryHeadBox() {
 }
 
 }  // namespace
-
-EventDetectionParameters& EventDetection() {
-  static EventDetectionParameters parameters;
-  return parameters;
-}
 
 int StartDataStreaming(int deviceKind) {
   if (State().switches.rawDataStreaming != 1) return 0;

@@ -8,14 +8,6 @@
 
 namespace tiravo {
 
-// The two fixation-detection parameters passed to the server unchanged;
-// they live as long as the library (not reset at disconnect).
-struct EventDetectionParameters {
-  std::atomic<int> minDuration{80};
-  std::atomic<int> maxDispersion{100};
-};
-EventDetectionParameters& EventDetection();
-
 // Sample format and "ET_STR" when raw data streaming is on; 0 when it is
 // off, else RC_SUCCESS or the failed send's code.
 int StartDataStreaming(int deviceKind);

@@ -7,19 +7,23 @@
 #include "core/library.h"
 
 #include "core/connection.h"
+#include "core/connection_threads.h"
 #include "core/device_streams.h"
-#include "core/library_state.h"
+#include "gaze/dispatch.h"
+#include "gaze/fixation_events.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "gaze/source_filter.h"
 #include "geometry/geometry_state.h"
 #include "link/calibration_parameters.h"
+#include "link/internal_commands.h"
 #include "link/reply_events.h"
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "recording/binocular_mode.h"
 #include "server/application_manager.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
@@ -32,6 +36,28 @@ LibraryState& State() {
   static LibraryState state;
   return state;
 }
+
+namespace {
+
+// The hooks through which modules below the lifecycle reach it or the
+// feature modules above them, so that every include runs downwards.
+void InstallHooks() {
+  InstallStreamActions({
+      .startEyeImages = StartEyeImageStream,
+      .stopEyeImages = StopEyeImageStream,
+      .startSceneVideo = StartSceneVideoStream,
+      .stopSceneVideo = StopSceneVideoStream,
+      .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
+      .stopSamples = [](int) { StopDataStreaming(); },
+      .startEvents = [](int) { StartEventStreaming(); },
+      .stopEvents = [](int) { StopEventStreaming(); },
+  });
+  State().disconnect = Disconnect;
+  InstallWordHandler("ET_BIN", TextOnly<HandleBinocularMode>);
+  InstallWordHandler("ET_SRP", TextOnly<HandleGeometryReply>);
+}
+
+}  // namespace
 
 void OnProcessAttach() {
   // The logger first: its clock is the time base of every log line.
@@ -48,6 +74,7 @@ void OnProcessAttach() {
   HeadBox();
   PendingPayloads();
   CalibrationSettings();
+  InstallHooks();
 }
 
 void OnProcessDetach() {

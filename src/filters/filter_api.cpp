@@ -4,7 +4,7 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "filters/filter_chain.h"
 #include "filters/filter_configuration.h"
 

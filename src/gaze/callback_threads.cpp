@@ -10,7 +10,7 @@
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "calibration/calibration_signals.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/fixation_events.h"
 #include "gaze/latest_record.h"
 #include "gaze/samples.h"

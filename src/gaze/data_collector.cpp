@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/source_filter.h"
 #include "link/server_watch.h"

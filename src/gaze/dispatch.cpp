@@ -1,28 +1,23 @@
 #include "gaze/dispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-#include "core/library_state.h"
 #include "gaze/fixation_events.h"
 #include "gaze/reply_handlers.h"
 #include "gaze/samples.h"
-#include "geometry/geometry_state.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
-#include "recording/binocular_mode.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
 
-// The handler of a word whose feature is not built yet: the datagram is
-// taken (so no later word of the table sees it) and nothing happens.
+// The handler of a word whose feature is not built yet, or whose module
+// installs its handler at load: the datagram is taken (so no later word of
+// the table sees it) and nothing happens.
 void ConsumeDatagram(std::string_view, std::size_t) {}
-
-template <void (*Handler)(std::string_view)>
-void TextOnly(std::string_view text, std::size_t) {
-  Handler(text);
-}
 
 template <PlainReply Reply>
 void Plain(std::string_view, std::size_t) {
@@ -53,7 +48,7 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_PDI", TextOnly<HandlePrecision>},
     {"ET_GST", TextOnly<HandleTrackingState>},
     {"ET_QRS", TextOnly<HandleRecorderState>},
-    {"ET_BIN", TextOnly<HandleBinocularMode>},
+    {"ET_BIN", ConsumeDatagram},  // binocular mode: installed by device settings
     {"ET_PHP", TextOnly<HandleHighPerformance>},
     {"ET_REC", Plain<PlainReply::kStartRecording>},
     {"ET_VRE", Plain<PlainReply::kStartVideoRecording>},
@@ -67,11 +62,35 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_VCL", Plain<PlainReply::kClearVideoBuffer>},
     {"ET_SAC", Plain<PlainReply::kSaveCalibration>},
     {"ET_LOC", Plain<PlainReply::kLoadCalibration>},
-    {"ET_SRP", TextOnly<HandleGeometryReply>},
+    {"ET_SRP", ConsumeDatagram},  // geometry reply: installed by geometry profiles
     {"ET_CPA", TextOnly<HandleCalibrationParameter>},
 }};
 
+// What runs for each word: the table's handler until a module installs
+// its own. Read once per datagram.
+struct InstalledHandlers {
+  std::array<std::atomic<TextHandler>, kDispatchTable.size()> handlers;
+  InstalledHandlers() {
+    for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i] = kDispatchTable[i].handler;
+  }
+};
+
+InstalledHandlers& Installed() {
+  static InstalledHandlers installed;
+  return installed;
+}
+
 }  // namespace
+
+bool InstallWordHandler(std::string_view word, TextHandler handler) {
+  for (std::size_t i = 0; i < kDispatchTable.size(); ++i) {
+    if (kDispatchTable[i].word == word) {
+      Installed().handlers[i] = handler != nullptr ? handler : kDispatchTable[i].handler;
+      return true;
+    }
+  }
+  return false;
+}
 
 void DatagramBuffers::Clear() {
   std::memset(raw.data(), 0, rawUsed_);
@@ -114,7 +133,10 @@ void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
   buffers.NoteText(textLength);
 
   const std::string_view text(buffers.text.data(), textLength);
-  if (const DispatchEntry* entry = FindDispatchEntry(text)) entry->handler(text, length);
+  if (const DispatchEntry* entry = FindDispatchEntry(text)) {
+    const auto index = static_cast<std::size_t>(entry - kDispatchTable.data());
+    Installed().handlers[index].load(std::memory_order_relaxed)(text, length);
+  }
 }
 
 }  // namespace tiravo

@@ -44,10 +44,23 @@ struct DatagramBuffers {
 // the text buffer) and the datagram's length.
 using TextHandler = void (*)(std::string_view text, std::size_t datagramLength);
 
+// Adapts a handler that needs only the text.
+template <void (*Handler)(std::string_view)>
+void TextOnly(std::string_view text, std::size_t) {
+  Handler(text);
+}
+
 struct DispatchEntry {
   std::string_view word;
-  TextHandler handler;
+  TextHandler handler;  // until a module installs its own
 };
+
+// Installs the handler of a word whose feature lives in a module above the
+// receive loop (device settings, geometry, and later calibration and the
+// images): the lifecycle installs them when the library is loaded, so that
+// the receive loop includes none of those modules. Null restores the
+// table's handler. False for a word that is not in the table.
+bool InstallWordHandler(std::string_view word, TextHandler handler);
 
 // The 38 words in the order they are tested.
 std::span<const DispatchEntry> DispatchTable();

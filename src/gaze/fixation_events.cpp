@@ -4,8 +4,7 @@
 #include <tuple>
 
 #include "api/api_guard.h"
-#include "core/device_streams.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/sample_hooks.h"
 #include "link/command_formats.h"
 #include "link/text_fields.h"
@@ -13,6 +12,12 @@
 #include "log/api_logger.h"
 
 namespace tiravo {
+
+EventDetectionParameters& EventDetection() {
+  static EventDetectionParameters parameters;
+  return parameters;
+}
+
 namespace {
 
 // The event's tokens in order; remembers when the text ran out.

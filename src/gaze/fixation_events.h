@@ -7,6 +7,7 @@
 // own duration token is not used). Only the newest event is kept.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -14,6 +15,14 @@
 #include "gaze/latest_record.h"
 
 namespace tiravo {
+
+// The two fixation-detection parameters passed to the server unchanged;
+// they live as long as the library (not reset at disconnect).
+struct EventDetectionParameters {
+  std::atomic<int> minDuration{80};
+  std::atomic<int> maxDispersion{100};
+};
+EventDetectionParameters& EventDetection();
 
 // The decoders; RC_SUCCESS, or kEventTooFewTokens when the datagram ends
 // before its last token (`event` is then untouched). Pure functions.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "link/calibration_parameters.h"
 #include "link/system_info.h"

@@ -5,7 +5,7 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "platform/sync.h"
 
 namespace tiravo {

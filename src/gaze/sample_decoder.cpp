@@ -1,6 +1,6 @@
 #include "gaze/sample_decoder.h"
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "api/api_guard.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "filters/filter_chain.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 

@@ -4,11 +4,10 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/device_streams.h"
-#include "core/library_state.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -26,25 +25,30 @@ void Confirm(std::string_view keyword, bool enable) {
   Logger().LogAny(std::string(keyword) + (enable ? " activated" : " deactivated"));
 }
 
+StreamActions& InstalledStreamActions() {
+  static StreamActions actions;
+  return actions;
+}
+
 // A functionality keyword: its switch and what enabling or disabling it
-// starts or stops.
+// starts or stops (members of the installed StreamActions).
 struct FunctionalityKeyword {
   std::string_view keyword;
   std::atomic<int> StreamSwitches::*flag;
-  void (*onEnable)(int deviceKind);
-  void (*onDisable)(int deviceKind);
+  void (*StreamActions::*onEnable)(int deviceKind);
+  void (*StreamActions::*onDisable)(int deviceKind);
 };
 
 constexpr FunctionalityKeyword kFunctionalityKeywords[] = {
-    {"EYEIMAGE_STREAMING", &StreamSwitches::eyeImageStreaming, StartEyeImageStream,
-     StopEyeImageStream},
-    {"SCENEVIDEO_STREAMING", &StreamSwitches::sceneVideoStreaming, StartSceneVideoStream,
-     StopSceneVideoStream},
+    {"EYEIMAGE_STREAMING", &StreamSwitches::eyeImageStreaming, &StreamActions::startEyeImages,
+     &StreamActions::stopEyeImages},
+    {"SCENEVIDEO_STREAMING", &StreamSwitches::sceneVideoStreaming, &StreamActions::startSceneVideo,
+     &StreamActions::stopSceneVideo},
     {"TRACKINGMONITOR_CALCULATION", &StreamSwitches::trackingMonitorCalculation, nullptr, nullptr},
-    {"RAW_DATA_STREAMING", &StreamSwitches::rawDataStreaming,
-     [](int deviceKind) { StartDataStreaming(deviceKind); }, [](int) { StopDataStreaming(); }},
-    {"EVENT_DATA_STREAMING", &StreamSwitches::eventDataStreaming,
-     [](int) { StartEventStreaming(); }, [](int) { StopEventStreaming(); }},
+    {"RAW_DATA_STREAMING", &StreamSwitches::rawDataStreaming, &StreamActions::startSamples,
+     &StreamActions::stopSamples},
+    {"EVENT_DATA_STREAMING", &StreamSwitches::eventDataStreaming, &StreamActions::startEvents,
+     &StreamActions::stopEvents},
     {"BLOCKING_CALIBRATION", &StreamSwitches::blockingCalibration, nullptr, nullptr},
     {"DATA_LISTENER", &StreamSwitches::dataListener, nullptr, nullptr},
     {"CUSTOM_VALIDATION", &StreamSwitches::customValidation, nullptr, nullptr},
@@ -63,6 +67,8 @@ constexpr TracingKeyword kTracingKeywords[] = {
 
 }  // namespace
 
+void InstallStreamActions(const StreamActions& actions) { InstalledStreamActions() = actions; }
+
 bool ReadFunctionalityCommand(std::string_view text) {
   // The colon after FUNCTIONALITY is not required.
   Switching switching = PrefixOf(text, "ENABLE API FUNCTIONALITY", "DISABLE API FUNCTIONALITY");
@@ -75,8 +81,10 @@ bool ReadFunctionalityCommand(std::string_view text) {
     Confirm(entry.keyword, enable);
     // The stream actions run also when not connected; their sends then fail.
     const int deviceKind = State().tracker.deviceKind;
-    if (enable && entry.onEnable) entry.onEnable(deviceKind);
-    if (!enable && entry.onDisable) entry.onDisable(deviceKind);
+    const auto action = enable ? entry.onEnable : entry.onDisable;
+    if (action != nullptr) {
+      if (void (*run)(int) = InstalledStreamActions().*action) run(deviceKind);
+    }
     if (enable && entry.flag == &StreamSwitches::customValidation) {
       if (Contains(text, "3x3x5")) switches.customValidation3x3x5 = 1;
       if (Contains(text, "4x4x2")) switches.customValidation4x4x2 = 1;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"

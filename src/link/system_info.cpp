@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"

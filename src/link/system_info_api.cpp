@@ -3,7 +3,7 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"

@@ -1,7 +1,7 @@
 #include "recording/binocular_mode.h"
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/text_fields.h"

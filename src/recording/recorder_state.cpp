@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/sample_clock.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"

@@ -1,11 +1,10 @@
 // tr_Quit: asks a connected server application to end, then disconnects.
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/connection.h"
-#include "core/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/transport.h"
+#include "state/library_state.h"
 
 using namespace tiravo;
 
@@ -14,7 +13,7 @@ extern "C" TR_EXPORT int TR_API tr_Quit(void) {
     if (State().connected != 1) return RC_NOT_CONNECTED;
     if (!IsVersionHigherOrEqualThan("2.8.7")) return RC_SERVER_VERSION_TOO_OLD;
     SendRawCommand(commands::Quit());  // the server may be gone before it could answer
-    Disconnect();
+    if (int (*disconnect)() = State().disconnect.load()) disconnect();
     return RC_SUCCESS;
   });
 }

@@ -1,7 +1,7 @@
 // tr_Start: starts a tracking server application on this computer.
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "log/api_logger.h"
 #include "server/application_manager.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "log/api_logger.h"
 #include "log_file.h"
 #include "platform/host_addresses.h"

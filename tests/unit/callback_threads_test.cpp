@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calibration/calibration_signals.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "platform/thread.h"
 
 extern "C" void tr_SetCalibrationCallback(CalibrationCallback callback);

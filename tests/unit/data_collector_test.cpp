@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/source_filter.h"
 #include "link/reply_events.h"
 #include "link/transport.h"

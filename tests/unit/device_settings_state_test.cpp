@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "recording/binocular_mode.h"
 #include "recording/stimulus_resolution.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "link/calibration_parameters.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "filters/filter_configuration.h"
 #include "gaze/samples.h"
 

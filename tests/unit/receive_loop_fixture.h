@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "link/transport.h"

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "recording/recorder_state.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "receive_loop_fixture.h"

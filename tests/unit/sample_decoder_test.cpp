@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "gaze/samples.h"
 #include "link/system_info.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "TiravoAPI.h"
-#include "core/library_state.h"
+#include "state/library_state.h"
 #include "link/reply_waits.h"
 #include "log/api_logger.h"
 #include "log_file.h"

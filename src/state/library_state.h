@@ -145,24 +145,16 @@ struct LibraryState {
   // it waits for this lock, so that it ends a connect waiting for the server.
   std::recursive_mutex connectionLock;
 
+  // tr_Disconnect's work (its start line, then the end of the connection),
+  // installed by the connection lifecycle when the library is loaded, for
+  // the modules below it that end a connection (tr_Quit).
+  std::atomic<int (*)()> disconnect{nullptr};
+
   platform::WorkerThread& thread(ThreadId id) { return threads[static_cast<size_t>(id)]; }
   void ResetTrackerInformation();
 };
 
 // The one state of the library, created when the library is loaded.
 LibraryState& State();
-
-// Ends every thread of the library: sets the disconnect signal, joins each
-// thread in ThreadId order, and clears the signal again. Used by
-// disconnect. A thread that calls it from inside a caller's callback (or
-// a library thread that ends its own connection) is not joined (it cannot
-// wait for itself); it ends when it returns, and the next connection joins
-// it before starting a new one.
-void EndAllThreads();
-
-// EndAllThreads when the library is unloaded, with the "Start
-// TerminateThreads Function" line and a "terminated" line per thread in the
-// thread debug category.
-void TerminateThreads();
 
 }  // namespace tiravo
