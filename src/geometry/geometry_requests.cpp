@@ -63,6 +63,34 @@ std::string EncodedNameOf(const MonitorGeometryStruct& geometry) {
   return EncodeProfileName(ProfileNameOf(geometry.setupName));
 }
 
+int SetProfile(std::string_view profile, const std::array<std::int32_t, 5>& values) {
+  const std::string command = commands::GeometrySetMonitorProfile(profile, values);
+  LogGeometry("DEBUG_LYN_GEOMETRY: set new profile: ", command);
+  return Request(command, Events().set);
+}
+
+int SetProfile(std::string_view profile, const std::array<std::int32_t, 6>& values) {
+  const std::string command = commands::GeometrySetStandAloneProfile(profile, values);
+  LogGeometry("DEBUG_LYN_GEOMETRY: set new profile: ", command);
+  return Request(command, Events().set);
+}
+
+int SelectProfile(std::string_view profile, std::string_view logPrefix) {
+  const std::string command = commands::GeometrySelectProfile(profile);
+  LogGeometry(logPrefix, command);
+  return Request(command, Events().select);
+}
+
+template <std::size_t kValues>
+int ReplaceProfile(std::string_view profile, const std::array<std::int32_t, kValues>& values) {
+  GeometryRequestSequence sequence;
+  // A profile that does not exist yet cannot be deleted: that result says nothing.
+  DeleteNamedGeometryProfile(profile);
+  const int set = SetProfile(profile, values);
+  const int select = SelectProfile(profile, "DEBUG_LYN_GEOMETRY: select new profile: ");
+  return set != RC_SUCCESS ? set : select;
+}
+
 }  // namespace
 
 int RequestLYNOperationMode() {
@@ -182,9 +210,7 @@ int ListGeometryProfiles() {
 }
 
 int DeleteGeometryProfile(const MonitorGeometryStruct& geometry) {
-  const std::string command = commands::GeometryDeleteProfile(EncodedNameOf(geometry));
-  LogGeometry("DEBUG_LYN_GEOMETRY: delete old profile: ", command);
-  return Request(command, Events().remove);
+  return DeleteNamedGeometryProfile(EncodedNameOf(geometry));
 }
 
 int GetGeometryProfile(std::string_view name, MonitorGeometryStruct& geometry) {
@@ -206,16 +232,31 @@ int GetGeometryProfile(std::string_view name, MonitorGeometryStruct& geometry) {
 }
 
 int SetGeometryProfileValues(const MonitorGeometryStruct& geometry) {
-  const std::string command =
-      commands::GeometrySetMonitorProfile(EncodedNameOf(geometry), ValuesOf(geometry));
-  LogGeometry("DEBUG_LYN_GEOMETRY: set new profile: ", command);
-  return Request(command, Events().set);
+  return SetProfile(EncodedNameOf(geometry), ValuesOf(geometry));
 }
 
 int SelectGeometryProfile(const MonitorGeometryStruct& geometry) {
-  const std::string command = commands::GeometrySelectProfile(EncodedNameOf(geometry));
-  LogGeometry("DEBUG_LYN_GEOMETRY: select new profile: ", command);
-  return Request(command, Events().select);
+  return SelectProfile(EncodedNameOf(geometry), "DEBUG_LYN_GEOMETRY: select new profile: ");
+}
+
+int DeleteNamedGeometryProfile(std::string_view profile) {
+  const std::string command = commands::GeometryDeleteProfile(profile);
+  LogGeometry("DEBUG_LYN_GEOMETRY: delete old profile: ", command);
+  return Request(command, Events().remove);
+}
+
+int SelectNamedGeometryProfile(std::string_view profile) {
+  return SelectProfile(profile, "DEBUG_LYN_GEOMETRY: set profile: ");
+}
+
+int ReplaceNamedGeometryProfile(std::string_view profile,
+                                const std::array<std::int32_t, 5>& values) {
+  return ReplaceProfile(profile, values);
+}
+
+int ReplaceNamedGeometryProfile(std::string_view profile,
+                                const std::array<std::int32_t, 6>& values) {
+  return ReplaceProfile(profile, values);
 }
 
 GeometryCalibrationPoint GeometryPoint(int index) { return Geometry().CalibrationPoint(index); }

@@ -12,6 +12,8 @@
 // unsafe caller texts (commands::IsSafeCommandText) before.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -82,6 +84,20 @@ int GetGeometryProfile(std::string_view name, MonitorGeometryStruct& geometry);
 int SetGeometryProfileValues(const MonitorGeometryStruct& geometry);
 // "ET_SRP STANDALONE SELECT <encoded name>".
 int SelectGeometryProfile(const MonitorGeometryStruct& geometry);
+
+// Forms that take the profile as the command carries it: raw, encoded or
+// quoted (commands::Quote), or one of the fixed names.
+// "ET_SRP STANDALONE DELETE <profile>".
+int DeleteNamedGeometryProfile(std::string_view profile);
+// "ET_SRP STANDALONE SELECT <profile>", logged as choosing the profile.
+int SelectNamedGeometryProfile(std::string_view profile);
+// Replaces a profile and selects it: DELETE (its result not used), SET with
+// the values, SELECT; the first result of SET and SELECT that is not
+// RC_SUCCESS, else RC_SUCCESS.
+int ReplaceNamedGeometryProfile(std::string_view profile,
+                                const std::array<std::int32_t, 5>& values);
+int ReplaceNamedGeometryProfile(std::string_view profile,
+                                const std::array<std::int32_t, 6>& values);
 
 // --- What the replies stored -----------------------------------------------------
 
