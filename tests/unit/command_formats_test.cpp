@@ -182,6 +182,15 @@ std::vector<Case> AllCases() {
        "ET_SRP STANDALONE DELETE Lab%20Desk%202\n"},
       {"GeometryDeleteLynStandAloneProfile", GeometryDeleteProfile(kLynStandAloneProfile),
        "ET_SRP STANDALONE DELETE LYNSTANDALONE\n"},
+      // Raw names go in with their blanks.
+      {"GeometrySelectRawProfile", GeometrySelectProfile("Lab Desk 2"),
+       "ET_SRP STANDALONE SELECT Lab Desk 2\n"},
+      {"GeometryDeleteRawProfile", GeometryDeleteProfile("Lab Desk 2"),
+       "ET_SRP STANDALONE DELETE Lab Desk 2\n"},
+      {"GeometryDeleteQuotedProfile", GeometryDeleteProfile(Quote("Lab Desk 2")),
+       "ET_SRP STANDALONE DELETE \"Lab Desk 2\"\n"},
+      {"GeometrySelectEncodedProfile", GeometrySelectProfile("Lab%20Desk%202"),
+       "ET_SRP STANDALONE SELECT Lab%20Desk%202\n"},
   };
 }
 

@@ -26,9 +26,10 @@
 
 namespace tiravo::test {
 
-// The answer of a server that knows one stand-alone profile "Lab" and the
-// list "A%20B C": replies that carry data get it, the others echo the
-// command (it contains its own reply word).
+// The answer of a server whose selected profile is "Lab" (geometry 3 in the
+// monitor-integrated mode) with two calibration points, and whose list is
+// "A%20B C": replies that carry data get it, the others echo the command
+// (it contains its own reply word).
 inline std::optional<std::string> ServerLikeReply(std::string_view command) {
   const std::string_view mode = TokenAt(command, 1);
   const std::string_view word = TokenAt(command, 2);
@@ -37,7 +38,12 @@ inline std::optional<std::string> ServerLikeReply(std::string_view command) {
   if (word == "GETSELECTED") {
     return mode == "MONITOR_INTEGRATED" ? head + " GETSELECTED 3" : head + " GETSELECTED Lab";
   }
-  if (word == "GETPOINTS") return head + " GETPOINTS Lab 2 10 20 30 40";
+  if (word == "GETPOINTS") {
+    // Stand-alone points of LYN OEM trackers have one more token before the count.
+    const bool oem = State().tracker.deviceSubKind == 4 && mode == "STANDALONE";
+    return head + " GETPOINTS " + std::string(TokenAt(command, 3)) + (oem ? " PX" : "") +
+           " 2 10 20 30 40";
+  }
   if (word == "LIST") return head + " LIST 2 A%20B C";
   if (word == "GET") return head + " GET " + std::string(TokenAt(command, 3)) + " 1 2 3 4 5";
   return std::string(command);
