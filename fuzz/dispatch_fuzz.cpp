@@ -3,7 +3,8 @@
 //
 // Input layout: byte 0 the device kind (modulo 8), byte 1 switches (bit 0:
 // log on, bit 1: eye image debug lines, bit 2: pending payload sizes from
-// bytes 2..7), then the datagram.
+// bytes 2..7, bit 3: a LYN OEM sub kind, bit 4: geometry debug lines), then
+// the datagram.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,10 +15,11 @@
 #include <memory>
 #include <string>
 
-#include "state/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
+#include "geometry/geometry_state.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -41,6 +43,16 @@ void SwitchLog(bool on) {
   }
 }
 
+// The handlers that modules install when the library is loaded must be the
+// ones this target reaches: a geometry reply has to set its event.
+void RequireInstalledHandlers() {
+  const std::string_view reply = "ET_SRP STANDALONE";
+  buffers->Clear();
+  std::memcpy(buffers->raw.data(), reply.data(), reply.size());
+  DispatchDatagram(*buffers, reply.size());
+  if (!Geometry().events().mode.TryAcquire()) std::abort();
+}
+
 int ReadSize(const std::uint8_t* bytes) {
   // Three bytes: sizes around and beyond a few datagrams.
   return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
@@ -57,6 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] { std::remove(logPath.c_str()); });
   buffers = std::make_unique<DatagramBuffers>();
   State().collectorRunning = 1;
+  RequireInstalledHandlers();
   return 0;
 }
 
@@ -66,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t switches = data[1];
   SwitchLog(switches & 1);
   Logger().categories().eyeImage = (switches >> 1) & 1;
+  State().tracker.deviceSubKind = (switches & 8) ? 4 : 0;
+  Logger().categories().lynGeometry = (switches >> 4) & 1;
   const bool withSizes = switches & 4;
   PendingPayloads().eyeImagePacketSize = withSizes ? ReadSize(data + 2) : 0;
   PendingPayloads().sceneVideoPacketSize = withSizes ? ReadSize(data + 5) : 0;
