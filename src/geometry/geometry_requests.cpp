@@ -38,6 +38,17 @@ int Request(std::string_view command, platform::Event& reply) {
 
 GeometryReplyEvents& Events() { return Geometry().events(); }
 
+// A request whose command is built from what earlier replies stored: the
+// state is read under the request lock, so no other request changes it
+// in between.
+template <class BuildCommand>
+int RequestFromState(std::string_view line, BuildCommand build, platform::Event& reply) {
+  GeometryRequestSequence sequence;
+  const std::string command = build(Geometry().Snapshot());
+  LogRequest(line, command);
+  return Request(command, reply);
+}
+
 // The first `method` points of the table (none for a negative method, the
 // whole table at most), as a SETPOINTS command lists them.
 std::vector<commands::PointPosition> TablePoints(int method) {
@@ -117,42 +128,46 @@ int RequestLYNProfile() {
 }
 
 int RequestLYNConfiguration() {
-  GeometryRequestSequence sequence;
-  const GeometrySnapshot state = Geometry().Snapshot();
-  const std::string command =
-      commands::GeometryConfiguration(state.operationMode, state.profileName);
-  LogRequest("DEBUG_LYN_GEOMETRY: Request LYN configuration", command);
-  return Request(command, Events().configuration);
+  return RequestFromState(
+      "DEBUG_LYN_GEOMETRY: Request LYN configuration",
+      [](const GeometrySnapshot& state) {
+        return commands::GeometryConfiguration(state.operationMode, state.profileName);
+      },
+      Events().configuration);
 }
 
 int RequestLYNCalibrationPoints(int method) {
-  GeometryRequestSequence sequence;
-  const GeometrySnapshot state = Geometry().Snapshot();
-  const std::string command =
-      commands::GeometryPoints(state.operationMode, state.profileName, method);
-  LogRequest("DEBUG_LYN_GEOMETRY: Request LYN calibration points", command);
-  return Request(command, Events().points);
+  return RequestFromState(
+      "DEBUG_LYN_GEOMETRY: Request LYN calibration points",
+      [method](const GeometrySnapshot& state) {
+        return commands::GeometryPoints(state.operationMode, state.profileName, method);
+      },
+      Events().points);
 }
 
 int ChangeLYNCalibrationPoints(int number, int x, int y, int method) {
   GeometryRequestSequence sequence;
   if (!StorePoint(number, x, y)) return RC_WRONG_PARAMETER;
-  const GeometrySnapshot state = Geometry().Snapshot();
-  const std::string command = commands::GeometrySetPoints(state.operationMode, state.profileName,
-                                                          method, TablePoints(method));
-  LogRequest("DEBUG_LYN_GEOMETRY: Change LYN calibration points", command);
-  return Request(command, Events().setPoints);
+  return RequestFromState(
+      "DEBUG_LYN_GEOMETRY: Change LYN calibration points",
+      [method](const GeometrySnapshot& state) {
+        return commands::GeometrySetPoints(state.operationMode, state.profileName, method,
+                                           TablePoints(method));
+      },
+      Events().setPoints);
 }
 
 int ResetLYNCalibrationPoints(int method) {
-  GeometryRequestSequence sequence;
-  const GeometrySnapshot state = Geometry().Snapshot();
-  const std::string command =
-      Contains(state.operationMode, commands::kMonitorIntegrated)
-          ? commands::GeometryResetPointsByNumber(state.operationMode, state.selectedNumber, method)
-          : commands::GeometryResetPointsByName(state.operationMode, state.profileName, method);
-  LogRequest("DEBUG_LYN_GEOMETRY: Reset LYN calibration points", command);
-  return Request(command, Events().resetPoints);
+  return RequestFromState(
+      "DEBUG_LYN_GEOMETRY: Reset LYN calibration points",
+      [method](const GeometrySnapshot& state) {
+        return Contains(state.operationMode, commands::kMonitorIntegrated)
+                   ? commands::GeometryResetPointsByNumber(state.operationMode,
+                                                           state.selectedNumber, method)
+                   : commands::GeometryResetPointsByName(state.operationMode, state.profileName,
+                                                         method);
+      },
+      Events().resetPoints);
 }
 
 GeometryMode CurrentGeometryMode() {
