@@ -5,8 +5,6 @@
 // file is loaded again by a second engine. The first byte picks the tracker
 // kind, so that every kind's handlers are reached (LYN OEM for the
 // monitor-integrated geometries).
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -14,25 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "temporary_folder.h"
 #include "tiravo/sim/command_engine.h"
-
-namespace {
-
-// Saves go to a private folder so that the file code runs too.
-const std::filesystem::path& dataFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tiravo-sim-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()) != nullptr ? pattern : "");
-  }();
-  return folder;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::error_code ignored;
-  std::filesystem::remove(dataFolder() / tiravo::sim::kGeometryStoreFileName, ignored);
+  std::filesystem::remove(fuzzTemporaryFolder() / tiravo::sim::kGeometryStoreFileName, ignored);
   tiravo::sim::EngineSettings settings;
   if (size > 0) {
     constexpr int kDeviceKinds = static_cast<int>(tiravo::sim::DeviceKind::Unknown) + 1;
@@ -40,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
   }
-  settings.dataDirectory = dataFolder();
+  // Saves go to a private folder so that the file code runs too.
+  settings.dataDirectory = fuzzTemporaryFolder();
   settings.clock = [] { return std::int64_t{1'000'000}; };
   tiravo::sim::CommandEngine engine(settings);
   std::vector<std::string> out;

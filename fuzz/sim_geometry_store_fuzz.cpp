@@ -1,8 +1,6 @@
 // Feeds arbitrary bytes to the simulator as the geometry store file of its
 // data folder: whatever the file holds, the engine starts (with the
 // profiles it could read, or the defaults) and answers geometry requests.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,29 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "temporary_folder.h"
 #include "tiravo/sim/command_engine.h"
 
-namespace {
-
-const std::filesystem::path& dataFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tiravo-sim-store-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()) != nullptr ? pattern : "");
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (dataFolder().empty()) return 0;
+  if (fuzzTemporaryFolder().empty()) return 0;
   {
-    std::ofstream store(dataFolder() / tiravo::sim::kGeometryStoreFileName, std::ios::binary);
+    std::ofstream store(fuzzTemporaryFolder() / tiravo::sim::kGeometryStoreFileName,
+                        std::ios::binary);
     store.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   tiravo::sim::EngineSettings settings;
-  settings.dataDirectory = dataFolder();
+  settings.dataDirectory = fuzzTemporaryFolder();
   tiravo::sim::CommandEngine engine(settings);
   std::vector<std::string> out;
   for (const char* request :

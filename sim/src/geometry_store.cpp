@@ -191,10 +191,8 @@ void GeometryStore::handle(std::string_view arguments, Replies& replies) {
     remove(rest, replies);
   } else if (kind == "GETPOINTS") {
     getPoints(rest, replies);
-  } else if (kind == "SETPOINTS") {
-    setPoints(rest, replies);
-  } else if (kind == "RESETPOINTS") {
-    resetPoints(rest, replies);
+  } else if (kind == "SETPOINTS" || kind == "RESETPOINTS") {
+    changePoints(kind, rest, replies);
   } else {
     log("ET_SRP: unknown request");
   }
@@ -298,29 +296,23 @@ void GeometryStore::getPoints(std::string_view rest, Replies& replies) const {
   replies.push_back(std::move(reply));
 }
 
-void GeometryStore::setPoints(std::string_view rest, Replies& replies) {
-  auto points = pointsRequest(rest, true);
+// SETPOINTS and RESETPOINTS, confirmed with the profile and the count.
+void GeometryStore::changePoints(std::string_view request, std::string_view rest,
+                                 Replies& replies) {
+  const bool reset = request == "RESETPOINTS";
+  auto points = pointsRequest(rest, !reset);
   const GeometryProfile* profile = points ? table().find(points->reference) : nullptr;
-  if (profile == nullptr ||
-      !table().setPoints(points->reference, points->count, std::move(points->points))) {
-    log("ET_SRP SETPOINTS: expects a profile, 2, 5, 9 or 13 points and their x y");
+  const bool changed =
+      profile != nullptr &&
+      (reset ? table().resetPoints(points->reference, points->count)
+             : table().setPoints(points->reference, points->count, std::move(points->points)));
+  if (!changed) {
+    log("ET_SRP " + std::string(request) + ": expects a profile and 2, 5, 9 or 13 points" +
+        (reset ? "" : " with their x y"));
     return;
   }
   save();
-  std::string reply = replyStart("SETPOINTS") + ' ' + replyReference(*profile);
-  wire::appendInteger(reply, points->count);
-  replies.push_back(std::move(reply));
-}
-
-void GeometryStore::resetPoints(std::string_view rest, Replies& replies) {
-  const auto points = pointsRequest(rest, false);
-  const GeometryProfile* profile = points ? table().find(points->reference) : nullptr;
-  if (profile == nullptr || !table().resetPoints(points->reference, points->count)) {
-    log("ET_SRP RESETPOINTS: expects a profile and 2, 5, 9 or 13 points");
-    return;
-  }
-  save();
-  std::string reply = replyStart("RESETPOINTS") + ' ' + replyReference(*profile);
+  std::string reply = replyStart(request) + ' ' + replyReference(*profile);
   wire::appendInteger(reply, points->count);
   replies.push_back(std::move(reply));
 }

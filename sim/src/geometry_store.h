@@ -54,8 +54,7 @@ class GeometryStore {
   void select(std::string_view rest, Replies& replies);
   void remove(std::string_view rest, Replies& replies);
   void getPoints(std::string_view rest, Replies& replies) const;
-  void setPoints(std::string_view rest, Replies& replies);
-  void resetPoints(std::string_view rest, Replies& replies);
+  void changePoints(std::string_view request, std::string_view rest, Replies& replies);
 
   ProfileTable& table() { return profiles_.of(operationMode()); }
   const ProfileTable& table() const { return profiles_.of(operationMode()); }
