@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the simulator's command dispatcher, without
 // sockets, interleaved with camera frames so that streaming, detection and
-// recording run on whatever state the bytes left behind.
-#include <stdlib.h>
-
+// recording run on whatever state the bytes left behind. Each input starts
+// from the default geometry profiles; what it leaves in the geometry store
+// file is loaded again by a second engine. The first byte picks the tracker
+// kind, so that every kind's handlers are reached (LYN OEM for the
+// monitor-integrated geometries).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,25 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "temporary_folder.h"
 #include "tiravo/sim/command_engine.h"
 
-namespace {
-
-// Saves go to a private folder so that the file code runs too.
-const std::filesystem::path& dataFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tiravo-sim-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()) != nullptr ? pattern : "");
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::error_code ignored;
+  std::filesystem::remove(fuzzTemporaryFolder() / tiravo::sim::kGeometryStoreFileName, ignored);
   tiravo::sim::EngineSettings settings;
-  settings.dataDirectory = dataFolder();
+  if (size > 0) {
+    constexpr int kDeviceKinds = static_cast<int>(tiravo::sim::DeviceKind::Unknown) + 1;
+    settings.device = static_cast<tiravo::sim::DeviceKind>(data[0] % kDeviceKinds);
+    ++data;
+    --size;
+  }
+  // Saves go to a private folder so that the file code runs too.
+  settings.dataDirectory = fuzzTemporaryFolder();
   settings.clock = [] { return std::int64_t{1'000'000}; };
   tiravo::sim::CommandEngine engine(settings);
   std::vector<std::string> out;
@@ -47,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.clear();
     begin = end + 1;
   }
+  tiravo::sim::CommandEngine reloaded(settings);
+  reloaded.handleDatagram("ET_SRP STANDALONE LIST", out);
   return 0;
 }

@@ -16,7 +16,6 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_INF", &EngineState::systemInfo},
     {"ET_SRT", &EngineState::frameRate},
     {"ET_HDR", &EngineState::headBox},
-    {"ET_SRP", &EngineState::geometry},
     {"ET_QUT", &EngineState::quit},
     {"ET_FRM", &EngineState::sampleFormat},
     {"ET_STR", &EngineState::startSamples},
@@ -47,8 +46,21 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_REM", &EngineState::remark},
 };
 
+// The words that a component of the engine handles.
+using ComponentHandler = void (*)(EngineState&, std::string_view, EngineState::Replies&);
+constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
+    {"ET_SRP", &componentHandler<&EngineState::geometryStore, &GeometryStore::handle>},
+};
+
 EngineState::Handler handlerOf(std::string_view word) {
   for (const auto& [candidate, handler] : kHandlers) {
+    if (candidate == word) return handler;
+  }
+  return nullptr;
+}
+
+ComponentHandler componentHandlerOf(std::string_view word) {
+  for (const auto& [candidate, handler] : kComponentHandlers) {
     if (candidate == word) return handler;
   }
   return nullptr;
@@ -67,7 +79,8 @@ EngineState::EngineState(EngineSettings engineSettings)
       version(settings.version),
       serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
-      head(settings.seed) {
+      head(settings.seed),
+      geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory) {
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
 }
@@ -98,6 +111,12 @@ CommandEngine::~CommandEngine() = default;
 
 void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
   const auto command = wire::splitCommand(datagram);
+  if (command) {
+    if (const ComponentHandler handler = componentHandlerOf(command->word)) {
+      handler(*impl_, command->arguments, replies);
+      return;
+    }
+  }
   const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
   if (handler == nullptr) {
     impl_->log("ignored a datagram without a known command word");
@@ -130,6 +149,11 @@ void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
 
 void CommandEngine::setDataDirectory(std::filesystem::path directory) {
   impl_->settings.dataDirectory = std::move(directory);
+  impl_->geometryStore.useFolder(impl_->settings.dataDirectory);
+}
+
+void CommandEngine::setOperationMode(OperationMode mode) {
+  impl_->geometryStore.setOperationMode(mode);
 }
 
 void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {

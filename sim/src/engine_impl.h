@@ -1,7 +1,9 @@
 // The state of the simulated server and its command handlers, one per
 // command word. The handlers of each concern live in their own file:
 // connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
-// recorder_commands.cpp; the word table is in command_engine.cpp.
+// recorder_commands.cpp; the word table is in command_engine.cpp. Newer
+// concerns are components that own their state and handlers
+// (GeometryStore); the engine holds them.
 #pragma once
 
 #include <array>
@@ -14,6 +16,7 @@
 #include "device.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
+#include "geometry_store.h"
 #include "head_model.h"
 #include "recorder.h"
 #include "sample_format.h"
@@ -44,7 +47,6 @@ struct EngineState {
   void systemInfo(std::string_view arguments, Replies& replies);
   void frameRate(std::string_view arguments, Replies& replies);
   void headBox(std::string_view arguments, Replies& replies);
-  void geometry(std::string_view arguments, Replies& replies);
   void quit(std::string_view arguments, Replies& replies);
   void acceptSilently(std::string_view arguments, Replies& replies);
 
@@ -115,6 +117,17 @@ struct EngineState {
   PersonGaze person;
   HeadModel head;
   std::optional<ScriptedGaze> script;
+
+  // Components.
+  GeometryStore geometryStore;
 };
+
+// A handler of a component's command word: `Method` of the component
+// `Component` of the engine.
+template <auto Component, auto Method>
+void componentHandler(EngineState& engine, std::string_view arguments,
+                      EngineState::Replies& replies) {
+  ((engine.*Component).*Method)(arguments, replies);
+}
 
 }  // namespace tiravo::sim

@@ -65,6 +65,7 @@ struct Simulator::Impl {
   }
 
   SimulatorConfig config;
+  std::mutex logMutex;  // before the engine, which logs while it loads its store
 
   std::mutex engineMutex;
   std::condition_variable frameWake;
@@ -97,8 +98,6 @@ struct Simulator::Impl {
   std::mutex delayMutex;
   std::condition_variable delayWake;
   std::multimap<Clock::time_point, std::pair<Outgoing, Endpoint>> delayed;
-
-  std::mutex logMutex;
 };
 
 Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
@@ -345,6 +344,10 @@ void Simulator::setSampleRate(int rate) {
 
 void Simulator::setEyeMode(EyeMode mode) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeMode(mode); });
+}
+
+void Simulator::setOperationMode(OperationMode mode) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setOperationMode(mode); });
 }
 
 void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
