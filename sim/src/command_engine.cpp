@@ -67,7 +67,16 @@ EngineState::EngineState(EngineSettings engineSettings)
       version(settings.version),
       serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
-      head(settings.seed) {
+      head(settings.seed),
+      calibration({settings.seed, settings.gazeError,
+                   [this] {
+                     return CalibrationSession::Surroundings{
+                         device, eyeMode, version, {screenWidth, screenHeight}, now()};
+                   },
+                   [this] { return settings.dataDirectory; },
+                   [this](std::string_view line) { log(line); }}) {
+  calibration.registerCommands(commands);
+  calibration.setScripted(settings.scriptedCalibration);
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
 }
@@ -99,11 +108,14 @@ CommandEngine::~CommandEngine() = default;
 void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
   const auto command = wire::splitCommand(datagram);
   const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
-  if (handler == nullptr) {
+  const CommandHandler* component = command ? impl_->commands.find(command->word) : nullptr;
+  if (handler != nullptr) {
+    (impl_.get()->*handler)(command->arguments, replies);
+  } else if (component != nullptr) {
+    (*component)(command->arguments, replies);
+  } else {
     impl_->log("ignored a datagram without a known command word");
-    return;
   }
-  (impl_.get()->*handler)(command->arguments, replies);
 }
 
 void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string>& out) {
@@ -138,6 +150,11 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
   } else {
     impl_->script.emplace(std::move(path));
   }
+}
+
+void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(error); }
+void CommandEngine::setScriptedCalibration(bool scripted) {
+  impl_->calibration.setScripted(scripted);
 }
 
 RecorderState CommandEngine::dataRecorderState() const { return impl_->dataRecorder.state(); }

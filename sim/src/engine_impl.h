@@ -1,7 +1,9 @@
 // The state of the simulated server and its command handlers, one per
 // command word. The handlers of each concern live in their own file:
 // connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
-// recorder_commands.cpp; the word table is in command_engine.cpp.
+// recorder_commands.cpp; the word table is in command_engine.cpp. Newer
+// concerns are components that own their state and add the handlers of
+// their words to `commands`: the calibration session.
 #pragma once
 
 #include <array>
@@ -11,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "calibration_session.h"
+#include "command_table.h"
 #include "device.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
@@ -115,6 +119,10 @@ struct EngineState {
   PersonGaze person;
   HeadModel head;
   std::optional<ScriptedGaze> script;
+
+  // Components, and the handlers of their words.
+  CommandTable commands;
+  CalibrationSession calibration;
 };
 
 }  // namespace tiravo::sim
