@@ -41,8 +41,8 @@ std::optional<std::vector<CalibrationPoint>> screenLayout(int count, int width, 
   if (!isCalibrationPointCount(count)) return std::nullopt;
   std::vector<CalibrationPoint> points;
   for (int i = 0; i < count; ++i) {
-    const Fraction f = count == 2 ? kTwoPoints[static_cast<std::size_t>(i)]
-                                  : kLayout[static_cast<std::size_t>(i)];
+    const Fraction f =
+        count == 2 ? kTwoPoints[static_cast<std::size_t>(i)] : kLayout[static_cast<std::size_t>(i)];
     points.push_back({i + 1, static_cast<int>(std::lround(f.x * width)),
                       static_cast<int>(std::lround(f.y * height))});
   }

@@ -349,14 +349,13 @@ void CalibrationSession::observe(std::int64_t timestampUs, const BinocularGaze& 
   const GazePoint gaze{(truth.left.x + truth.right.x) / 2.0, (truth.left.y + truth.right.y) / 2.0};
   std::optional<Fixation>& fixation = run_->fixation;
   if (fixation) {
-    const AngularOffset away = screen.separation(gaze.x, gaze.y, fixation->anchor.x,
-                                                 fixation->anchor.y);
+    const AngularOffset away =
+        screen.separation(gaze.x, gaze.y, fixation->anchor.x, fixation->anchor.y);
     if (std::hypot(away.x, away.y) > kFixationRadiusDegrees) fixation.reset();
   }
   if (!fixation) fixation = Fixation{timestampUs, gaze, {}, {}, 0};
   fixation->sumLeft = {fixation->sumLeft.x + truth.left.x, fixation->sumLeft.y + truth.left.y};
-  fixation->sumRight = {fixation->sumRight.x + truth.right.x,
-                        fixation->sumRight.y + truth.right.y};
+  fixation->sumRight = {fixation->sumRight.x + truth.right.x, fixation->sumRight.y + truth.right.y};
   ++fixation->samples;
   const std::int64_t acceptUs = fast_ ? kFastAcceptUs : kSlowAcceptUs;
   if (autoAccept_ && timestampUs - fixation->startUs >= acceptUs) acceptCurrent(out);

@@ -109,8 +109,9 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
       const double drift = kDriftDegreesPerRootSecond * pixelsPerDegree() * std::sqrt(dtSeconds);
       const double pull = target_ ? std::min(1.0, dtSeconds / kTargetPullSeconds) : 0.0;
       const GazePoint rest = target_ ? *target_ : centre_;
-      centre_ = clampToScreen({centre_.x + (rest.x - centre_.x) * pull + drift * unitNormal_(random_),
-                               centre_.y + (rest.y - centre_.y) * pull + drift * unitNormal_(random_)});
+      centre_ =
+          clampToScreen({centre_.x + (rest.x - centre_.x) * pull + drift * unitNormal_(random_),
+                         centre_.y + (rest.y - centre_.y) * pull + drift * unitNormal_(random_)});
       if (!target_ && phaseElapsed_ >= phaseDuration_) beginSaccadeOrBlink();
       break;
     }

@@ -73,11 +73,9 @@ struct GazeError {
 
   // No error: an uncalibrated tracker reports the true gaze.
   static GazeError none() { return {}; }
-  // The simulator's default: about two degrees off on each axis, the gain a
+  // The simulator's default: two to two and a half degrees off on each axis, the gain a
   // few per cent wrong, differently for each eye.
-  static GazeError typical() {
-    return {{2.0, -1.5, 1.06, 0.95}, {-1.8, 1.7, 0.94, 1.05}};
-  }
+  static GazeError typical() { return {{2.5, -2.0, 1.08, 0.94}, {-2.2, 2.3, 0.93, 1.06}}; }
 };
 
 // States of the data and the video recorder, as "ET_QRS" names them.
