@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "state/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 // Feeds arbitrary bytes to the simulator's command dispatcher, without
 // sockets, interleaved with camera frames so that streaming, detection and
-// recording run on whatever state the bytes left behind.
+// recording run on whatever state the bytes left behind. Each input starts
+// from the default geometry profiles; what it leaves in the geometry store
+// file is loaded again by a second engine. The first byte picks the tracker
+// kind, so that every kind's handlers are reached (LYN OEM for the
+// monitor-integrated geometries).
 #include <stdlib.h>
 
 #include <cstddef>
@@ -27,7 +31,15 @@ const std::filesystem::path& dataFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::error_code ignored;
+  std::filesystem::remove(dataFolder() / tiravo::sim::kGeometryStoreFileName, ignored);
   tiravo::sim::EngineSettings settings;
+  if (size > 0) {
+    constexpr int kDeviceKinds = static_cast<int>(tiravo::sim::DeviceKind::Unknown) + 1;
+    settings.device = static_cast<tiravo::sim::DeviceKind>(data[0] % kDeviceKinds);
+    ++data;
+    --size;
+  }
   settings.dataDirectory = dataFolder();
   settings.clock = [] { return std::int64_t{1'000'000}; };
   tiravo::sim::CommandEngine engine(settings);
@@ -47,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.clear();
     begin = end + 1;
   }
+  tiravo::sim::CommandEngine reloaded(settings);
+  reloaded.handleDatagram("ET_SRP STANDALONE LIST", out);
   return 0;
 }

@@ -60,6 +60,11 @@ GazePoint mean(GazePoint sum, int count) {
   return {sum.x / static_cast<double>(count), sum.y / static_cast<double>(count)};
 }
 
+// The point counts of "ET_CAL": those of the layouts, and 0 and 1.
+bool isCalibrationCount(int count) {
+  return count == 0 || count == 1 || isCalibrationPointCount(count);
+}
+
 std::optional<std::int64_t> integerAt(const std::vector<std::string_view>& words,
                                       std::size_t index) {
   return index < words.size() ? wire::parseInteger(words[index]) : std::nullopt;
@@ -70,23 +75,6 @@ std::optional<std::int64_t> integerAt(const std::vector<std::string_view>& words
 CalibrationSession::CalibrationSession(Setup setup)
     : setup_(std::move(setup)), calibration_(setup_.error), random_(setup_.seed) {}
 
-void CalibrationSession::registerCommands(CommandTable& table) {
-  const auto bind = [this](void (CalibrationSession::*handler)(std::string_view, Replies&)) {
-    return [this, handler](std::string_view arguments, Replies& replies) {
-      (this->*handler)(arguments, replies);
-    };
-  };
-  table.add("ET_CAL", bind(&CalibrationSession::start));
-  table.add("ET_ACC", bind(&CalibrationSession::accept));
-  table.add("ET_BRK", bind(&CalibrationSession::abort));
-  table.add("ET_PNT", bind(&CalibrationSession::movePoint));
-  table.add("ET_DEF", bind(&CalibrationSession::restoreDefaults));
-  table.add("ET_CPA", bind(&CalibrationSession::parameter));
-  table.add("ET_VLX", bind(&CalibrationSession::validate));
-  table.add("ET_SAC", bind(&CalibrationSession::save));
-  table.add("ET_LOC", bind(&CalibrationSession::load));
-}
-
 void CalibrationSession::log(std::string_view line) const {
   if (setup_.log) setup_.log(line);
 }
@@ -95,15 +83,25 @@ bool CalibrationSession::pointsFromProfile(const DeviceIdentity& device) const {
   return profilePoints_ && device.isLyn();
 }
 
-std::optional<std::vector<CalibrationPoint>> CalibrationSession::pointsFor(
-    int count, const Surroundings& around) {
-  if (pointsFromProfile(around.device)) return profilePoints_(count, around.screen);
-  auto points = screenLayout(count, static_cast<int>(around.screen.width),
-                             static_cast<int>(around.screen.height));
-  if (!points) return points;
-  for (CalibrationPoint& point : *points) {
-    const auto moved = movedPoints_.find(point.number);
-    if (moved != movedPoints_.end()) point = moved->second;
+// A 1-point calibration takes the first point of the 5-point layout (the
+// centre); points moved with "ET_PNT" replace those of the screen layout.
+std::vector<CalibrationPoint> CalibrationSession::pointsFor(int count,
+                                                            const Surroundings& around) const {
+  const bool fromProfile = pointsFromProfile(around.device);
+  const int layoutCount = count == 1 ? 5 : count;
+  std::vector<Point> layout =
+      count == 0 ? std::vector<Point>{}
+      : fromProfile
+          ? profilePoints_(layoutCount)
+          : defaultCalibrationPoints(layoutCount, around.screen.width, around.screen.height);
+  if (count == 1 && !layout.empty()) layout.resize(1);
+  std::vector<CalibrationPoint> points;
+  for (const Point& point : layout) {
+    const int number = static_cast<int>(points.size()) + 1;
+    const auto moved = movedPoints_.find(number);
+    points.push_back(!fromProfile && moved != movedPoints_.end()
+                         ? moved->second
+                         : CalibrationPoint{number, point.x, point.y});
   }
   return points;
 }
@@ -124,7 +122,7 @@ AngularOffset CalibrationSession::residual(Eye eye) {
 void CalibrationSession::start(std::string_view arguments, Replies& replies) {
   const Surroundings around = setup_.surroundings();
   const auto count = integerAt(wire::tokens(arguments), 0);
-  if (!count || !isCalibrationPointCount(static_cast<int>(*count))) {
+  if (!count || !isCalibrationCount(static_cast<int>(*count))) {
     log("ET_CAL: expects 0, 1, 2, 5, 9 or 13 points");
     return;
   }
@@ -134,19 +132,19 @@ void CalibrationSession::start(std::string_view arguments, Replies& replies) {
     return;
   }
   auto points = pointsFor(n, around);
-  if (!points || points->size() != static_cast<std::size_t>(n)) {
+  if (points.size() != static_cast<std::size_t>(n)) {
     log("ET_CAL: no " + std::to_string(n) + " calibration points");
     return;
   }
   std::string reply = "ET_CAL";
   wire::appendInteger(reply, n);
   replies.push_back(std::move(reply));
-  for (const CalibrationPoint& point : *points) {
+  for (const CalibrationPoint& point : points) {
     std::string line = "ET_PNT";
     for (const int value : {point.number, point.x, point.y}) wire::appendInteger(line, value);
     replies.push_back(std::move(line));
   }
-  run_.emplace(Run{std::move(*points), 0, {}, std::nullopt});
+  run_.emplace(Run{std::move(points), 0, {}, std::nullopt});
   if (n == 0) {
     finish(replies);
     return;

@@ -14,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calibration_points.h"
-#include "command_table.h"
+#include "calibration_layout.h"
 #include "device.h"
 #include "gaze_calibration.h"
 #include "gaze_model.h"
@@ -24,8 +23,16 @@
 
 namespace tiravo::sim {
 
+// A point of a calibration as its "ET_PNT" names it.
+struct CalibrationPoint {
+  int number = 0;  // 1 ..
+  int x = 0;       // pixels of the calibration area
+  int y = 0;
+};
+
 class CalibrationSession {
  public:
+  using Replies = std::vector<std::string>;
   // What the session reads of the engine when it needs it.
   struct Surroundings {
     DeviceIdentity device;
@@ -34,9 +41,8 @@ class CalibrationSession {
     ScreenGeometry screen;  // the calibration area
     std::int64_t nowUs = 0;
   };
-  // The points of a calibration with `count` points, or nothing to refuse it.
-  using PointSource =
-      std::function<std::optional<std::vector<CalibrationPoint>>(int count, const ScreenGeometry&)>;
+  // The points of a 2, 5, 9 or 13 point calibration, in order; none refuses it.
+  using PointSource = std::function<std::vector<Point>(int count)>;
 
   struct Setup {
     std::uint64_t seed = 1;
@@ -47,7 +53,17 @@ class CalibrationSession {
   };
 
   explicit CalibrationSession(Setup setup);
-  void registerCommands(CommandTable& table);
+
+  // The handlers of the session's words, in the engine's word table.
+  void start(std::string_view arguments, Replies& replies);            // "ET_CAL"
+  void accept(std::string_view arguments, Replies& replies);           // "ET_ACC"
+  void abort(std::string_view arguments, Replies& replies);            // "ET_BRK"
+  void movePoint(std::string_view arguments, Replies& replies);        // "ET_PNT"
+  void restoreDefaults(std::string_view arguments, Replies& replies);  // "ET_DEF"
+  void parameter(std::string_view arguments, Replies& replies);        // "ET_CPA"
+  void validate(std::string_view arguments, Replies& replies);         // "ET_VLX"
+  void save(std::string_view arguments, Replies& replies);             // "ET_SAC"
+  void load(std::string_view arguments, Replies& replies);             // "ET_LOC"
 
   // LYN trackers take their points from `source` (their selected geometry
   // profile) from now on; the others keep the screen layout.
@@ -86,20 +102,10 @@ class CalibrationSession {
     std::optional<Fixation> fixation;
   };
 
-  void start(std::string_view arguments, Replies& replies);
-  void accept(std::string_view arguments, Replies& replies);
-  void abort(std::string_view arguments, Replies& replies);
-  void movePoint(std::string_view arguments, Replies& replies);
-  void restoreDefaults(std::string_view arguments, Replies& replies);
-  void parameter(std::string_view arguments, Replies& replies);
-  void validate(std::string_view arguments, Replies& replies);
-  void save(std::string_view arguments, Replies& replies);
-  void load(std::string_view arguments, Replies& replies);
-
   void acceptCurrent(Replies& replies);
   void finish(Replies& replies);
   bool pointsFromProfile(const DeviceIdentity& device) const;
-  std::optional<std::vector<CalibrationPoint>> pointsFor(int count, const Surroundings& around);
+  std::vector<CalibrationPoint> pointsFor(int count, const Surroundings& around) const;
   AngularOffset residual(Eye eye);
   void log(std::string_view line) const;
 

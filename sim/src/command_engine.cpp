@@ -16,7 +16,6 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_INF", &EngineState::systemInfo},
     {"ET_SRT", &EngineState::frameRate},
     {"ET_HDR", &EngineState::headBox},
-    {"ET_SRP", &EngineState::geometry},
     {"ET_QUT", &EngineState::quit},
     {"ET_FRM", &EngineState::sampleFormat},
     {"ET_STR", &EngineState::startSamples},
@@ -47,8 +46,30 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_REM", &EngineState::remark},
 };
 
+// The words that a component of the engine handles.
+using ComponentHandler = void (*)(EngineState&, std::string_view, EngineState::Replies&);
+constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
+    {"ET_SRP", &componentHandler<&EngineState::geometryStore, &GeometryStore::handle>},
+    {"ET_CAL", &componentHandler<&EngineState::calibration, &CalibrationSession::start>},
+    {"ET_ACC", &componentHandler<&EngineState::calibration, &CalibrationSession::accept>},
+    {"ET_BRK", &componentHandler<&EngineState::calibration, &CalibrationSession::abort>},
+    {"ET_PNT", &componentHandler<&EngineState::calibration, &CalibrationSession::movePoint>},
+    {"ET_DEF", &componentHandler<&EngineState::calibration, &CalibrationSession::restoreDefaults>},
+    {"ET_CPA", &componentHandler<&EngineState::calibration, &CalibrationSession::parameter>},
+    {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
+    {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
+    {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
+};
+
 EngineState::Handler handlerOf(std::string_view word) {
   for (const auto& [candidate, handler] : kHandlers) {
+    if (candidate == word) return handler;
+  }
+  return nullptr;
+}
+
+ComponentHandler componentHandlerOf(std::string_view word) {
+  for (const auto& [candidate, handler] : kComponentHandlers) {
     if (candidate == word) return handler;
   }
   return nullptr;
@@ -68,6 +89,7 @@ EngineState::EngineState(EngineSettings engineSettings)
       serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
       head(settings.seed),
+      geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory),
       calibration({settings.seed, settings.gazeError,
                    [this] {
                      return CalibrationSession::Surroundings{
@@ -75,8 +97,9 @@ EngineState::EngineState(EngineSettings engineSettings)
                    },
                    [this] { return settings.dataDirectory; },
                    [this](std::string_view line) { log(line); }}) {
-  calibration.registerCommands(commands);
   calibration.setScripted(settings.scriptedCalibration);
+  calibration.setProfilePoints(
+      [this](int count) { return geometryStore.calibrationPoints(count); });
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
 }
@@ -107,15 +130,18 @@ CommandEngine::~CommandEngine() = default;
 
 void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
   const auto command = wire::splitCommand(datagram);
-  const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
-  const CommandHandler* component = command ? impl_->commands.find(command->word) : nullptr;
-  if (handler != nullptr) {
-    (impl_.get()->*handler)(command->arguments, replies);
-  } else if (component != nullptr) {
-    (*component)(command->arguments, replies);
-  } else {
-    impl_->log("ignored a datagram without a known command word");
+  if (command) {
+    if (const ComponentHandler handler = componentHandlerOf(command->word)) {
+      handler(*impl_, command->arguments, replies);
+      return;
+    }
   }
+  const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
+  if (handler == nullptr) {
+    impl_->log("ignored a datagram without a known command word");
+    return;
+  }
+  (impl_.get()->*handler)(command->arguments, replies);
 }
 
 void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string>& out) {
@@ -142,6 +168,11 @@ void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
 
 void CommandEngine::setDataDirectory(std::filesystem::path directory) {
   impl_->settings.dataDirectory = std::move(directory);
+  impl_->geometryStore.useFolder(impl_->settings.dataDirectory);
+}
+
+void CommandEngine::setOperationMode(OperationMode mode) {
+  impl_->geometryStore.setOperationMode(mode);
 }
 
 void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {

@@ -1,5 +1,4 @@
-// Who the server is: ping, system information, frame rate, head box,
-// geometry set-up, quit.
+// Who the server is: ping, system information, frame rate, head box, quit.
 #include <cctype>
 
 #include "engine_impl.h"
@@ -70,24 +69,6 @@ void EngineState::headBox(std::string_view, Replies& replies) {
   std::string reply = "ET_HDR";
   for (const double limit : device.headBoxDistances()) wire::appendNumber(reply, limit, 1);
   replies.push_back(std::move(reply));
-}
-
-// Geometry set-ups exist on remote (LYN) trackers only. Answered so far: the
-// operation mode ("ET_SRP") and the profile list ("ET_SRP <mode> LIST").
-void EngineState::geometry(std::string_view arguments, Replies& replies) {
-  if (!device.isLyn()) return;
-  const std::string mode(device.operationMode());
-  const auto words = wire::tokens(arguments);
-  if (words.empty()) {
-    replies.push_back("ET_SRP " + mode);
-    return;
-  }
-  if (words.size() >= 2 && words[1] == "LIST") {
-    const std::string_view profile = device.kind == DeviceKind::LynOem ? "LYNOEM" : "LYNSTANDALONE";
-    replies.push_back("ET_SRP " + mode + " LIST 1 " + std::string(profile));
-    return;
-  }
-  log("ET_SRP: request not simulated");
 }
 
 void EngineState::quit(std::string_view, Replies&) { quitRequested = true; }

@@ -47,8 +47,8 @@ std::array<double, 4> DeviceIdentity::headBoxDistances() const {
   return {570, 600, 720, 757.9};
 }
 
-std::string_view DeviceIdentity::operationMode() const {
-  return kind == DeviceKind::LynOem ? "MONITOR_INTEGRATED" : "STANDALONE";
+OperationMode DeviceIdentity::operationMode() const {
+  return kind == DeviceKind::LynOem ? OperationMode::MonitorIntegrated : OperationMode::StandAlone;
 }
 
 }  // namespace tiravo::sim

@@ -25,8 +25,8 @@ struct DeviceIdentity {
   // Distance limits of the head box in millimetres: near outer, near inner,
   // far inner, far outer.
   std::array<double, 4> headBoxDistances() const;
-  // Geometry set-up: "MONITOR_INTEGRATED" for an OEM tracker, else "STANDALONE".
-  std::string_view operationMode() const;
+  // Geometry set-up: monitor-integrated for an OEM tracker, else stand-alone.
+  OperationMode operationMode() const;
 };
 
 }  // namespace tiravo::sim

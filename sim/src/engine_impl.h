@@ -2,8 +2,8 @@
 // command word. The handlers of each concern live in their own file:
 // connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
 // recorder_commands.cpp; the word table is in command_engine.cpp. Newer
-// concerns are components that own their state and add the handlers of
-// their words to `commands`: the calibration session.
+// concerns are components that own their state and handlers
+// (GeometryStore, CalibrationSession); the engine holds them.
 #pragma once
 
 #include <array>
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "calibration_session.h"
-#include "command_table.h"
 #include "device.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
+#include "geometry_store.h"
 #include "head_model.h"
 #include "recorder.h"
 #include "sample_format.h"
@@ -48,7 +48,6 @@ struct EngineState {
   void systemInfo(std::string_view arguments, Replies& replies);
   void frameRate(std::string_view arguments, Replies& replies);
   void headBox(std::string_view arguments, Replies& replies);
-  void geometry(std::string_view arguments, Replies& replies);
   void quit(std::string_view arguments, Replies& replies);
   void acceptSilently(std::string_view arguments, Replies& replies);
 
@@ -120,9 +119,17 @@ struct EngineState {
   HeadModel head;
   std::optional<ScriptedGaze> script;
 
-  // Components, and the handlers of their words.
-  CommandTable commands;
+  // Components.
+  GeometryStore geometryStore;
   CalibrationSession calibration;
 };
+
+// A handler of a component's command word: `Method` of the component
+// `Component` of the engine.
+template <auto Component, auto Method>
+void componentHandler(EngineState& engine, std::string_view arguments,
+                      EngineState::Replies& replies) {
+  ((engine.*Component).*Method)(arguments, replies);
+}
 
 }  // namespace tiravo::sim

@@ -349,6 +349,10 @@ void Simulator::setEyeMode(EyeMode mode) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeMode(mode); });
 }
 
+void Simulator::setOperationMode(OperationMode mode) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setOperationMode(mode); });
+}
+
 void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
 }

@@ -101,4 +101,8 @@ std::string_view recorderStateWord(RecorderState state) {
 
 std::string_view ReceivedDatagram::word() const { return wire::commandWord(bytes); }
 
+std::string_view operationModeWord(OperationMode mode) {
+  return mode == OperationMode::MonitorIntegrated ? "MONITOR_INTEGRATED" : "STANDALONE";
+}
+
 }  // namespace tiravo::sim

@@ -143,6 +143,21 @@ TEST_F(Calibration, ParametersPointsAndDefaults) {
   }
 }
 
+// A LYN tracker calibrates on the points of its selected geometry profile,
+// which the geometry requests move; "ET_PNT" does not.
+TEST_F(Calibration, LynPointsComeFromTheSelectedGeometryProfile) {
+  startSimulator({.device = DeviceKind::Lyn, .scriptedCalibration = true});
+  send("ET_CSZ 1000 800");
+  EXPECT_EQ(exchange("ET_CAL 2"),
+            words({"ET_CAL 2", "ET_PNT 1 100 80", "ET_PNT 2 900 720", "ET_CHG 1"}));
+  ASSERT_EQ(exchange("ET_SRP STANDALONE SETPOINTS LYNSTANDALONE PX 2 150 120 850 680"),
+            words({"ET_SRP STANDALONE SETPOINTS LYNSTANDALONE 2"}));
+  EXPECT_EQ(exchange("ET_PNT 1 300 200"), words({}));
+  EXPECT_EQ(exchange("ET_CAL 2"),
+            words({"ET_CAL 2", "ET_PNT 1 150 120", "ET_PNT 2 850 680", "ET_CHG 1"}));
+  EXPECT_EQ(exchange("ET_CAL 1"), words({"ET_CAL 1", "ET_PNT 1 500 400", "ET_CHG 1"}));
+}
+
 TEST_F(Calibration, AcceptedPointByPointWithResultsAtTheEnd) {
   startSimulator({.scriptedCalibration = true});
   ASSERT_EQ(exchange("ET_CAL 5").back(), "ET_CHG 1");

@@ -104,5 +104,18 @@ TEST(SimulatorProgram, VerboseSaysListeningOnceAndTheDataFolderIsCreated) {
   EXPECT_TRUE(std::filesystem::is_directory(data));
 }
 
+TEST(SimulatorProgram, VerboseReportsAGeometryStoreItCannotReadAndRunsOn) {
+  TemporaryFolder data;
+  { std::ofstream(data.path() / kGeometryStoreFileName) << "not a geometry store\n"; }
+  const RunningProgram running =
+      askVersionAndQuit({"--verbose", "--data-dir", data.path().string()});
+  ASSERT_TRUE(running.versionReply) << running.result.output;
+  const std::string report = "geometry store " + (data.path() / kGeometryStoreFileName).string() +
+                             " cannot be read (line 1: not a geometry store); using the default "
+                             "profiles";
+  EXPECT_NE(running.result.output.find(report), std::string::npos) << running.result.output;
+  EXPECT_EQ(running.result.exitStatus, 0) << running.result.output;
+}
+
 }  // namespace
 }  // namespace tiravo::sim::test

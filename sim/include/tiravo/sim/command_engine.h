@@ -18,13 +18,17 @@ namespace tiravo::sim {
 
 struct EngineState;  // the server state behind the engine (src/engine_impl.h)
 
+// The file of the data folder that keeps the geometry profiles.
+inline constexpr std::string_view kGeometryStoreFileName = "geometry-profiles.txt";
+
 struct EngineSettings {
   DeviceKind device = DeviceKind::Lyn;
   LynSubKind subKind = LynSubKind::Usb;
   ServerVersion version{};
   std::string serialNumber = "TRV-100234";
   int sampleRate = 500;
-  // Folder for saved data files; empty refuses every save.
+  // Folder for saved data files and the geometry store; empty refuses every
+  // save and keeps the geometry profiles in memory only.
   std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   // Microseconds of the server clock; defaults to the steady clock.
@@ -68,7 +72,11 @@ class CommandEngine {
   // Clamped to kMinSampleRate..kMaxSampleRate.
   void setSampleRate(int rate);
   void setEyeMode(EyeMode mode);
+  // Also loads the geometry profiles kept in the new folder.
   void setDataDirectory(std::filesystem::path directory);
+  // Switches the geometry store of a LYN tracker to the other operation
+  // mode (a test's stand-in for a tracker mounted otherwise).
+  void setOperationMode(OperationMode mode);
   // Replaces the person model by a scripted path, which starts with the next
   // frame; after its end the eyes read as closed. An empty path restores the model.
   void setGazePath(std::vector<ScriptedFixation> path);

@@ -28,8 +28,9 @@ struct SimulatorConfig {
   Endpoint listen{"127.0.0.1", 0};
   // Where replies and streams go. Unset: to the sender of the last datagram.
   std::optional<Endpoint> reply{};
-  // Folder of saved data files, created with its parents at start; empty
-  // refuses every save.
+  // Folder of saved data files and the geometry store, created with its
+  // parents at start; empty refuses every save and keeps the geometry
+  // profiles in memory only.
   std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   bool verbose = false;  // log commands and events to stderr
@@ -72,6 +73,8 @@ class Simulator {
   void setSerialNumber(std::string serialNumber);
   void setSampleRate(int rate);
   void setEyeMode(EyeMode mode);
+  // LYN trackers: the geometry store's operation mode, instead of the device's own.
+  void setOperationMode(OperationMode mode);
   void setGazePath(std::vector<ScriptedFixation> path);
   // The uncalibrated tracker's gaze error; a calibration corrects it.
   void setGazeError(GazeError error);

@@ -82,6 +82,11 @@ struct GazeError {
 enum class RecorderState { Ready, Recording, Finish, NotReady };
 std::string_view recorderStateWord(RecorderState state);
 
+// How a screen-mounted (LYN) tracker is set up, as "ET_SRP" names it:
+// "STANDALONE" in front of the user or "MONITOR_INTEGRATED" under a monitor.
+enum class OperationMode { StandAlone, MonitorIntegrated };
+std::string_view operationModeWord(OperationMode mode);
+
 // How the tracker runs its eyes, as "ET_BIN" sets and reports it.
 enum class EyeMode { Binocular, MonocularLeft, MonocularRight, FlexLeft, FlexRight, FlexBoth };
 
