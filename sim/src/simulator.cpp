@@ -65,6 +65,8 @@ struct Simulator::Impl {
   }
 
   SimulatorConfig config;
+  // Before the engine, whose components may log while they are made.
+  std::mutex logMutex;
 
   std::mutex engineMutex;
   std::condition_variable frameWake;
@@ -97,8 +99,6 @@ struct Simulator::Impl {
   std::mutex delayMutex;
   std::condition_variable delayWake;
   std::multimap<Clock::time_point, std::pair<Outgoing, Endpoint>> delayed;
-
-  std::mutex logMutex;
 };
 
 Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
