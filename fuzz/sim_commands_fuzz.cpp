@@ -4,7 +4,8 @@
 // from the default geometry profiles; what it leaves in the geometry store
 // file is loaded again by a second engine. The first byte picks the tracker
 // kind, so that every kind's handlers are reached (LYN OEM for the
-// monitor-integrated geometries).
+// monitor-integrated geometries); its high bit runs the calibration scripted.
+// Calibrations saved by one input ("ET_SAC") are gone before the next.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,11 +18,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::error_code ignored;
-  std::filesystem::remove(fuzzTemporaryFolder() / tiravo::sim::kGeometryStoreFileName, ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(fuzzTemporaryFolder(), ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
   tiravo::sim::EngineSettings settings;
   if (size > 0) {
     constexpr int kDeviceKinds = static_cast<int>(tiravo::sim::DeviceKind::Unknown) + 1;
-    settings.device = static_cast<tiravo::sim::DeviceKind>(data[0] % kDeviceKinds);
+    settings.device = static_cast<tiravo::sim::DeviceKind>((data[0] & 0x7F) % kDeviceKinds);
+    settings.scriptedCalibration = (data[0] & 0x80) != 0;
     ++data;
     --size;
   }

@@ -38,8 +38,8 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --listen A:P             loopback address and port to listen on (default 127.0.0.1:4444)
   --reply A:P              loopback address and port to send replies and data to
                            (default: the sender of the last command)
-  --data-dir DIR           folder where saved recordings are written, created if
-                           missing (default: current folder)
+  --data-dir DIR           folder where saved recordings and calibrations are
+                           written, created if missing (default: current folder)
   --seed N                 seed of the gaze model (default 1)
   --verbose                log received commands and refused ones to stderr
   --version                show the program's version

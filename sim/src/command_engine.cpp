@@ -50,6 +50,15 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
 using ComponentHandler = void (*)(EngineState&, std::string_view, EngineState::Replies&);
 constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
     {"ET_SRP", &componentHandler<&EngineState::geometryStore, &GeometryStore::handle>},
+    {"ET_CAL", &componentHandler<&EngineState::calibration, &CalibrationSession::start>},
+    {"ET_ACC", &componentHandler<&EngineState::calibration, &CalibrationSession::accept>},
+    {"ET_BRK", &componentHandler<&EngineState::calibration, &CalibrationSession::abort>},
+    {"ET_PNT", &componentHandler<&EngineState::calibration, &CalibrationSession::movePoint>},
+    {"ET_DEF", &componentHandler<&EngineState::calibration, &CalibrationSession::restoreDefaults>},
+    {"ET_CPA", &componentHandler<&EngineState::calibration, &CalibrationSession::parameter>},
+    {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
+    {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
+    {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
 };
 
 EngineState::Handler handlerOf(std::string_view word) {
@@ -80,7 +89,17 @@ EngineState::EngineState(EngineSettings engineSettings)
       serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
       head(settings.seed),
-      geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory) {
+      geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory),
+      calibration({settings.seed, settings.gazeError,
+                   [this] {
+                     return CalibrationSession::Surroundings{
+                         device, eyeMode, version, {screenWidth, screenHeight}, now()};
+                   },
+                   [this] { return settings.dataDirectory; },
+                   [this](std::string_view line) { log(line); }}) {
+  calibration.setScripted(settings.scriptedCalibration);
+  calibration.setProfilePoints(
+      [this](int count) { return geometryStore.calibrationPoints(count); });
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
 }
@@ -162,6 +181,11 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
   } else {
     impl_->script.emplace(std::move(path));
   }
+}
+
+void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(error); }
+void CommandEngine::setScriptedCalibration(bool scripted) {
+  impl_->calibration.setScripted(scripted);
 }
 
 RecorderState CommandEngine::dataRecorderState() const { return impl_->dataRecorder.state(); }

@@ -182,4 +182,29 @@ SaveOutcome saveFile(const std::filesystem::path& folder, std::string_view name,
   return outcome;
 }
 
+std::optional<std::string> readFile(const std::filesystem::path& folder, std::string_view name,
+                                    std::size_t maxBytes) {
+  if (!isSafeFileName(name) || folder.empty()) return std::nullopt;
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() < 0) return std::nullopt;
+  const std::string target(name);
+  // Non-blocking, so that a named pipe in the folder cannot stall the open.
+  FileDescriptor file(
+      ::openat(directory.get(), target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  std::string contents;
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return contents;
+    if (contents.size() + static_cast<std::size_t>(got) > maxBytes) return std::nullopt;
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 }  // namespace tiravo::sim

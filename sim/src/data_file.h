@@ -51,4 +51,10 @@ std::string_view saveOutcomeText(SaveOutcome outcome);
 SaveOutcome saveFile(const std::filesystem::path& folder, std::string_view name,
                      std::string_view contents, bool overwrite);
 
+// Reads the file `name` in `folder`: nothing for a name saveFile refuses, a
+// missing file, anything but a plain file (a symbolic link, a pipe) or a
+// file of more than `maxBytes`.
+std::optional<std::string> readFile(const std::filesystem::path& folder, std::string_view name,
+                                    std::size_t maxBytes);
+
 }  // namespace tiravo::sim

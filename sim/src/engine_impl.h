@@ -3,7 +3,7 @@
 // connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
 // recorder_commands.cpp; the word table is in command_engine.cpp. Newer
 // concerns are components that own their state and handlers
-// (GeometryStore); the engine holds them.
+// (GeometryStore, CalibrationSession); the engine holds them.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calibration_session.h"
 #include "device.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
@@ -120,6 +121,7 @@ struct EngineState {
 
   // Components.
   GeometryStore geometryStore;
+  CalibrationSession calibration;
 };
 
 // A handler of a component's command word: `Method` of the component

@@ -21,7 +21,9 @@ double saccadeSeconds(double amplitudeDegrees) { return (2.2 * amplitudeDegrees 
 constexpr double kDriftDegreesPerRootSecond = 0.25;
 constexpr double kTremorDegrees = 0.03;
 constexpr double kBlinkProbability = 0.08;  // per fixation: about one blink in 3 s
-constexpr double kEyeOffsetDegrees = 0.2;   // residual calibration error, per eye
+// Fixating a target, the gaze drifts around it and is pulled back (an
+// Ornstein-Uhlenbeck process), as small corrective saccades do.
+constexpr double kTargetPullSeconds = 0.3;
 
 }  // namespace
 
@@ -66,6 +68,17 @@ GazePoint PersonGaze::chooseTarget() {
   return {width_ / 2.0, height_ / 2.0};
 }
 
+void PersonGaze::lookAt(std::optional<GazePoint> target) {
+  if (target) target = clampToScreen(*target);
+  if (target == target_) return;
+  target_ = target;
+  if (target_) {
+    beginSaccade(*target_);
+  } else {
+    beginFixation();
+  }
+}
+
 void PersonGaze::beginSaccadeOrBlink() {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   phaseElapsed_ = 0.0;
@@ -74,9 +87,14 @@ void PersonGaze::beginSaccadeOrBlink() {
     phaseDuration_ = 0.1 + 0.2 * unit(random_);
     return;
   }
+  beginSaccade(chooseTarget());
+}
+
+void PersonGaze::beginSaccade(GazePoint target) {
   phase_ = Phase::Saccade;
+  phaseElapsed_ = 0.0;
   saccadeStart_ = centre_;
-  saccadeTarget_ = chooseTarget();
+  saccadeTarget_ = target;
   const double degrees =
       std::hypot(saccadeTarget_.x - saccadeStart_.x, saccadeTarget_.y - saccadeStart_.y) /
       pixelsPerDegree();
@@ -89,9 +107,12 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
   switch (phase_) {
     case Phase::Fixation: {
       const double drift = kDriftDegreesPerRootSecond * pixelsPerDegree() * std::sqrt(dtSeconds);
-      centre_ = clampToScreen(
-          {centre_.x + drift * unitNormal_(random_), centre_.y + drift * unitNormal_(random_)});
-      if (phaseElapsed_ >= phaseDuration_) beginSaccadeOrBlink();
+      const double pull = target_ ? std::min(1.0, dtSeconds / kTargetPullSeconds) : 0.0;
+      const GazePoint rest = target_ ? *target_ : centre_;
+      centre_ =
+          clampToScreen({centre_.x + (rest.x - centre_.x) * pull + drift * unitNormal_(random_),
+                         centre_.y + (rest.y - centre_.y) * pull + drift * unitNormal_(random_)});
+      if (!target_ && phaseElapsed_ >= phaseDuration_) beginSaccadeOrBlink();
       break;
     }
     case Phase::Saccade: {
@@ -109,11 +130,12 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
       }
       break;
   }
+  // Where each eye looks; the tracker's error per eye comes on top of this
+  // (the calibration state, gaze_calibration.h).
   const double tremor = kTremorDegrees * pixelsPerDegree();
-  const double offset = kEyeOffsetDegrees * pixelsPerDegree();
-  const GazePoint left{centre_.x - offset + tremor * unitNormal_(random_),
+  const GazePoint left{centre_.x + tremor * unitNormal_(random_),
                        centre_.y + tremor * unitNormal_(random_)};
-  const GazePoint right{centre_.x + offset + tremor * unitNormal_(random_),
+  const GazePoint right{centre_.x + tremor * unitNormal_(random_),
                         centre_.y + tremor * unitNormal_(random_)};
   return {true, left, right};
 }

@@ -14,6 +14,7 @@ namespace tiravo::sim {
 struct GazePoint {
   double x = 0.0;  // screen pixels
   double y = 0.0;
+  friend bool operator==(const GazePoint&, const GazePoint&) = default;
 };
 
 struct BinocularGaze {
@@ -24,10 +25,14 @@ struct BinocularGaze {
 
 // Fixations with drift and tremor, saccades whose duration follows the main
 // sequence with a bell-shaped (minimum-jerk) velocity profile, and blinks.
+// Told to look at a target (a calibration or validation point), the person
+// makes a saccade to it and fixates it, without blinks, until told otherwise.
 class PersonGaze {
  public:
   PersonGaze(std::uint64_t seed, double screenWidth, double screenHeight);
   void setScreen(double width, double height);
+  // A new target starts a saccade to it; none returns to free viewing.
+  void lookAt(std::optional<GazePoint> target);
   BinocularGaze step(double dtSeconds);
 
  private:
@@ -36,6 +41,7 @@ class PersonGaze {
   double pixelsPerDegree() const { return width_ / kScreenWidthDegrees; }
   void beginFixation();
   void beginSaccadeOrBlink();
+  void beginSaccade(GazePoint target);
   GazePoint chooseTarget();
   GazePoint clampToScreen(GazePoint point) const;
 
@@ -51,6 +57,7 @@ class PersonGaze {
   GazePoint centre_;  // fixation centre, drifting
   GazePoint saccadeStart_;
   GazePoint saccadeTarget_;
+  std::optional<GazePoint> target_;
 };
 
 // A test's path of fixations. Its clock starts at the first frame it sees;

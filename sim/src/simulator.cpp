@@ -65,7 +65,8 @@ struct Simulator::Impl {
   }
 
   SimulatorConfig config;
-  std::mutex logMutex;  // before the engine, which logs while it loads its store
+  // Before the engine, whose components may log while they are made.
+  std::mutex logMutex;
 
   std::mutex engineMutex;
   std::condition_variable frameWake;
@@ -111,6 +112,8 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         settings.sampleRate = config.sampleRate;
         settings.dataDirectory = config.dataDirectory;
         settings.seed = config.seed;
+        settings.gazeError = config.gazeError;
+        settings.scriptedCalibration = config.scriptedCalibration;
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
@@ -352,6 +355,14 @@ void Simulator::setOperationMode(OperationMode mode) {
 
 void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
+}
+
+void Simulator::setGazeError(GazeError error) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeError(error); });
+}
+
+void Simulator::setScriptedCalibration(bool scripted) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setScriptedCalibration(scripted); });
 }
 
 RecorderState Simulator::dataRecorderState() const {

@@ -124,7 +124,13 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   const double dt = lastFrameUs ? static_cast<double>(timestampUs - *lastFrameUs) / 1e6
                                 : 1.0 / static_cast<double>(sampleRate);
   lastFrameUs = timestampUs;
-  const BinocularGaze gaze = script ? script->at(timestampUs) : person.step(dt);
+  // Where the eyes truly look (the person follows the calibration session's
+  // points), and what the tracker makes of it in its calibration state.
+  const ScreenGeometry screen{screenWidth, screenHeight};
+  person.lookAt(calibration.gazeTarget(timestampUs));
+  const BinocularGaze looked = script ? script->at(timestampUs) : person.step(dt);
+  calibration.observe(timestampUs, looked, out);
+  const BinocularGaze gaze = calibration.report(looked, screen);
   const HeadState headState = head.step(dt);
 
   FrameMeasurement frame;

@@ -35,7 +35,8 @@ class FixationEvents : public SimulatorTest {
   // Starts the 500 Hz stream with detection and returns the first sample's
   // time. Tracking is paused meanwhile, so the path starts with that sample.
   long long startStreaming(std::vector<ScriptedFixation> path, std::string_view detection) {
-    startSimulator({.sampleRate = 500});
+    // The scripted positions are the reported ones: a tracker without gaze error.
+    startSimulator({.sampleRate = 500, .gazeError = GazeError::none()});
     if (!ask("ET_GST PAUSE", "ET_GST")) return 0;
     sim->setGazePath(std::move(path));
     send("ET_FRM \"%TU %ET %SX %SY\"");

@@ -18,7 +18,11 @@ std::string readFile(const std::filesystem::path& path) {
 
 class Recording : public SimulatorTest {
  protected:
-  void SetUp() override { startSimulator({.sampleRate = 500, .dataDirectory = data.path()}); }
+  // Without gaze error, so that the file holds the scripted positions.
+  void SetUp() override {
+    startSimulator(
+        {.sampleRate = 500, .dataDirectory = data.path(), .gazeError = GazeError::none()});
+  }
 
   std::string states() { return ask("ET_QRS", "ET_QRS").value_or("no reply"); }
 

@@ -35,6 +35,10 @@ struct EngineSettings {
   std::function<std::int64_t()> clock{};
   // Receives one line per noteworthy event (refused commands, saves); may be empty.
   std::function<void(std::string_view)> log{};
+  // The systematic error of the reported gaze until a calibration.
+  GazeError gazeError = GazeError::typical();
+  // Calibration for tests: fixed replies and a person who never fixates.
+  bool scriptedCalibration = false;
 };
 
 class CommandEngine {
@@ -76,6 +80,13 @@ class CommandEngine {
   // Replaces the person model by a scripted path, which starts with the next
   // frame; after its end the eyes read as closed. An empty path restores the model.
   void setGazePath(std::vector<ScriptedFixation> path);
+
+  // The uncalibrated tracker's gaze error, also under a calibration.
+  void setGazeError(GazeError error);
+  // Scripted calibration: no point is accepted by itself (only "ET_ACC"
+  // accepts, taking the point as looked at exactly), the residual of a
+  // calibration is fixed and validation replies carry no noise.
+  void setScriptedCalibration(bool scripted);
 
   RecorderState dataRecorderState() const;
   RecorderState videoRecorderState() const;

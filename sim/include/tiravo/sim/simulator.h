@@ -34,6 +34,11 @@ struct SimulatorConfig {
   std::filesystem::path dataDirectory{};
   std::uint64_t seed = 1;
   bool verbose = false;  // log commands and events to stderr
+  // The systematic error of the reported gaze until a calibration;
+  // GazeError::none() for a tracker that reports the true gaze.
+  GazeError gazeError = GazeError::typical();
+  // Scripted calibration for tests (setScriptedCalibration).
+  bool scriptedCalibration = false;
 };
 
 class Simulator {
@@ -71,6 +76,14 @@ class Simulator {
   // LYN trackers: the geometry store's operation mode, instead of the device's own.
   void setOperationMode(OperationMode mode);
   void setGazePath(std::vector<ScriptedFixation> path);
+  // The uncalibrated tracker's gaze error; a calibration corrects it.
+  void setGazeError(GazeError error);
+  // Scripted calibration: replies come at once and carry fixed numbers (a
+  // calibration leaves a residual of 0.4 degrees in x and 0.3 in y, the left
+  // eye's to the right and down, the right eye's to the left and down;
+  // validation replies carry no noise), and the person never fixates a
+  // point, so that only "ET_ACC" accepts one (taking it as looked at exactly).
+  void setScriptedCalibration(bool scripted);
   RecorderState dataRecorderState() const;
   RecorderState videoRecorderState() const;
 

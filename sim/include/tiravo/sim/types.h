@@ -57,6 +57,27 @@ struct ScriptedFixation {
   bool eyesOpen = true;
 };
 
+// A systematic error of the gaze that one eye reports, per axis in degrees
+// of visual angle from the centre of the screen: reported = gain * true +
+// offset. A tracker shows it until it is calibrated.
+struct EyeError {
+  double offsetX = 0.0;
+  double offsetY = 0.0;
+  double gainX = 1.0;
+  double gainY = 1.0;
+};
+
+struct GazeError {
+  EyeError left;
+  EyeError right;
+
+  // No error: an uncalibrated tracker reports the true gaze.
+  static GazeError none() { return {}; }
+  // The simulator's default: two to two and a half degrees off on each axis, the gain a
+  // few per cent wrong, differently for each eye.
+  static GazeError typical() { return {{2.5, -2.0, 1.08, 0.94}, {-2.2, 2.3, 0.93, 1.06}}; }
+};
+
 // States of the data and the video recorder, as "ET_QRS" names them.
 enum class RecorderState { Ready, Recording, Finish, NotReady };
 std::string_view recorderStateWord(RecorderState state);
