@@ -12,10 +12,6 @@
 namespace tiravo {
 namespace {
 
-void LogReceived(std::string_view word) {
-  Logger().LogMaskPrefixed(log_mask::kReceived, word, " received");
-}
-
 // "<word> received " followed by the whole datagram.
 void LogReceivedWithText(std::string_view prefix, std::string_view text) {
   Logger().LogMaskPrefixed(log_mask::kReceived, prefix, text);
