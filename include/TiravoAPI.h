@@ -660,6 +660,63 @@ TR_EXPORT int TR_API tr_Start(int application);
  */
 TR_EXPORT int TR_API tr_Quit(void);
 
+/* Geometry profiles ------------------------------------------------------ */
+
+/*
+ * Geometry profiles of LYN trackers, kept by the server. Profile names may
+ * hold blanks; a name that holds a line feed, a carriage return or a double
+ * quote, and a null name or record, give RC_WRONG_PARAMETER and send
+ * nothing. Calls that wait for the server can also give RC_RESPONSE_TIMEOUT,
+ * RC_SEND_FAILED or RC_WAIT_FAILED, and RC_NOT_CONNECTED when the
+ * connection ends meanwhile.
+ */
+
+/**
+ * LYN OEM trackers, server 2.8.27 or newer: replaces the named
+ * monitor-attached profile by this one and selects it. value1 and value2
+ * must be 0 or more. A value5 below 1 is replaced by the inclination angle
+ * worked out from value2 and value3, in the caller's record too. Returns
+ * RC_SUCCESS also when the server does not confirm the steps.
+ */
+TR_EXPORT int TR_API tr_SetupMonitorAttachedGeometry(MonitorGeometryStruct* geometry);
+/**
+ * LYN OEM trackers, server 2.8.27 or newer: the same under the fixed profile
+ * name LYNOEM, values sent unchanged. Returns the first failure of storing
+ * or selecting the profile, else RC_SUCCESS.
+ */
+TR_EXPORT int TR_API tr_SetupLYNMonitorAttachedGeometry(LYNMonitorGeometryStruct* geometry);
+/**
+ * LYN trackers: replaces the named stand-alone profile by this one and
+ * selects it. value1 to value4 must be 0 or more. Returns the first failure
+ * of storing or selecting the profile, else RC_SUCCESS.
+ */
+TR_EXPORT int TR_API tr_SetupStandAloneMode(StandAloneGeometryStruct* geometry);
+/** LYN trackers: tr_SetupStandAloneMode under the fixed profile name LYNSTANDALONE. */
+TR_EXPORT int TR_API tr_SetupLYNStandAloneMode(LYNStandAloneGeometryStruct* geometry);
+/**
+ * LYN OEM trackers, server 2.8.27 or newer: reads the named profile into
+ * geometry (its values and the name as the server spells it).
+ */
+TR_EXPORT int TR_API tr_GetMonitorAttachedGeometry(char* setupName,
+                                                   MonitorGeometryStruct* geometry);
+/**
+ * LYN and LYN OEM trackers: deletes the profile of that name as the server
+ * lists it (blanks as %20). Returns RC_SUCCESS also when there was none.
+ */
+TR_EXPORT int TR_API tr_DeleteMonitorAttachedGeometry(char* setupName);
+/** LYN trackers: as tr_DeleteMonitorAttachedGeometry. */
+TR_EXPORT int TR_API tr_DeleteStandAloneGeometry(char* setupName);
+/** Selects the profile of that name as the server lists it (blanks as %20). */
+TR_EXPORT int TR_API tr_SetGeometryProfile(char* setupName);
+/**
+ * The names of the stand-alone profiles, ";" between them, into
+ * profileNames of maxSize bytes, always ended by a zero byte. Returns
+ * RC_SUCCESS, RC_NO_VALID_DATA when there are none, and RC_WRONG_PARAMETER
+ * for a null buffer, a maxSize below 1, or a list that does not fit (the
+ * buffer then holds an empty text).
+ */
+TR_EXPORT int TR_API tr_GetGeometryProfiles(int maxSize, char* profileNames);
+
 /* Extensions ------------------------------------------------------------- */
 
 /*

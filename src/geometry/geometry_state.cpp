@@ -1,10 +1,11 @@
 #include "geometry/geometry_state.h"
 
+#include <algorithm>
 #include <mutex>
 
-#include "state/library_state.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -29,6 +30,19 @@ void GeometryState::ClearProfileList() {
   data_.profileList.clear();
 }
 
+GeometryCalibrationPoint GeometryState::CalibrationPoint(int index) {
+  if (index < 0 || index >= kMaxGeometryCalibrationPoints) return {};
+  std::lock_guard guard(lock_);
+  return data_.calibrationPoints[static_cast<std::size_t>(index)];
+}
+
+bool GeometryState::SetCalibrationPoint(int index, int x, int y) {
+  if (index < 0 || index >= kMaxGeometryCalibrationPoints) return false;
+  std::lock_guard guard(lock_);
+  data_.calibrationPoints[static_cast<std::size_t>(index)] = {index, x, y};
+  return true;
+}
+
 void GeometryState::HandleReply(std::string_view text) {
   ApiLogger& logger = Logger();
   logger.LogMask(log_mask::kReceived, "ET_SRP received");
@@ -47,13 +61,13 @@ void GeometryState::HandleReply(std::string_view text) {
     const size_t countToken = (!monitor && State().tracker.deviceSubKind == 4) ? 6 : 5;
     Tokenizer tokens(text);
     tokens.Skip(countToken - 1);
-    const int count = ParseInt(tokens.Next());
+    // At most the table's points; a negative count stores none.
+    const int count = std::clamp(ParseInt(tokens.Next()), 0, kMaxGeometryCalibrationPoints);
     for (int i = 0; i < count; ++i) {
       std::string_view x = tokens.Next();
       std::string_view y = tokens.Next();
       if (y.empty()) break;  // the datagram ends before the pair does
-      if (i >= kMaxGeometryCalibrationPoints) continue;
-      data_.calibrationPoints[i] = {i, ParseInt(x), ParseInt(y)};
+      data_.calibrationPoints[static_cast<std::size_t>(i)] = {i, ParseInt(x), ParseInt(y)};
       if (monitor) {
         logger.LogCategoryNumber(debug, "DEBUG_LYN_GEOMETRY: i: ", static_cast<long long>(i));
         logger.LogCategoryNumber(debug,

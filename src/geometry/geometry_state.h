@@ -50,12 +50,20 @@ struct GeometrySnapshot {
 class GeometryState {
  public:
   GeometryReplyEvents& events() { return events_; }
+  // Held by every geometry request (and by callers running several in a
+  // row), so that requests of two threads never share a reply event.
+  platform::CriticalSection& requestLock() { return requestLock_; }
   GeometrySnapshot Snapshot();
   void ClearProfileList();
+  // Entry `index` of the calibration point table; all zero outside 0..12.
+  GeometryCalibrationPoint CalibrationPoint(int index);
+  // Stores (index, x, y) into entry `index`; false outside 0..12.
+  bool SetCalibrationPoint(int index, int x, int y);
   // Receive thread: parses one "ET_SRP" reply and sets its event.
   void HandleReply(std::string_view text);
 
  private:
+  platform::CriticalSection requestLock_;
   platform::CriticalSection lock_;
   GeometrySnapshot data_;
   GeometryReplyEvents events_;
