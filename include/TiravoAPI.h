@@ -643,6 +643,67 @@ TR_EXPORT int TR_API tr_Validate(void);
  */
 TR_EXPORT int TR_API tr_GetAccuracy(AccuracyResultStruct* accuracy, int visualization);
 
+/**
+ * Asks the server for auto accept and speed, then fills setup with the
+ * stored set-up. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_PARAMETER
+ * (null setup), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_GetCalibrationParameter(CalibrationSetupStruct* setup);
+
+/**
+ * Position of calibration point number (1 .. the set-up's number of points)
+ * as the server's selected geometry profile holds it. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (the server reports the point at x 0 or y 0; point is
+ * left unchanged), RC_NOT_CONNECTED, RC_WRONG_PARAMETER (number out of range,
+ * null point), or the failure of the server's geometry replies.
+ */
+TR_EXPORT int TR_API tr_GetCalibrationPoint(int number, CalibPointStruct* point);
+
+/**
+ * The point shown now by a running calibration or validation (the
+ * validation's when both run). Returns RC_SUCCESS, RC_NO_VALID_DATA (none
+ * runs; point is (-1, -1, -1)), RC_NOT_CONNECTED or RC_WRONG_PARAMETER (null
+ * point).
+ */
+TR_EXPORT int TR_API tr_GetCurrentCalibrationPoint(CalibPointStruct* point);
+
+/**
+ * Moves calibration point number (1..13) to (positionX, positionY) pixels:
+ * in the selected geometry profile on LYN trackers (LYN OEM: server 2.9.4
+ * or newer), with "ET_PNT" on the others. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (the LYN operation mode is unknown), RC_NOT_CONNECTED,
+ * RC_WRONG_PARAMETER, RC_SERVER_VERSION_TOO_OLD, RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_ChangeCalibrationPoint(int number, int positionX, int positionY);
+
+/**
+ * Restores the default calibration points ("ET_DEF", or the geometry
+ * profile's defaults on LYN trackers). Returns RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_WRONG_DEVICE (no device), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_ResetCalibrationPoints(void);
+
+/**
+ * Has the server save the current calibration as name".cal" (".cal" is
+ * appended unless name ends in it). The name goes to the server unquoted:
+ * a name with a blank, tab, line feed, carriage return or double quote is
+ * refused. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
+ * RC_WRONG_DEVICE (no device), RC_SERVER_VERSION_TOO_OLD (before 2.3.0),
+ * RC_WRONG_PARAMETER (null, empty or refused name), RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_SaveCalibration(const char* name);
+
+/**
+ * Has the server load the calibration name".cal" as tr_SaveCalibration names
+ * it; afterwards the tracker counts as calibrated. Returns as
+ * tr_SaveCalibration, without RC_NOT_CALIBRATED; a calibration the server
+ * does not have gives RC_RESPONSE_TIMEOUT.
+ */
+TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
+
+
 /* Server application on this computer ----------------------------------- */
 
 /**

@@ -61,6 +61,7 @@ void InstallHooks() {
   State().disconnect = Disconnect;
   InstallWordHandler("ET_BIN", TextOnly<HandleBinocularMode>);
   InstallWordHandler("ET_SRP", TextOnly<HandleGeometryReply>);
+  InstallCalibrationPointGeometry();
   InstallWordHandler("ET_CAL", TextOnly<HandleCalibrationStarted>);
   InstallWordHandler("ET_VLX", TextOnly<HandleValidationPoint>);
   InstallWordHandler("ET_VLS", TextOnly<HandleValidationResult>);
