@@ -111,13 +111,15 @@ std::vector<CalibPointStruct> CalibrationPoints() {
 
 void SetCurrentCalibrationPoint(int number) {
   CurrentPointSignal& signal = CalibrationPointSignal();
-  std::lock_guard guard(signal.lock());
-  PointList().currentNumber = number;
-  if (number > 0) {
-    signal.Set(FindLocked(number));
-  } else {
-    signal.Set(std::nullopt);
+  std::optional<CalibPointStruct> point;
+  {
+    std::lock_guard guard(signal.lock());
+    PointList().currentNumber = number;
+    if (number > 0) point = FindLocked(number);
   }
+  // Signalled with the lock free: the callback thread only tries the lock,
+  // and a wake-up that finds it taken is dropped.
+  signal.Set(point);
 }
 
 void CloseCalibrationWindow() {

@@ -160,7 +160,7 @@ TEST_F(Calibration, WithoutVisualizationReturnsAtTheServersConfirmationAlsoWhenB
   ASSERT_EQ(tr_Log("ENABLE API FUNCTIONALITY: BLOCKING_CALIBRATION"), RC_SUCCESS);
   ConnectTo(kLyn);
   ASSERT_EQ(tr_SetResolution(1280, 1024), RC_SUCCESS);
-  const std::size_t mark = tracker().Mark();
+  const std::size_t mark = tracker().MarkAfter(0, "ET_CSZ");
   EXPECT_EQ(tr_Calibrate(), RC_SUCCESS);
   EXPECT_EQ(tracker().WaitForCommandsSince(mark, 2),
             (std::vector<std::string>{"ET_CSZ 1280 1024", "ET_CAL 9"}));
@@ -208,7 +208,7 @@ TEST_F(Calibration, AbortClearsCalibratedAndEndsWithNoPoint) {
   ConnectTo(kLyn);
   tr_SetCalibrationCallback(RecordPoint);
   Calibrated();
-  ASSERT_TRUE(Eventually([] { return DeliveredPoints().size() == 1; }));
+  ASSERT_TRUE(Eventually([] { return DeliveredPoints().size() == 1; })) << DeliveredPoints().size();
   CalibrateTo({"ET_PNT 1 960 540", "ET_CHG 1"});
   ASSERT_TRUE(Eventually([] { return DeliveredPoints().size() == 2; }));
   const std::size_t mark = tracker().Mark();
@@ -256,11 +256,16 @@ class Validation : public Calibration {
     tracker().Answer("ET_VLX 960 768", {"ET_VLX 961 769 3.0 4.0 962 770 7.0 8.0"});
   }
 
-  void ConnectCalibrated(const char* device = kLyn) {
+  // The grid is built by the set-up on the calibration area of that moment.
+  void SetUpOn1280x1024() {
+    ASSERT_EQ(tr_SetResolution(1280, 1024), RC_SUCCESS);
     CalibrationSetupStruct setup = SetupOf(5, 0);
     ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
+  }
+
+  void ConnectCalibrated(const char* device = kLyn) {
     ConnectTo(device);
-    ASSERT_EQ(tr_SetResolution(1280, 1024), RC_SUCCESS);
+    SetUpOn1280x1024();
     Calibrated();
   }
 
@@ -313,14 +318,11 @@ TEST_F(Validation, WalksTheGridAndAveragesAndTwoRunsGiveTheSameMeans) {
 }
 
 TEST_F(Validation, LeftEyeOnlyLeavesTheRightEyeUnmeasured) {
-  tracker_ = nullptr;
-  CalibrationSetupStruct setup = SetupOf(5, 0);
-  ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
   tracker_ = std::make_unique<ScriptedTracker>(kLyn, kCurrentVersion);
   tracker().Answer("ET_BIN", {"ET_BIN MONOCULAR LEFT"});
   tracker().Answer("ET_CAL 5", {"ET_CAL"});
   ASSERT_EQ(tracker().Connect(), RC_SUCCESS);
-  ASSERT_EQ(tr_SetResolution(1280, 1024), RC_SUCCESS);
+  SetUpOn1280x1024();
   Calibrated();
   for (const char* point : {"320 256", "960 256", "320 768", "960 768"}) {
     tracker().Answer(std::string("ET_VLX ") + point, {"ET_VLX 321 257 1.5 2.5"});
@@ -348,12 +350,13 @@ TEST_F(Validation, ShortReplyIsIgnoredAndTheSamePointStaysDue) {
 TEST_F(Validation, AWaitingValidationEndsWithTheConnectionAndWithANewValidation) {
   ConnectCalibrated();
   // The server never answers the first point.
+  std::size_t mark = tracker().Mark();
   ASSERT_EQ(tr_Validate(), RC_SUCCESS);
   CalibPointStruct point{};
   ASSERT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_SUCCESS);
 
   // A new validation starts again at point 1.
-  std::size_t mark = tracker().Mark();
+  mark = tracker().MarkAfter(mark, "ET_VLX");
   ASSERT_EQ(tr_Validate(), RC_SUCCESS);
   EXPECT_EQ(tracker().WaitForCommandsSince(mark, 2),
             (std::vector<std::string>{"ET_CSZ 1280 1024", "ET_VLX 320 256"}));
@@ -361,9 +364,10 @@ TEST_F(Validation, AWaitingValidationEndsWithTheConnectionAndWithANewValidation)
   // A disconnect ends it: after the next connect nothing runs, and a late
   // reply starts nothing.
   tr_Disconnect();
+  mark = tracker().Mark();
   ASSERT_EQ(tracker().Connect(), RC_SUCCESS);
   EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
-  mark = tracker().Mark();
+  mark = tracker().MarkAfter(mark, "ET_FIX");
   tracker().Send("ET_VLX 321 257 1.0 2.0 322 258 5.0 6.0");
   EXPECT_EQ(tracker().WaitForCommandsSince(mark, 0), std::vector<std::string>{});
   EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);

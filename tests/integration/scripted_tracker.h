@@ -78,6 +78,20 @@ class ScriptedTracker {
     std::vector<std::string> all = Commands();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
   }
+  // Waits (bounded) for a command since `from` that begins with `prefix`;
+  // the mark just after it (the current mark when none came).
+  std::size_t MarkAfter(std::size_t from, const std::string& prefix) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+      const std::vector<std::string> all = Commands();
+      for (std::size_t i = from; i < all.size(); ++i) {
+        if (all[i].starts_with(prefix)) return i + 1;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return all.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // Waits (bounded) until `count` commands have come since the mark, then a
   // moment more so that an extra one is seen too.
   std::vector<std::string> WaitForCommandsSince(std::size_t mark, std::size_t count) {
