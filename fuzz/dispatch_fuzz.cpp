@@ -14,10 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "state/library_state.h"
+#include "calibration/calibration_control.h"
+#include "calibration/validation.h"
+#include "calibration/validation_grid.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -69,6 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool withSizes = switches & 4;
   PendingPayloads().eyeImagePacketSize = withSizes ? ReadSize(data + 2) : 0;
   PendingPayloads().sceneVideoPacketSize = withSizes ? ReadSize(data + 5) : 0;
+  Logger().categories().calibration = switches & 1;
+  Logger().categories().validation = switches & 1;
+  if (switches & 8) {
+    Calibration().running.Start();
+  } else {
+    Calibration().running.Stop();
+  }
+  if (switches & 16) {
+    Validation().running.Start();
+    ValidationWindow().Restart();
+  } else {
+    Validation().running.Stop();
+  }
+  State().eyeMode.trackedEye = ((switches >> 5) & 3) % 3;
 
   const std::size_t length = std::min(size - kHeaderBytes, kMaxDatagramBytes);
   buffers->Clear();

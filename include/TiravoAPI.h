@@ -703,7 +703,6 @@ TR_EXPORT int TR_API tr_SaveCalibration(const char* name);
  */
 TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
 
-
 /* Server application on this computer ----------------------------------- */
 
 /**

@@ -71,8 +71,7 @@ bool IsValidSetup(const CalibrationSetupStruct& setup) {
   return IsAcceptedMethod(setup.method) && IsSwitch(setup.visualization) &&
          IsSwitch(setup.displayDevice) && isBrightness(setup.backgroundBrightness) &&
          isBrightness(setup.foregroundBrightness) && IsSwitch(setup.autoAccept) &&
-         setup.targetShape >= 0 && setup.targetShape <= kMaxTargetShape &&
-         IsSwitch(setup.speed);
+         setup.targetShape >= 0 && setup.targetShape <= kMaxTargetShape && IsSwitch(setup.speed);
 }
 
 bool HasNoCalibration(int deviceKind) {

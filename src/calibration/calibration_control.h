@@ -28,9 +28,9 @@ struct CalibrationState {
   std::atomic<int> calibrated{0};
   // `calibrationRunningEvent`: from the ET_CAL reply until ET_FIN or ET_BRK.
   RunningFlag running;
-  platform::Event started{platform::ResetMode::kAuto};        // ET_CAL reply
-  platform::Event pointReply{platform::ResetMode::kAuto};     // ET_PNT reply
-  platform::Event pointChanged{platform::ResetMode::kAuto};   // ET_CHG, ET_FIN, ET_BRK
+  platform::Event started{platform::ResetMode::kAuto};       // ET_CAL reply
+  platform::Event pointReply{platform::ResetMode::kAuto};    // ET_PNT reply
+  platform::Event pointChanged{platform::ResetMode::kAuto};  // ET_CHG, ET_FIN, ET_BRK
   platform::Event visualizationDone{platform::ResetMode::kManual};
   // What tr_Calibrate returns: RC_SUCCESS, or RC_CALIBRATION_ABORTED.
   std::atomic<int> result{RC_SUCCESS};

@@ -110,9 +110,9 @@ int ChangeCalibrationPoint(int number, int x, int y) {
     case device_kind::kLynOem:
       LogGeometry("DEBUG_LYN_GEOMETRY: device is LYN-m");
       if (!IsVersionHigherOrEqualThan(kLynOemPointChangeVersion)) {
-        Logger().LogMaskPrefixed(log_mask::kErrors,
-                                 "To change calibration points Varnel version needed: ",
-                                 kLynOemPointChangeVersion);
+        Logger().LogMaskPrefixed(
+            log_mask::kErrors,
+            "To change calibration points Varnel version needed: ", kLynOemPointChangeVersion);
         return RC_SERVER_VERSION_TOO_OLD;
       }
       return RunGeometry(CalibrationGeometry().changeLynOemPoint, number, x, y, method);

@@ -67,8 +67,8 @@ int SetCalibrationDisplay(int display) {
   CalibrationSetup().SetDisplayDevice(chosen);
   ValidationWindow().SetDisplay(information.calibrationArea.width,
                                 information.calibrationArea.height);
-  const int sent = SendRawCommand(commands::DisplaySize(information.calibrationArea.width,
-                                                        information.calibrationArea.height));
+  const int sent = SendRawCommand(
+      commands::DisplaySize(information.calibrationArea.width, information.calibrationArea.height));
   return sent == RC_SUCCESS ? RC_SUCCESS : sent;
 }
 

@@ -53,7 +53,8 @@ int ValidationGrid::DefineValidationPoints(int columns, int rows, int marginPerc
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       ++number;
-      points_.push_back({number, TruncateToInt(widthMargin * 0.01 + column * static_cast<double>(stepX)),
+      points_.push_back({number,
+                         TruncateToInt(widthMargin * 0.01 + column * static_cast<double>(stepX)),
                          TruncateToInt(heightMargin * 0.01 + row * static_cast<double>(stepY))});
     }
   }

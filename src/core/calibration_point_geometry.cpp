@@ -38,9 +38,9 @@ int ChangeLynPoint(int number, int x, int y, int method) {
   const GeometryMode mode = CurrentGeometryMode();
   if (mode == GeometryMode::kUnknown) {
     ApiLogger& logger = Logger();
-    logger.LogCategoryPrefixed(logger.categories().lynGeometry,
-                               "DEBUG_LYN_GEOMETRY: cannot resolve LYN operation mode: ",
-                               GeometryOperationModeText());
+    logger.LogCategoryPrefixed(
+        logger.categories().lynGeometry,
+        "DEBUG_LYN_GEOMETRY: cannot resolve LYN operation mode: ", GeometryOperationModeText());
     return RC_NO_VALID_DATA;
   }
   return RunInOrder([mode] { return RequestSelectedProfile(mode); },

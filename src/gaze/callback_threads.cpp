@@ -10,11 +10,11 @@
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "calibration/calibration_signals.h"
-#include "state/library_state.h"
 #include "gaze/fixation_events.h"
 #include "gaze/latest_record.h"
 #include "gaze/samples.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -101,12 +101,15 @@ void RunStoreDeliveryThread(std::string_view threadName, CallbackRecord<Record>&
 }
 
 void RunPointDeliveryThread(std::string_view threadName, CurrentPointSignal& point) {
-  RunDeliveryThread(threadName, point.changedEvent(), point.lock(), [&] {
-    std::lock_guard guard(CalibrationCallbackLock());
-    if (CalibrationCallback callback = State().callbacks.calibration.load()) {
-      callback(point.Current());
-    }
-  }, LockTaking::kWait);
+  RunDeliveryThread(
+      threadName, point.changedEvent(), point.lock(),
+      [&] {
+        std::lock_guard guard(CalibrationCallbackLock());
+        if (CalibrationCallback callback = State().callbacks.calibration.load()) {
+          callback(point.Current());
+        }
+      },
+      LockTaking::kWait);
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "link/calibration_parameters.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {

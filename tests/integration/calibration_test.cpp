@@ -304,8 +304,8 @@ TEST_F(Validation, WalksTheGridAndAveragesAndTwoRunsGiveTheSameMeans) {
     std::vector<std::string> sent;
     for (const std::string& c : tracker().CommandsSince(mark))
       if (c.starts_with("ET_VLX")) sent.push_back(c);
-    EXPECT_EQ(sent, (std::vector<std::string>{"ET_VLX 320 256", "ET_VLX 960 256",
-                                              "ET_VLX 320 768", "ET_VLX 960 768"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{"ET_VLX 320 256", "ET_VLX 960 256", "ET_VLX 320 768",
+                                              "ET_VLX 960 768"}));
     EXPECT_EQ(tr_GetAccuracy(&accuracy, 2), RC_WRONG_PARAMETER);
   }
   ASSERT_TRUE(Eventually([] {

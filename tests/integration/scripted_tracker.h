@@ -22,8 +22,7 @@ namespace tiravo::test {
 class ScriptedTracker {
  public:
   // deviceWords as the server names its kind ("LYN USB", "LYN OEM", "Quova").
-  ScriptedTracker(std::string deviceWords, std::string version)
-      : libraryPort_(FreeUdpPort()) {
+  ScriptedTracker(std::string deviceWords, std::string version) : libraryPort_(FreeUdpPort()) {
     const std::string mode = "STANDALONE";
     Answer("ET_PNG", {"ET_PNG"});
     Answer("ET_INF dev", {"ET_INF " + deviceWords});

@@ -1,8 +1,8 @@
 // The headless displays: what TIRAVO_HEADLESS_DISPLAYS lists.
+#include "platform/displays.h"
+
 #include <charconv>
 #include <string_view>
-
-#include "platform/displays.h"
 
 namespace tiravo::platform {
 namespace {

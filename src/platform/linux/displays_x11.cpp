@@ -16,8 +16,7 @@ std::optional<DisplayList> ReadX11Displays() {
   if (display == nullptr) return std::nullopt;
   DisplayList displays;
   int count = 0;
-  XRRMonitorInfo* monitors =
-      XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
   if (monitors != nullptr && count > 0) {
     // The primary monitor; the first one listed when none is marked.
     int primary = 0;
@@ -27,9 +26,7 @@ std::optional<DisplayList> ReadX11Displays() {
         break;
       }
     }
-    auto rect = [](const XRRMonitorInfo& m) {
-      return DisplayRect{m.width, m.height, m.x, m.y};
-    };
+    auto rect = [](const XRRMonitorInfo& m) { return DisplayRect{m.width, m.height, m.x, m.y}; };
     displays.primary = rect(monitors[primary]);
     for (int i = 0; i < count; ++i) {
       if (i == primary) continue;
