@@ -1,10 +1,12 @@
 // Feeds arbitrary datagrams to the receive loop's dispatch with every
 // handler, for every device kind, with and without the log file.
 //
-// Input layout: byte 0 the device kind (modulo 8), byte 1 switches (bit 0:
-// log on, bit 1: eye image debug lines, bit 2: pending payload sizes from
-// bytes 2..7, bit 3: a LYN OEM sub kind, bit 4: geometry debug lines), then
-// the datagram.
+// Input layout: byte 0 the device kind (modulo 8; bit 7: a validation
+// runs), byte 1 switches (bit 0: log on, with the calibration and validation
+// debug lines, bit 1: eye image debug lines, bit 2: pending payload sizes
+// from bytes 2..7, bit 3: a LYN OEM sub kind, bit 4: geometry debug lines,
+// bits 5 and 6: the tracked eye, bit 7: a calibration runs), then the
+// datagram.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +17,9 @@
 #include <memory>
 #include <string>
 
+#include "calibration/calibration_control.h"
+#include "calibration/validation.h"
+#include "calibration/validation_grid.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
 #include "geometry/geometry_state.h"
@@ -84,6 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool withSizes = switches & 4;
   PendingPayloads().eyeImagePacketSize = withSizes ? ReadSize(data + 2) : 0;
   PendingPayloads().sceneVideoPacketSize = withSizes ? ReadSize(data + 5) : 0;
+  Logger().categories().calibration = switches & 1;
+  Logger().categories().validation = switches & 1;
+  if (switches & 0x80) {
+    Calibration().running.Start();
+  } else {
+    Calibration().running.Stop();
+  }
+  if (data[0] & 0x80) {
+    Validation().running.Start();
+    ValidationWindow().Restart();
+  } else {
+    Validation().running.Stop();
+  }
+  State().eyeMode.trackedEye = ((switches >> 5) & 3) % 3;
 
   const std::size_t length = std::min(size - kHeaderBytes, kMaxDatagramBytes);
   buffers->Clear();

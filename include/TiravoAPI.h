@@ -570,6 +570,139 @@ TR_EXPORT int TR_API tr_SetTrackingParameter(int eye, int parameter, int value);
 TR_EXPORT int TR_API tr_EnableProcessorHighPerformanceMode(void);
 TR_EXPORT int TR_API tr_DisableProcessorHighPerformanceMode(void);
 
+/* Calibration and validation --------------------------------------------- */
+
+/*
+ * The tracking server calibrates; the library starts the calibration,
+ * follows the server's points, and (with visualization 1) shows the targets
+ * itself. Points go to the function of tr_SetCalibrationCallback as they
+ * become current, and (-1, -1, -1) when a calibration or validation ends.
+ * Typical order: tr_SetupCalibration, tr_Calibrate, tr_Validate,
+ * tr_GetAccuracy.
+ */
+
+/**
+ * Checks and stores the set-up for the next calibrations and validations;
+ * allowed before connecting (defaults: 5 points, visualization 1, display 0,
+ * speed 0, autoAccept 1, foreground 250, background 230, shape 2, size 20).
+ * When connected it also tells the server the calibration area, auto accept
+ * and speed. Rebuilds the validation grid. Returns RC_SUCCESS,
+ * RC_WRONG_PARAMETER (a null set-up or a field out of range; nothing is
+ * stored) or RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM
+ * trackers, 2 points on ORM trackers).
+ */
+TR_EXPORT int TR_API tr_SetupCalibration(CalibrationSetupStruct* setup);
+
+/**
+ * Starts a calibration with the set-up's number of points and returns once
+ * the server has confirmed it. With visualization 1 and blocking
+ * calibration on (the default; the keyword command "DISABLE API
+ * FUNCTIONALITY: BLOCKING_CALIBRATION" turns it off) it returns when the
+ * target window has closed; without a target window (visualization 0, or
+ * none can be shown) it returns right after the confirmation and the
+ * calibration runs on. Returns RC_SUCCESS (also at once while a shown
+ * calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when
+ * the connection ends while it waits), RC_WRONG_DEVICE (no device or a
+ * custom one), RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM
+ * trackers), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_Calibrate(void);
+
+/** Asks the server to accept the current calibration point ("ET_ACC"). */
+TR_EXPORT int TR_API tr_AcceptCalibrationPoint(void);
+
+/**
+ * Asks the server to abort the running calibration ("ET_BRK"); its answer
+ * clears the calibrated state. Both return RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_WRONG_DEVICE (no device) or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_AbortCalibration(void);
+
+/**
+ * Validates the calibration: the library sends each point of its grid to the
+ * server in turn ("ET_VLX") and averages the deviations the server reports.
+ * The grid has 2 x 2 points at 25 % margin, or 3 x 3 at 5 % or 4 x 4 at 2 %
+ * after "ENABLE API FUNCTIONALITY: CUSTOM_VALIDATION 3x3x5" or "... 4x4x2"
+ * (a DISABLE naming "3x3x5" or "4x4x2" returns to the default); the next
+ * tr_SetupCalibration builds it. Blocks as tr_Calibrate does; otherwise
+ * returns after the first point was sent. A validation whose server reply
+ * never comes waits until the next tr_Validate or the disconnect. Returns
+ * RC_SUCCESS, RC_NOT_CONNECTED (also when the connection ends while it
+ * waits), RC_NOT_CALIBRATED or RC_WRONG_DEVICE.
+ */
+TR_EXPORT int TR_API tr_Validate(void);
+
+/**
+ * The mean deviations of the last validation per eye and axis, in the
+ * server's unit; -1.0 for an eye the tracker did not report. accuracy is
+ * filled with -1.0 first. visualization must be 0 (1 is accepted and will
+ * show the accuracy monitor once the library has one). Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (all four are -1.0), RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
+ * RC_NOT_VALIDATED or RC_WRONG_PARAMETER (null accuracy, visualization not 0
+ * or 1).
+ */
+TR_EXPORT int TR_API tr_GetAccuracy(AccuracyResultStruct* accuracy, int visualization);
+
+/**
+ * Asks the server for auto accept and speed, then fills setup with the
+ * stored set-up. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_PARAMETER
+ * (null setup), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_GetCalibrationParameter(CalibrationSetupStruct* setup);
+
+/**
+ * Position of calibration point number (1 .. the set-up's number of points)
+ * as the server's selected geometry profile holds it. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (the server reports the point at x 0 or y 0; point is
+ * left unchanged), RC_NOT_CONNECTED, RC_WRONG_PARAMETER (number out of range,
+ * null point), or the failure of the server's geometry replies.
+ */
+TR_EXPORT int TR_API tr_GetCalibrationPoint(int number, CalibPointStruct* point);
+
+/**
+ * The point shown now by a running calibration or validation (the
+ * validation's when both run). Returns RC_SUCCESS, RC_NO_VALID_DATA (none
+ * runs; point is (-1, -1, -1)), RC_NOT_CONNECTED or RC_WRONG_PARAMETER (null
+ * point).
+ */
+TR_EXPORT int TR_API tr_GetCurrentCalibrationPoint(CalibPointStruct* point);
+
+/**
+ * Moves calibration point number (1..13) to (positionX, positionY) pixels:
+ * in the selected geometry profile on LYN trackers (LYN OEM: server 2.9.4
+ * or newer), with "ET_PNT" on the others. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA (the LYN operation mode is unknown), RC_NOT_CONNECTED,
+ * RC_WRONG_PARAMETER, RC_SERVER_VERSION_TOO_OLD, RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_ChangeCalibrationPoint(int number, int positionX, int positionY);
+
+/**
+ * Restores the default calibration points ("ET_DEF", or the geometry
+ * profile's defaults on LYN trackers). Returns RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_WRONG_DEVICE (no device), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_ResetCalibrationPoints(void);
+
+/**
+ * Has the server save the current calibration as name".cal" (".cal" is
+ * appended unless name ends in it). The name goes to the server unquoted:
+ * a name with a blank, tab, line feed, carriage return or double quote is
+ * refused. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
+ * RC_WRONG_DEVICE (no device), RC_SERVER_VERSION_TOO_OLD (before 2.3.0),
+ * RC_WRONG_PARAMETER (null, empty or refused name), RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
+ */
+TR_EXPORT int TR_API tr_SaveCalibration(const char* name);
+
+/**
+ * Has the server load the calibration name".cal" as tr_SaveCalibration names
+ * it; afterwards the tracker counts as calibrated. Returns as
+ * tr_SaveCalibration, without RC_NOT_CALIBRATED; a calibration the server
+ * does not have gives RC_RESPONSE_TIMEOUT.
+ */
+TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
+
 /* Server application on this computer ----------------------------------- */
 
 /**

@@ -6,6 +6,12 @@
 // killed. A new module singleton must be added to OnProcessAttach.
 #include "core/library.h"
 
+#include "calibration/calibration_control.h"
+#include "calibration/calibration_setup.h"
+#include "calibration/display_information.h"
+#include "calibration/target_windows.h"
+#include "calibration/validation.h"
+#include "calibration/validation_grid.h"
 #include "core/connection.h"
 #include "core/connection_threads.h"
 #include "core/device_streams.h"
@@ -55,6 +61,16 @@ void InstallHooks() {
   State().disconnect = Disconnect;
   InstallWordHandler("ET_BIN", TextOnly<HandleBinocularMode>);
   InstallWordHandler("ET_SRP", TextOnly<HandleGeometryReply>);
+  InstallCalibrationPointGeometry();
+  InstallWordHandler("ET_CAL", TextOnly<HandleCalibrationStarted>);
+  InstallWordHandler("ET_VLX", TextOnly<HandleValidationPoint>);
+  InstallWordHandler("ET_VLS", TextOnly<HandleValidationResult>);
+  InstallWordHandler("ET_PNT", TextOnly<HandleCalibrationPoint>);
+  InstallWordHandler("ET_ACC", TextOnly<HandleCalibrationAccepted>);
+  InstallWordHandler("ET_CHG", TextOnly<HandleCalibrationChange>);
+  InstallWordHandler("ET_BRK", TextOnly<HandleCalibrationAborted>);
+  InstallWordHandler("ET_FIN", TextOnly<HandleCalibrationFinished>);
+  InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
 }
 
 }  // namespace
@@ -74,6 +90,15 @@ void OnProcessAttach() {
   HeadBox();
   PendingPayloads();
   CalibrationSettings();
+  CalibrationSetup();
+  DisplayInformation();
+  ValidationWindow();
+  TargetWindows();
+  CalibrationWindowOpen();
+  ValidationWindowOpen();
+  Calibration();
+  Validation();
+  AccuracyResult();
   InstallHooks();
 }
 

@@ -11,4 +11,8 @@ void OnProcessAttach();
 // library cleanly before any of its data is destroyed.
 void OnProcessDetach();
 
+// Gives the calibration point functions the geometry requests they need
+// (core/calibration_point_geometry.cpp).
+void InstallCalibrationPointGeometry();
+
 }  // namespace tiravo

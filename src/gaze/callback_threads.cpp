@@ -10,11 +10,11 @@
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "calibration/calibration_signals.h"
-#include "state/library_state.h"
 #include "gaze/fixation_events.h"
 #include "gaze/latest_record.h"
 #include "gaze/samples.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -34,9 +34,15 @@ platform::CriticalSection& CalibrationCallbackLock() {
 // signal; on new data, try the data's lock and, if it is free, run
 // `deliver` while holding it. A wake-up that finds the lock taken is dropped:
 // the producer signals again after its next copy.
+// Point threads wait for their lock instead: a point is held under it only
+// for a copy, and a dropped wake-up could lose the last point of a run (no
+// later change signals again).
+enum class LockTaking { kTry, kWait };
+
 template <class Deliver>
 void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
-                       platform::CriticalSection& dataLock, Deliver deliver) {
+                       platform::CriticalSection& dataLock, Deliver deliver,
+                       LockTaking taking = LockTaking::kTry) {
   LogThreadLine(std::string("Start ") + std::string(threadName));
   platform::Event& disconnect = State().disconnectEvent;
   const std::uint64_t generation = State().connectionGeneration;
@@ -51,8 +57,13 @@ void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
       std::this_thread::sleep_for(kFailedWaitPause);
       continue;
     }
-    std::unique_lock guard(dataLock, std::try_to_lock);
-    if (guard.owns_lock()) deliver();
+    std::unique_lock guard(dataLock, std::defer_lock);
+    if (taking == LockTaking::kWait) {
+      guard.lock();
+    } else if (!guard.try_lock()) {
+      continue;
+    }
+    deliver();
   }
   LogThreadLine(std::string("End ") + std::string(threadName));
 }
@@ -90,12 +101,15 @@ void RunStoreDeliveryThread(std::string_view threadName, CallbackRecord<Record>&
 }
 
 void RunPointDeliveryThread(std::string_view threadName, CurrentPointSignal& point) {
-  RunDeliveryThread(threadName, point.changedEvent(), point.lock(), [&] {
-    std::lock_guard guard(CalibrationCallbackLock());
-    if (CalibrationCallback callback = State().callbacks.calibration.load()) {
-      callback(point.Current());
-    }
-  });
+  RunDeliveryThread(
+      threadName, point.changedEvent(), point.lock(),
+      [&] {
+        std::lock_guard guard(CalibrationCallbackLock());
+        if (CalibrationCallback callback = State().callbacks.calibration.load()) {
+          callback(point.Current());
+        }
+      },
+      LockTaking::kWait);
 }
 
 }  // namespace

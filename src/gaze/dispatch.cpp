@@ -33,16 +33,16 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_EFX", HandleFixationEndMessage},
     {"ET_HDR", TextOnly<HandleHeadBox>},
     {"ET_PNG", TextOnly<HandlePing>},
-    {"ET_CAL", ConsumeDatagram},  // calibration start (calibration control)
-    {"ET_VLX", ConsumeDatagram},  // validation point (validation)
-    {"ET_VLS", ConsumeDatagram},  // validation result (validation)
+    {"ET_CAL", ConsumeDatagram},  // calibration start: installed by calibration
+    {"ET_VLX", ConsumeDatagram},  // validation point: installed by calibration
+    {"ET_VLS", ConsumeDatagram},  // validation result: installed by calibration
     {"ET_CSZ", ConsumeDatagram},  // answer to the calibration area: ignored for good
-    {"ET_PNT", ConsumeDatagram},  // calibration point (calibration control)
-    {"ET_ACC", ConsumeDatagram},  // point accepted (calibration control)
-    {"ET_CHG", ConsumeDatagram},  // point changed (calibration control)
-    {"ET_BRK", ConsumeDatagram},  // calibration aborted (calibration control)
-    {"ET_FIN", ConsumeDatagram},  // calibration finished (calibration control)
-    {"ET_CSP", ConsumeDatagram},  // calibration result (calibration control)
+    {"ET_PNT", ConsumeDatagram},  // calibration point: installed by calibration
+    {"ET_ACC", ConsumeDatagram},  // point accepted: installed by calibration
+    {"ET_CHG", ConsumeDatagram},  // point changed: installed by calibration
+    {"ET_BRK", ConsumeDatagram},  // calibration aborted: installed by calibration
+    {"ET_FIN", ConsumeDatagram},  // calibration finished: installed by calibration
+    {"ET_CSP", ConsumeDatagram},  // calibration result: installed by calibration
     {"ET_INF", TextOnly<HandleSystemInfo>},
     {"ET_SRT", TextOnly<HandleSampleRate>},
     {"ET_PDI", TextOnly<HandlePrecision>},

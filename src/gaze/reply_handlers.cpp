@@ -2,19 +2,15 @@
 
 #include <array>
 
-#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "link/calibration_parameters.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
-
-void LogReceived(std::string_view word) {
-  Logger().LogMaskPrefixed(log_mask::kReceived, word, " received");
-}
 
 // "<word> received " followed by the whole datagram.
 void LogReceivedWithText(std::string_view prefix, std::string_view text) {

@@ -63,6 +63,10 @@ bool IsSafeCommandText(std::string_view text) {
   return text.find_first_of(std::string_view("\n\r\"\0", 4)) == std::string_view::npos;
 }
 
+bool IsSafeUnquotedText(std::string_view text) {
+  return IsSafeCommandText(text) && text.find_first_of(" \t") == std::string_view::npos;
+}
+
 std::string Quote(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);

@@ -28,6 +28,10 @@ inline constexpr std::size_t kMaxCommandTextLength = kCommandBufferSize - 2;
 // early, and the rest of the text would reach the server as fields or commands of
 // its own.
 bool IsSafeCommandText(std::string_view text);
+// IsSafeCommandText, and no blank or tab either: a text the command carries
+// unquoted (a calibration name) would otherwise reach the server as several
+// fields.
+bool IsSafeUnquotedText(std::string_view text);
 
 // The text enclosed in double quotes, as the language writes file names, remarks
 // and quoted profile names.

@@ -54,6 +54,17 @@ constexpr FunctionalityKeyword kFunctionalityKeywords[] = {
     {"CUSTOM_VALIDATION", &StreamSwitches::customValidation, nullptr, nullptr},
 };
 
+// The validation grids that CUSTOM_VALIDATION can choose.
+struct GridChoice {
+  std::string_view keyword;
+  std::atomic<int> StreamSwitches::*flag;
+};
+
+constexpr GridChoice kGridChoices[] = {
+    {"3x3x5", &StreamSwitches::customValidation3x3x5},
+    {"4x4x2", &StreamSwitches::customValidation4x4x2},
+};
+
 struct TracingKeyword {
   std::string_view keyword;
   std::atomic<int> StreamSwitches::*flag;
@@ -86,8 +97,19 @@ bool ReadFunctionalityCommand(std::string_view text) {
       if (void (*run)(int) = InstalledStreamActions().*action) run(deviceKind);
     }
     if (enable && entry.flag == &StreamSwitches::customValidation) {
-      if (Contains(text, "3x3x5")) switches.customValidation3x3x5 = 1;
-      if (Contains(text, "4x4x2")) switches.customValidation4x4x2 = 1;
+      for (const GridChoice& choice : kGridChoices) {
+        if (Contains(text, choice.keyword)) (switches.*choice.flag) = 1;
+      }
+    }
+  }
+  // A grid choice is cleared only by a text that names it, so that a caller
+  // can return to the default grid; disabling CUSTOM_VALIDATION alone keeps
+  // the choice.
+  if (!enable) {
+    for (const GridChoice& choice : kGridChoices) {
+      if (!Contains(text, choice.keyword)) continue;
+      (switches.*choice.flag) = 0;
+      Confirm(choice.keyword, false);
     }
   }
   return true;

@@ -93,4 +93,10 @@ ApiLogger& Logger();
 // the prefix "DEBUG_THREAD: ", in the thread debug category.
 void LogThreadLine(std::string_view text);
 
+// "<word> received" under the received-datagrams mask: the first line of
+// every reply handler.
+inline void LogReceived(std::string_view word) {
+  Logger().LogMaskPrefixed(log_mask::kReceived, word, " received");
+}
+
 }  // namespace tiravo

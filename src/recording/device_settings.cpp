@@ -13,7 +13,7 @@
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "recording/binocular_mode.h"
-#include "recording/stimulus_resolution.h"
+#include "state/stimulus_resolution.h"
 
 namespace tiravo {
 namespace {

@@ -5,7 +5,7 @@
 #include "TiravoAPI.h"
 #include "state/library_state.h"
 #include "recording/binocular_mode.h"
-#include "recording/stimulus_resolution.h"
+#include "state/stimulus_resolution.h"
 
 namespace tiravo {
 namespace {

@@ -1,0 +1,286 @@
+#include "calibration/validation.h"
+
+#include <array>
+#include <mutex>
+#include <string>
+
+#include "api/api_guard.h"
+#include "calibration/calibration_control.h"
+#include "calibration/calibration_setup.h"
+#include "calibration/calibration_signals.h"
+#include "calibration/display_information.h"
+#include "calibration/target_windows.h"
+#include "calibration/validation_grid.h"
+#include "calibration/visualization_threads.h"
+#include "link/command_formats.h"
+#include "link/system_info.h"
+#include "link/text_fields.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+#include "state/library_state.h"
+
+namespace tiravo {
+namespace {
+
+// A reply this short carries no values.
+constexpr std::size_t kShortestValidationReply = 10;
+// The values of a validation result per eye; the last two are the deviations.
+constexpr std::size_t kResultValuesPerEye = 5;
+
+constexpr AccuracyResultStruct kNoAccuracy{-1.0, -1.0, -1.0, -1.0};
+
+struct AccuracyStore {
+  platform::CriticalSection lock;
+  AccuracyResultStruct result = kNoAccuracy;
+};
+
+AccuracyStore& Accuracy() {
+  static AccuracyStore store;
+  return store;
+}
+
+void LogValidation(std::string_view text) {
+  ApiLogger& logger = Logger();
+  logger.LogCategory(logger.categories().validation, text);
+}
+
+void LogValidationNumber(std::string_view text, long long number) {
+  ApiLogger& logger = Logger();
+  logger.LogCategoryNumber(logger.categories().validation, text, number);
+}
+
+// Publishes the grid's current point to the callback thread.
+void PublishCurrentValidationPoint() {
+  const CalibPointStruct point = ValidationWindow().CurrentPoint();
+  ValidationPointSignal().Set(point.number > 0 ? std::optional(point) : std::nullopt);
+}
+
+// Sends the point's "ET_VLX"; its result is not evaluated: a lost command
+// is a lost reply, which the caller ends.
+void SendValidationPoint(const CalibPointStruct& point) {
+  const std::string command = commands::ValidationPoint(point.positionX, point.positionY);
+  ApiLogger& logger = Logger();
+  logger.LogCategoryPrefixed(logger.categories().validation, "DEBUG_VALIDATION: sending ", command);
+  SendRawCommand(command);
+}
+
+// The reals that follow the command word, -1.0 where the reply ends early.
+class ReplyValues {
+ public:
+  explicit ReplyValues(std::string_view text) : tokens_(text) { tokens_.Next(); }
+  double Next() {
+    const std::string_view token = tokens_.Next();
+    return token.empty() ? -1.0 : ParseDouble(token);
+  }
+
+ private:
+  Tokenizer tokens_;
+};
+
+ValidationPointResult ReadPointResult(std::string_view text, int number) {
+  ValidationPointResult result;
+  result.number = number;
+  ReplyValues values(text);
+  auto readLeft = [&] {
+    result.gazeLeftX = values.Next();
+    result.gazeLeftY = values.Next();
+    result.deviationLeftX = values.Next();
+    result.deviationLeftY = values.Next();
+  };
+  auto readRight = [&] {
+    result.gazeRightX = values.Next();
+    result.gazeRightY = values.Next();
+    result.deviationRightX = values.Next();
+    result.deviationRightY = values.Next();
+  };
+  switch (State().eyeMode.trackedEye) {
+    case EyeModeSetting::kLeft:
+      readLeft();
+      break;
+    case EyeModeSetting::kRight:
+      readRight();
+      break;
+    case EyeModeSetting::kBoth:
+      readLeft();
+      switch (State().tracker.deviceKind) {
+        case device_kind::kQuova:
+        case device_kind::kMriMeg:
+          // These trackers report one gaze for both eyes.
+          result.gazeRightX = result.gazeLeftX;
+          result.gazeRightY = result.gazeLeftY;
+          result.deviationRightX = result.deviationLeftX;
+          result.deviationRightY = result.deviationLeftY;
+          break;
+        case device_kind::kLyn:
+        case device_kind::kLynOem:
+          readRight();
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void LogAccuracy(const AccuracyResultStruct& accuracy) {
+  ApiLogger& logger = Logger();
+  const DebugFlag& flag = logger.categories().accuracyMonitor;
+  logger.LogCategory(flag, "DEBUG_ACCURACY_MONITOR: end Accuracy calculation");
+  logger.LogCategoryNumber(flag, "DEBUG_ACCURACY_MONITOR: deviationLX: ", accuracy.deviationLeftX);
+  logger.LogCategoryNumber(flag, "DEBUG_ACCURACY_MONITOR: deviationLY: ", accuracy.deviationLeftY);
+  logger.LogCategoryNumber(flag, "DEBUG_ACCURACY_MONITOR: deviationRX: ", accuracy.deviationRightX);
+  logger.LogCategoryNumber(flag, "DEBUG_ACCURACY_MONITOR: deviationRY: ", accuracy.deviationRightY);
+}
+
+// The reply for the last point has come.
+void EndValidation() {
+  ValidationState& validation = Validation();
+  ValidationGrid& grid = ValidationWindow();
+  if (auto draw = TargetWindows().drawAccuracyMonitor) draw();
+  validation.validated = 1;
+  LogValidation("DEBUG_VALIDATION: Validation end received");
+  grid.Close();
+  if (auto close = TargetWindows().closeValidationWindow) close();
+  PublishCurrentValidationPoint();
+  validation.pointChanged.Set();
+  validation.running.Stop();
+  const ValidationMeans means = grid.means();
+  const AccuracyResultStruct accuracy{means.leftX, means.leftY, means.rightX, means.rightY};
+  {
+    std::lock_guard guard(Accuracy().lock);
+    Accuracy().result = accuracy;
+  }
+  LogAccuracy(accuracy);
+}
+
+}  // namespace
+
+ValidationState& Validation() {
+  static ValidationState state;
+  return state;
+}
+
+AccuracyResultStruct AccuracyResult() {
+  std::lock_guard guard(Accuracy().lock);
+  return Accuracy().result;
+}
+
+int Validate() {
+  LogValidation("DEBUG_VALIDATION: Validation start");
+  LibraryState& state = State();
+  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
+  const int deviceKind = state.tracker.deviceKind;
+  if (deviceKind == device_kind::kNone || deviceKind == device_kind::kCustom) {
+    return RC_WRONG_DEVICE;
+  }
+  // A shown validation runs: it goes on.
+  if (ValidationWindowOpen()) return RC_SUCCESS;
+
+  CalibrationSetupStore& setup = CalibrationSetup();
+  const int visualization = setup.visualization();
+  if (int result = SetCalibrationDisplay(setup.displayDevice()); result != RC_SUCCESS) {
+    return result;
+  }
+  ValidationState& validation = Validation();
+  ValidationGrid& grid = ValidationWindow();
+  validation.visualizationDone.Reset();
+  validation.running.Start();
+  validation.pointChanged.Set();
+  validation.validated = 0;
+  grid.Restart();
+  if (visualization == 1) {
+    StartVisualizationThread(ThreadId::kValidationVisualization, "ValidationVisualizationThread",
+                             ValidationVisualizationThread, validation.visualizationDone);
+  }
+  SendValidationPoint(grid.GetValidationPoint(1));
+  PublishCurrentValidationPoint();
+  validation.pointChanged.Set();
+  if (visualization == 1 && state.switches.blockingCalibration == 1) {
+    if (int result = WaitForRunEnd(validation.visualizationDone); result != RC_SUCCESS) {
+      return result;
+    }
+  }
+  return validation.result;
+}
+
+void HandleValidationPoint(std::string_view text) {
+  LogReceived("ET_VLX");
+  ApiLogger& logger = Logger();
+  logger.LogCategoryPrefixed(logger.categories().validation, "DEBUG_VALIDATION: receiving ", text);
+  ValidationState& validation = Validation();
+  if (!validation.running.IsRunning() || text.size() <= kShortestValidationReply) return;
+  ValidationGrid& grid = ValidationWindow();
+  const CalibPointStruct from = grid.CurrentPoint();
+  grid.AddValidationPointResult(ReadPointResult(text, grid.currentNumber()));
+  const CalibPointStruct next = grid.NextValidationPoint();
+  if (next.positionX < 1 || next.positionY < 1) {
+    EndValidation();
+    return;
+  }
+  if (auto move = TargetWindows().moveValidationTarget) move(from, next);
+  LogValidationNumber("DEBUG_VALIDATION: Draw Validation Window and Validation Point no: ",
+                      next.number);
+  LogValidationNumber("DEBUG_VALIDATION: Draw Validation Window and Validation Point positionX: ",
+                      next.positionX);
+  LogValidationNumber("DEBUG_VALIDATION: Draw Validation Window and Validation Point positionY: ",
+                      next.positionY);
+  SendValidationPoint(next);
+  PublishCurrentValidationPoint();
+  validation.pointChanged.Set();
+}
+
+void HandleValidationResult(std::string_view text) {
+  LogReceived("ET_VLS");
+  const std::string_view eyes = TokenAt(text, 1);
+  Tokenizer tokens(text);
+  tokens.Skip(2);
+  // The fourth and fifth value of an eye's five are its deviations; an eye
+  // whose values end early keeps what it had.
+  auto readDeviations = [&](double& x, double& y) {
+    std::array<std::string_view, kResultValuesPerEye> values{};
+    for (std::string_view& value : values) value = tokens.Next();
+    if (!values[3].empty()) x = ParseDouble(values[3]);
+    if (!values[4].empty()) y = ParseDouble(values[4]);
+  };
+  std::lock_guard guard(Accuracy().lock);
+  AccuracyResultStruct& accuracy = Accuracy().result;
+  if (Contains(eyes, "left")) readDeviations(accuracy.deviationLeftX, accuracy.deviationLeftY);
+  if (Contains(eyes, "right")) readDeviations(accuracy.deviationRightX, accuracy.deviationRightY);
+}
+
+int GetAccuracy(AccuracyResultStruct* accuracy, int visualization) {
+  if (accuracy == nullptr) return RC_WRONG_PARAMETER;
+  *accuracy = kNoAccuracy;
+  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
+  if (Validation().validated != 1) return RC_NOT_VALIDATED;
+  if (visualization != 0 && visualization != 1) return RC_WRONG_PARAMETER;
+  *accuracy = AccuracyResult();
+  if (accuracy->deviationLeftX == -1.0 && accuracy->deviationLeftY == -1.0 &&
+      accuracy->deviationRightX == -1.0 && accuracy->deviationRightY == -1.0) {
+    return RC_NO_VALID_DATA;
+  }
+  // The accuracy monitor window comes with the image windows.
+  return RC_SUCCESS;
+}
+
+}  // namespace tiravo
+
+using namespace tiravo;
+
+extern "C" {
+
+TR_EXPORT int TR_API tr_Validate() {
+  return GuardedCall({"tr_Validate", RC_WAIT_FAILED}, [] { return Validate(); });
+}
+
+TR_EXPORT int TR_API tr_GetAccuracy(AccuracyResultStruct* accuracy, int visualization) {
+  return GuardedCall({"tr_GetAccuracy", RC_WRONG_PARAMETER},
+                     [&] { return GetAccuracy(accuracy, visualization); });
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// The X11 displays: the monitors that XRandR reports, the primary one
+// first. Built only when the X11 and XRandR libraries were found.
+#include "platform/displays.h"
+
+#ifdef TIRAVO_HAVE_XRANDR
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#endif
+
+namespace tiravo::platform {
+
+#ifdef TIRAVO_HAVE_XRANDR
+
+std::optional<DisplayList> ReadX11Displays() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  DisplayList displays;
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (monitors != nullptr && count > 0) {
+    // The primary monitor; the first one listed when none is marked.
+    int primary = 0;
+    for (int i = 0; i < count; ++i) {
+      if (monitors[i].primary) {
+        primary = i;
+        break;
+      }
+    }
+    auto rect = [](const XRRMonitorInfo& m) { return DisplayRect{m.width, m.height, m.x, m.y}; };
+    displays.primary = rect(monitors[primary]);
+    for (int i = 0; i < count; ++i) {
+      if (i == primary) continue;
+      displays.secondary = rect(monitors[i]);
+      break;
+    }
+  } else {
+    // No RandR monitors (an old server): the default screen.
+    const int screen = DefaultScreen(display);
+    displays.primary = {DisplayWidth(display, screen), DisplayHeight(display, screen), 0, 0};
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  XCloseDisplay(display);
+  return displays;
+}
+
+#else
+
+std::optional<DisplayList> ReadX11Displays() { return std::nullopt; }
+
+#endif
+
+}  // namespace tiravo::platform
