@@ -309,7 +309,7 @@ void CalibrationSession::validate(std::string_view arguments, Replies& replies) 
 void CalibrationSession::save(std::string_view arguments, Replies& replies) {
   const std::string_view name = wire::trimBlanks(arguments);
   const SaveOutcome outcome =
-      saveFile(setup_.dataFolder(), name, renderCalibrationFile(calibration_.correction()), true);
+      saveClientFile(setup_.dataFolder(), name, renderCalibrationFile(calibration_.correction()), true);
   log("ET_SAC " + wire::singleLine(name) + ": " + std::string(saveOutcomeText(outcome)));
   if (outcome == SaveOutcome::Saved) replies.emplace_back("ET_SAC");
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <random>
 
+#include "tiravo/sim/command_engine.h"
 #include "wire.h"
 
 namespace tiravo::sim {
@@ -180,6 +181,12 @@ SaveOutcome saveFile(const std::filesystem::path& folder, std::string_view name,
   }
   ::fsync(directory.get());
   return outcome;
+}
+
+SaveOutcome saveClientFile(const std::filesystem::path& folder, std::string_view name,
+                           std::string_view contents, bool overwrite) {
+  if (name == kGeometryStoreFileName) return SaveOutcome::BadName;
+  return saveFile(folder, name, contents, overwrite);
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& folder, std::string_view name,

@@ -51,6 +51,12 @@ std::string_view saveOutcomeText(SaveOutcome outcome);
 SaveOutcome saveFile(const std::filesystem::path& folder, std::string_view name,
                      std::string_view contents, bool overwrite);
 
+// saveFile for a file that a client names ("ET_SAV", "ET_SAC"): the
+// simulator's own files (the geometry store) are refused as BadName, so
+// that no client can overwrite them.
+SaveOutcome saveClientFile(const std::filesystem::path& folder, std::string_view name,
+                           std::string_view contents, bool overwrite);
+
 // Reads the file `name` in `folder`: nothing for a name saveFile refuses, a
 // missing file, anything but a plain file (a symbolic link, a pipe) or a
 // file of more than `maxBytes`.

@@ -81,7 +81,7 @@ void EngineState::saveData(std::string_view arguments, Replies& replies) {
   header.user = fields.size() >= 3 ? fields[2] : "";
   const bool overwrite = fields.size() >= 4 && fields[3] == "OVR";
   const SaveOutcome outcome =
-      saveFile(settings.dataDirectory, fields[0],
+      saveClientFile(settings.dataDirectory, fields[0],
                renderDataFile(header, dataRecorder.lines(), dataRecorder.linesLost()), overwrite);
   log("ET_SAV " + wire::singleLine(fields[0]) + ": " + std::string(saveOutcomeText(outcome)));
   if (outcome != SaveOutcome::Saved) return;

@@ -303,6 +303,22 @@ TEST_F(GeometryTest, ProfilesSurviveARestartOnTheSameDataFolder) {
   EXPECT_EQ(answer("ET_SRP STANDALONE LIST"), "ET_SRP STANDALONE LIST 1 LYNSTANDALONE");
 }
 
+// A client cannot save a recording or a calibration over the store file.
+TEST_F(GeometryTest, ClientSavesNeverReplaceTheStoreFile) {
+  startLyn();
+  const std::string store(kGeometryStoreFileName);
+  expectExchanges({
+      {"ET_SRP STANDALONE SET Kept 1 2 3 4 5 6", "ET_SRP STANDALONE SET Kept 1 2 3 4 5 6"},
+      {"ET_REC", "ET_REC"},
+      {"ET_STP", "ET_STP"},
+      {"ET_SAV \"" + store + "\" \"\" \"\" \"OVR\"", "ET_PNG"},
+      {"ET_SAC " + store, "ET_PNG"},
+  });
+  sim->stop();
+  startLyn();
+  expectExchanges({{"ET_SRP STANDALONE LIST", "ET_SRP STANDALONE LIST 2 LYNSTANDALONE Kept"}});
+}
+
 TEST_F(GeometryTest, AStoreThatCannotBeReadIsReplacedByTheDefaults) {
   const std::filesystem::path store = data.path() / kGeometryStoreFileName;
   const std::string unreadable[] = {
