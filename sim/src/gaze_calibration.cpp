@@ -121,12 +121,7 @@ std::optional<GazeCorrection> parseCalibrationFile(std::string_view text) {
   GazeCorrection correction;
   bool seenLeft = false;
   bool seenRight = false;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(begin, end - begin);
-    begin = end + 1;
+  for (const std::string_view line : wire::lines(text)) {
     if (line.starts_with("##")) continue;
     const auto words = wire::tokens(line);
     if (words.empty()) continue;

@@ -102,12 +102,7 @@ std::string renderGeometryStore(const GeometryProfiles& profiles) {
 ParsedGeometryStore parseGeometryStore(std::string_view text) {
   GeometryProfiles profiles;
   std::size_t lineNumber = 0;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(begin, end - begin);
-    begin = end + 1;
+  for (const std::string_view line : wire::lines(text)) {
     ++lineNumber;
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     if (lineNumber == 1) {

@@ -31,6 +31,18 @@ std::string_view commandWord(std::string_view datagram) {
   return startsWithWord(datagram) ? datagram.substr(0, kWordLength) : std::string_view{};
 }
 
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> result;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    result.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return result;
+}
+
 std::vector<std::string_view> tokens(std::string_view text) {
   std::vector<std::string_view> result;
   std::size_t position = 0;

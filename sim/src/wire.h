@@ -28,6 +28,9 @@ std::string_view commandWord(std::string_view datagram);
 
 // Tokens separated by runs of blanks, tabs, line feeds and carriage returns.
 std::vector<std::string_view> tokens(std::string_view text);
+// The lines of a text file, without their line feeds; a last line without
+// one counts too.
+std::vector<std::string_view> lines(std::string_view text);
 
 // The contents of the double-quoted fields, in order. An unterminated quote
 // ends the list.

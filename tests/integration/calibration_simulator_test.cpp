@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
 #include "simulator_fixture.h"
 #include "temp_dir.h"
 
@@ -81,15 +82,7 @@ class CalibrationAgainstSimulator : public SimulatorTest {
   // Set up after connecting, so that the validation grid lies on the
   // server's calibration area. Fast pace, targets not drawn.
   static void SetUp(int method, int autoAccept) {
-    CalibrationSetupStruct setup{};
-    setup.method = method;
-    setup.visualization = 0;
-    setup.speed = 1;
-    setup.autoAccept = autoAccept;
-    setup.foregroundBrightness = 250;
-    setup.backgroundBrightness = 230;
-    setup.targetShape = 2;
-    setup.targetSize = 20;
+    CalibrationSetupStruct setup = CalibrationSetupOf(method, 0, autoAccept, 1);
     ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
 #include "scripted_tracker.h"
 
 namespace tiravo::test {
@@ -37,15 +38,7 @@ bool IsNoPoint(const CalibPointStruct& point) {
 }
 
 CalibrationSetupStruct SetupOf(int method, int visualization) {
-  CalibrationSetupStruct setup{};
-  setup.method = method;
-  setup.visualization = visualization;
-  setup.autoAccept = 1;
-  setup.foregroundBrightness = 250;
-  setup.backgroundBrightness = 230;
-  setup.targetShape = 2;
-  setup.targetSize = 20;
-  return setup;
+  return CalibrationSetupOf(method, visualization);
 }
 
 class Calibration : public ::testing::Test {
