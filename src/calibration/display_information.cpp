@@ -21,16 +21,19 @@ void ReadDisplaysInto(DisplayDeviceInformation& information) {
 
 }  // namespace
 
-DisplayInformationStore::DisplayInformationStore() { ReadDisplaysInto(information_); }
-
 DisplayDeviceInformation DisplayInformationStore::Snapshot() {
   std::lock_guard guard(lock_);
+  if (!read_) {
+    ReadDisplaysInto(information_);
+    read_ = true;
+  }
   return information_;
 }
 
 void DisplayInformationStore::Store(const DisplayDeviceInformation& information) {
   std::lock_guard guard(lock_);
   information_ = information;
+  read_ = true;
 }
 
 DisplayInformationStore& DisplayInformation() {

@@ -23,17 +23,19 @@ struct DisplayDeviceInformation {
 
 class DisplayInformationStore {
  public:
-  // Reads the displays.
-  DisplayInformationStore();
+  // The displays are read when they are first asked for, not when the
+  // library is loaded: a display server that does not answer must never
+  // hold up a program that only loads the library.
   DisplayDeviceInformation Snapshot();
   void Store(const DisplayDeviceInformation& information);
 
  private:
   platform::CriticalSection lock_;
   DisplayDeviceInformation information_;
+  bool read_ = false;
 };
 
-// `displayInformation`: read once when the library is loaded.
+// `displayInformation`: read once, at its first use.
 DisplayInformationStore& DisplayInformation();
 
 // Reads the displays again; the calibration area becomes the primary
