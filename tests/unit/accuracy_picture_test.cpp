@@ -16,10 +16,9 @@ namespace tiravo {
 namespace {
 
 using test::CoverageOf;
+using test::kBackground;
+using test::kForeground;
 using test::PixelBox;
-
-constexpr int kForeground = 250;
-constexpr int kBackground = 230;
 
 AccuracyScene Scene(int width, int height, int targetSize) {
   AccuracyScene scene;

@@ -1,11 +1,16 @@
 // Reading drawn pictures back in the drawing tests.
 #pragma once
 
+#include <algorithm>
 #include <ostream>
 
 #include "drawing/pixel_buffer.h"
 
 namespace tiravo::test {
+
+// The calibration set-up's default grey levels, which the pictures use.
+inline constexpr int kForeground = 250;
+inline constexpr int kBackground = 230;
 
 // Pixels (left, top) up to but not including (right, bottom); all zero
 // when no pixel matched.
