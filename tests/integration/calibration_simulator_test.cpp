@@ -97,18 +97,38 @@ class CalibrationAgainstSimulator : public SimulatorTest {
       if (points.size() < static_cast<std::size_t>(point)) break;
       EXPECT_EQ(tr_AcceptCalibrationPoint(), RC_SUCCESS);
     }
-    return WaitForEnd();
+    const auto points = WaitForEnd();
+    WaitUntilCalibrated();
+    return points;
   }
 
-  // A validation on the grid of the last set-up; its accuracy.
+  // Polls tr_GetAccuracy (bounded) while it gives `pending`; its last result.
+  static int AccuracyOnceNot(int pending, AccuracyResultStruct& accuracy) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    int result = tr_GetAccuracy(&accuracy, 0);
+    while (result == pending && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+      result = tr_GetAccuracy(&accuracy, 0);
+    }
+    return result;
+  }
+
+  // A validation on the grid of the last set-up; its accuracy once it has
+  // ended. (The callback's end marker alone does not tell: a calibration
+  // just before may report its own end late.)
   static AccuracyResultStruct Validate() {
-    TakePoints();
     EXPECT_EQ(tr_Validate(), RC_SUCCESS);
-    const auto points = WaitForEnd();
-    EXPECT_TRUE(!points.empty() && IsEnd(points.back()));
     AccuracyResultStruct accuracy{};
-    EXPECT_EQ(tr_GetAccuracy(&accuracy, 0), RC_SUCCESS);
+    EXPECT_EQ(AccuracyOnceNot(RC_NOT_VALIDATED, accuracy), RC_SUCCESS);
     return accuracy;
+  }
+
+  // The callback's end of a calibration comes when no point is left, which
+  // can be before the server's "ET_FIN" has marked the tracker calibrated;
+  // the accuracy query tells when it has.
+  static void WaitUntilCalibrated() {
+    AccuracyResultStruct accuracy{};
+    ASSERT_NE(AccuracyOnceNot(RC_NOT_CALIBRATED, accuracy), RC_NOT_CALIBRATED);
   }
 
   // A 0-point calibration: the tracker counts as calibrated, and the
@@ -117,15 +137,7 @@ class CalibrationAgainstSimulator : public SimulatorTest {
     SetUp(0, 1);
     TakePoints();
     ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
-    ASSERT_TRUE(IsEnd(WaitForEnd().back()));
-    // Without points the end is reported before the server's "ET_FIN"
-    // has marked the tracker calibrated; the accuracy query tells when.
-    AccuracyResultStruct accuracy{};
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (tr_GetAccuracy(&accuracy, 0) == RC_NOT_CALIBRATED &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(5ms);
-    }
+    WaitUntilCalibrated();
   }
 
   TempDir data_;
@@ -173,9 +185,7 @@ TEST_F(CalibrationAgainstSimulator, ValidationOnTheThreeByThreeGrid) {
   ConnectTo(true);
   CalibrateAcceptingEachPoint(5);
   simulator().clearReceived();
-  TakePoints();
-  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
-  ASSERT_TRUE(IsEnd(WaitForEnd().back()));
+  const AccuracyResultStruct accuracy = Validate();
   std::vector<std::string> sent;
   for (const std::string& command : CommandsReceived()) {
     if (command.starts_with("ET_VLX")) sent.push_back(command);
@@ -186,8 +196,6 @@ TEST_F(CalibrationAgainstSimulator, ValidationOnTheThreeByThreeGrid) {
       grid.push_back("ET_VLX " + std::to_string(x) + " " + std::to_string(y));
   }
   EXPECT_EQ(sent, grid);
-  AccuracyResultStruct accuracy{};
-  ASSERT_EQ(tr_GetAccuracy(&accuracy, 0), RC_SUCCESS);
   EXPECT_NEAR(accuracy.deviationLeftX, 0.4, 0.01);
   EXPECT_NEAR(accuracy.deviationLeftY, 0.3, 0.01);
   EXPECT_NEAR(accuracy.deviationRightX, 0.4, 0.01);
@@ -206,6 +214,7 @@ TEST_F(CalibrationAgainstSimulator, CalibrationMakesTheAccuracySeveralTimesBette
   TakePoints();
   ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
   ASSERT_TRUE(IsEnd(WaitForEnd().back()));
+  WaitUntilCalibrated();
   const double after = MeanDeviation(Validate());
   EXPECT_GT(before, 1.0);
   EXPECT_LT(after, before / 3) << "before " << before << ", after " << after;
