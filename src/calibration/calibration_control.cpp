@@ -249,11 +249,14 @@ void HandleCalibrationFinished(std::string_view) {
   LogReceived("ET_FIN");
   LogCalibration("DEBUG_CALIBRATION: Calibration finished");
   CalibrationState& calibration = Calibration();
-  CloseCalibrationWindow();
-  calibration.pointChanged.Set();
-  calibration.running.Stop();
+  // The state first, then the wake-ups: a caller that reacts to the end of
+  // the run (the callback's last point, the window's close) finds the
+  // tracker calibrated.
   calibration.result = RC_SUCCESS;
   calibration.calibrated = 1;
+  calibration.running.Stop();
+  CloseCalibrationWindow();
+  calibration.pointChanged.Set();
 }
 
 void HandleCalibrationAborted(std::string_view) {
@@ -263,11 +266,11 @@ void HandleCalibrationAborted(std::string_view) {
   logger.LogCategory(logger.categories().validation, "DEBUG_VALIDATION: Calibration aborted");
   CalibrationState& calibration = Calibration();
   if (!calibration.running.IsRunning()) return;
-  CloseCalibrationWindow();
-  calibration.pointChanged.Set();
-  calibration.running.Stop();
   calibration.calibrated = 0;
   calibration.result = RC_CALIBRATION_ABORTED;
+  calibration.running.Stop();
+  CloseCalibrationWindow();
+  calibration.pointChanged.Set();
 }
 
 namespace {

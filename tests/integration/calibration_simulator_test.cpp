@@ -98,7 +98,9 @@ class CalibrationAgainstSimulator : public SimulatorTest {
       EXPECT_EQ(tr_AcceptCalibrationPoint(), RC_SUCCESS);
     }
     const auto points = WaitForEnd();
-    WaitUntilCalibrated();
+    AccuracyResultStruct accuracy{};
+    EXPECT_NE(tr_GetAccuracy(&accuracy, 0), RC_NOT_CALIBRATED)
+        << "the end of a calibration is reported once the tracker is calibrated";
     return points;
   }
 
@@ -123,9 +125,9 @@ class CalibrationAgainstSimulator : public SimulatorTest {
     return accuracy;
   }
 
-  // The callback's end of a calibration comes when no point is left, which
-  // can be before the server's "ET_FIN" has marked the tracker calibrated;
-  // the accuracy query tells when it has.
+  // Without points the callback's end comes with the start, before the
+  // server's "ET_FIN" has marked the tracker calibrated; the accuracy query
+  // tells when it has.
   static void WaitUntilCalibrated() {
     AccuracyResultStruct accuracy{};
     ASSERT_NE(AccuracyOnceNot(RC_NOT_CALIBRATED, accuracy), RC_NOT_CALIBRATED);
@@ -214,7 +216,6 @@ TEST_F(CalibrationAgainstSimulator, CalibrationMakesTheAccuracySeveralTimesBette
   TakePoints();
   ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
   ASSERT_TRUE(IsEnd(WaitForEnd().back()));
-  WaitUntilCalibrated();
   const double after = MeanDeviation(Validate());
   EXPECT_GT(before, 1.0);
   EXPECT_LT(after, before / 3) << "before " << before << ", after " << after;
