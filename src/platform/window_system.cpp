@@ -1,0 +1,42 @@
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tiravo::platform {
+
+bool Window::Present(const FrameView& frame, std::optional<PixelRect> changed) {
+  const DisplayRect& area = spec_.area;
+  if (frame.pixels == nullptr || frame.width != area.width || frame.height != area.height ||
+      frame.stride < frame.width * 4) {
+    return false;
+  }
+  const PixelRect rect = changed.value_or(PixelRect{0, 0, area.width, area.height});
+  // Clipped in 64 bits, so that no rectangle overflows on the way.
+  using Wide = std::int64_t;
+  const Wide left = std::max<Wide>(rect.x, 0);
+  const Wide top = std::max<Wide>(rect.y, 0);
+  const Wide right = std::min<Wide>(Wide{rect.x} + std::max(rect.width, 0), area.width);
+  const Wide bottom = std::min<Wide>(Wide{rect.y} + std::max(rect.height, 0), area.height);
+  if (right > left && bottom > top) {
+    PresentRect(frame, {static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(right - left), static_cast<int>(bottom - top)});
+  }
+  return true;
+}
+
+bool Window::Pump(int timeoutMs, const Event* wake) {
+  return PumpEvents(std::max(timeoutMs, 0), wake);
+}
+
+std::unique_ptr<Window> OpenWindow(const WindowSpec& spec) {
+  if (!spec.area.IsUsable()) return nullptr;
+  if (!HeadlessChosen()) {
+    if (std::optional<std::unique_ptr<Window>> window = OpenX11Window(spec)) {
+      return std::move(*window);
+    }
+  }
+  return OpenHeadlessWindow(spec);
+}
+
+}  // namespace tiravo::platform
