@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace tiravo::platform {
 
@@ -27,6 +28,17 @@ bool Window::Present(const FrameView& frame, std::optional<PixelRect> changed) {
 
 bool Window::Pump(int timeoutMs, const Event* wake) {
   return PumpEvents(std::max(timeoutMs, 0), wake);
+}
+
+void Window::CopyRect(const FrameView& frame, const PixelRect& rect, std::uint8_t* target,
+                      std::size_t targetStride) {
+  const std::size_t column = static_cast<std::size_t>(rect.x) * 4;
+  const std::size_t span = static_cast<std::size_t>(rect.width) * 4;
+  const auto sourceStride = static_cast<std::size_t>(frame.stride);
+  for (auto y = static_cast<std::size_t>(rect.y);
+       y < static_cast<std::size_t>(rect.y + rect.height); ++y) {
+    std::memcpy(target + y * targetStride + column, frame.pixels + y * sourceStride + column, span);
+  }
 }
 
 std::unique_ptr<Window> OpenWindow(const WindowSpec& spec) {

@@ -16,6 +16,7 @@
 // caller is needed by the backends; none of the calls throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,6 +85,11 @@ class Window {
   // `changed` is inside the window and not empty; the frame fits.
   virtual void PresentRect(const FrameView& frame, const PixelRect& changed) = 0;
   virtual bool PumpEvents(int timeoutMs, const Event* wake) = 0;
+
+  // Copies `rect` of `frame` into the same place of a BGRX picture of the
+  // window's size whose rows are `targetStride` bytes apart.
+  static void CopyRect(const FrameView& frame, const PixelRect& rect, std::uint8_t* target,
+                       std::size_t targetStride);
 
  private:
   WindowSpec spec_;

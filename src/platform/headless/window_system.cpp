@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -72,15 +71,8 @@ class HeadlessWindow final : public Window {
     std::lock_guard guard(registry.lock);
     HeadlessRecord* record = registry.Find(id_);
     if (record == nullptr) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(spec().area.width) * 4;
-    const std::size_t spanBytes = static_cast<std::size_t>(changed.width) * 4;
-    for (int y = changed.y; y < changed.y + changed.height; ++y) {
-      const std::size_t column = static_cast<std::size_t>(changed.x) * 4;
-      std::memcpy(record->snapshot.pixels.data() + static_cast<std::size_t>(y) * rowBytes + column,
-                  frame.pixels +
-                      static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride) + column,
-                  spanBytes);
-    }
+    CopyRect(frame, changed, record->snapshot.pixels.data(),
+             static_cast<std::size_t>(spec().area.width) * 4);
     ++record->snapshot.presentCount;
   }
 

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -104,17 +105,8 @@ class X11Window final : public Window {
 
  protected:
   void PresentRect(const FrameView& frame, const PixelRect& changed) override {
-    const std::size_t span = static_cast<std::size_t>(changed.width) * 4;
-    for (int y = changed.y; y < changed.y + changed.height; ++y) {
-      const std::size_t column = static_cast<std::size_t>(changed.x) * 4;
-      std::memcpy(
-          image_->data +
-              static_cast<std::size_t>(y) * static_cast<std::size_t>(image_->bytes_per_line) +
-              column,
-          frame.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride) +
-              column,
-          span);
-    }
+    CopyRect(frame, changed, reinterpret_cast<std::uint8_t*>(image_->data),
+             static_cast<std::size_t>(image_->bytes_per_line));
     PutImage(changed);
     // The server has read the pixels once this returns, so the next frame
     // may overwrite the shared image.
