@@ -5,10 +5,13 @@
 
 namespace tiravo::platform {
 
-DisplayList ReadDisplays() {
+bool HeadlessChosen() {
   const char* choice = std::getenv("TIRAVO_DISPLAY");
-  const std::string_view backend = choice != nullptr ? choice : "";
-  if (backend != "headless") {
+  return choice != nullptr && std::string_view(choice) == "headless";
+}
+
+DisplayList ReadDisplays() {
+  if (!HeadlessChosen()) {
     if (std::optional<DisplayList> displays = ReadX11Displays()) return *displays;
   }
   const char* headless = std::getenv("TIRAVO_HEADLESS_DISPLAYS");

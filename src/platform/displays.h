@@ -36,6 +36,10 @@ struct DisplayList {
 // The displays, from the backend that TIRAVO_DISPLAY chooses.
 DisplayList ReadDisplays();
 
+// True when TIRAVO_DISPLAY is "headless": the display, window and keyboard
+// backends then do not try X11 at all.
+bool HeadlessChosen();
+
 // The headless backend's displays from a TIRAVO_HEADLESS_DISPLAYS text:
 // comma-separated "<width>x<height>+<x>+<y>" entries (x and y may be
 // negative, written "+-10" or "-10"); the first is the primary display, the
