@@ -59,9 +59,11 @@ TEST_F(ConnectFailureAfterLateReplies, NextConnectToASilentPortFindsNoServer) {
   tr_Disconnect();
   simulator().stop();
 
+  // A port of its own, so that only what the library kept can answer, never
+  // a reply still on its way from the stopped simulator.
   UdpPeer silent;
   tr_SetConnectionTimeout(1);
-  EXPECT_EQ(tr_Connect("127.0.0.1", silent.port(), "127.0.0.1", libraryPort()),
+  EXPECT_EQ(tr_Connect("127.0.0.1", silent.port(), "127.0.0.1", FreeUdpPort()),
             RC_NO_SERVER_INSTALLED);
   EXPECT_EQ(tr_IsConnected(), RC_NOT_CONNECTED);
 }
