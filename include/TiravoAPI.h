@@ -635,13 +635,40 @@ TR_EXPORT int TR_API tr_Validate(void);
 /**
  * The mean deviations of the last validation per eye and axis, in the
  * server's unit; -1.0 for an eye the tracker did not report. accuracy is
- * filled with -1.0 first. visualization must be 0 (1 is accepted and will
- * show the accuracy monitor once the library has one). Returns RC_SUCCESS,
+ * filled with -1.0 first. With visualization 1 the accuracy picture is also
+ * shown as tr_ShowAccuracyMonitor shows it. Returns RC_SUCCESS,
  * RC_NO_VALID_DATA (all four are -1.0), RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
  * RC_NOT_VALIDATED or RC_WRONG_PARAMETER (null accuracy, visualization not 0
  * or 1).
  */
 TR_EXPORT int TR_API tr_GetAccuracy(AccuracyResultStruct* accuracy, int visualization);
+
+/**
+ * Shows the accuracy picture of the last validation in the "Accuracy
+ * Monitor" window (captioned, at the top left of the screen, the picture's
+ * size) and returns at once; the window shows the picture as it was when it
+ * opened and stays until the user closes it or the connection ends. While
+ * it is open a further call changes nothing. Returns RC_SUCCESS,
+ * RC_NOT_CONNECTED, RC_NOT_CALIBRATED or RC_NOT_VALIDATED.
+ */
+TR_EXPORT int TR_API tr_ShowAccuracyMonitor(void);
+
+/**
+ * Fills image with the accuracy picture drawn at the end of the last
+ * validation: the validation points as discs of the target's size in the
+ * foreground grey with a red centre, and the gaze measured at each point as
+ * a red disc (the left eye's, or the right eye's when only the right one is
+ * tracked), on the background grey. 24 bits per pixel (blue, green, red),
+ * rows top to bottom without padding; the picture covers the calibration
+ * area, its width rounded up by the width's remainder modulo 4
+ * (imageWidth = width + width % 4, imageHeight = height, imageSize =
+ * imageWidth * imageHeight * 3). imageBuffer belongs to the library and
+ * stays valid, at the same address, until the next validation ends: do not
+ * free it, and set it back to null before the record is given to another
+ * picture getter. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
+ * RC_NOT_VALIDATED or RC_WRONG_PARAMETER (null image).
+ */
+TR_EXPORT int TR_API tr_GetAccuracyImage(ImageStruct* image);
 
 /**
  * Asks the server for auto accept and speed, then fills setup with the

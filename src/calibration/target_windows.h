@@ -22,6 +22,8 @@ struct TargetWindowHooks {
   void (*closeValidationWindow)() = nullptr;
   // Draws the accuracy picture at the end of a validation.
   void (*drawAccuracyMonitor)() = nullptr;
+  // Shows the accuracy picture in its window unless that is open.
+  int (*showAccuracyMonitor)() = nullptr;
 };
 
 // Installed once when the library is loaded, before any connection.

@@ -264,7 +264,9 @@ int GetAccuracy(AccuracyResultStruct* accuracy, int visualization) {
       accuracy->deviationRightX == -1.0 && accuracy->deviationRightY == -1.0) {
     return RC_NO_VALID_DATA;
   }
-  // The accuracy monitor window comes with the image windows.
+  if (visualization == 1) {
+    if (auto show = TargetWindows().showAccuracyMonitor) show();
+  }
   return RC_SUCCESS;
 }
 

@@ -20,6 +20,7 @@
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "gaze/source_filter.h"
+#include "imaging/accuracy_monitor.h"
 #include "geometry/geometry_state.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
@@ -71,6 +72,7 @@ void InstallHooks() {
   InstallWordHandler("ET_BRK", TextOnly<HandleCalibrationAborted>);
   InstallWordHandler("ET_FIN", TextOnly<HandleCalibrationFinished>);
   InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
+  InstallAccuracyMonitor();
 }
 
 }  // namespace
