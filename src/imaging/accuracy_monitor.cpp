@@ -49,16 +49,15 @@ AccuracyScene CurrentScene() {
   scene.trackedEye = State().eyeMode.trackedEye;
   scene.points = grid.points();
   for (const ValidationPointResult& result : grid.results()) {
-    scene.gaze.push_back({result.gazeLeftX, result.gazeLeftY, result.gazeRightX,
-                          result.gazeRightY});
+    scene.gaze.push_back(
+        {result.gazeLeftX, result.gazeLeftY, result.gazeRightX, result.gazeRightY});
   }
   return scene;
 }
 
 // A coordinate of the area on the picture, as the drawing places it.
 double ScaledPosition(int v, int pictureSize, int areaSize) {
-  return static_cast<double>(
-      TruncateCoordinate(static_cast<double>(v) / areaSize * pictureSize));
+  return static_cast<double>(TruncateCoordinate(static_cast<double>(v) / areaSize * pictureSize));
 }
 
 void LogScene(const AccuracyScene& scene) {

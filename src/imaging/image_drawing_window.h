@@ -47,8 +47,7 @@ class ImageDrawingWindow {
   int createAndRun(platform::Event& stop);
   // As above without waiting for setup, showing `pixels` (byteCount bytes
   // in the set-up's layout and size) as soon as the window exists.
-  int createAndRun(const std::uint8_t* pixels, std::size_t byteCount,
-                   platform::Event& stop);
+  int createAndRun(const std::uint8_t* pixels, std::size_t byteCount, platform::Event& stop);
 
   // Hands a picture of the set-up's size and layout to the window. 0 when
   // the window is not open, RC_WINDOW_MESSAGE_FAILED when it is open but

@@ -41,9 +41,11 @@ class AccuracyMonitor : public ::testing::Test {
  protected:
   void SetUp() override { setenv("TIRAVO_DISPLAY", "headless", 1); }
 
-  // Connected to a binocular LYN tracker, calibrated on a 1366 x 768 area.
-  void ConnectCalibrated() {
+  // Connected to a LYN tracker tracking the eyes `eyes` names, calibrated on
+  // a 1366 x 768 area.
+  void ConnectCalibrated(const char* eyes = "ET_BIN BINOCULAR") {
     tracker_ = std::make_unique<ScriptedTracker>("LYN USB", "2.11.3");
+    tracker_->Answer("ET_BIN", {eyes});
     tracker_->Answer("ET_CAL 5", {"ET_CAL"});
     ASSERT_EQ(tracker_->Connect(), RC_SUCCESS);
     ASSERT_EQ(tr_SetResolution(1366, 768), RC_SUCCESS);
@@ -61,11 +63,10 @@ class AccuracyMonitor : public ::testing::Test {
   void ValidateWith(const std::vector<Gaze>& gaze) {
     for (std::size_t i = 0; i < kGrid.size(); ++i) {
       const Gaze& g = gaze[i];
-      tracker_->Answer("ET_VLX " + std::to_string(kGrid[i].positionX) + " " +
-                           std::to_string(kGrid[i].positionY),
-                       {"ET_VLX " + std::to_string(g.leftX) + " " + std::to_string(g.leftY) +
-                        " 1.0 2.0 " + std::to_string(g.rightX) + " " + std::to_string(g.rightY) +
-                        " 3.0 4.0"});
+      tracker_->Answer(
+          "ET_VLX " + std::to_string(kGrid[i].positionX) + " " + std::to_string(kGrid[i].positionY),
+          {"ET_VLX " + std::to_string(g.leftX) + " " + std::to_string(g.leftY) + " 1.0 2.0 " +
+           std::to_string(g.rightX) + " " + std::to_string(g.rightY) + " 3.0 4.0"});
     }
     const std::size_t mark = tracker_->Mark();
     ASSERT_EQ(tr_Validate(), RC_SUCCESS);
@@ -144,15 +145,13 @@ TEST_F(AccuracyMonitor, ImageIsTheValidationsPictureAtOneAddressUntilTheNextVali
 }
 
 TEST_F(AccuracyMonitor, RightEyeTrackingDrawsTheRightGaze) {
-  ConnectCalibrated();
-  tracker_->Send("ET_BIN RIGHT");
-  ASSERT_TRUE(
-      Eventually([] { return State().eyeMode.trackedEye == EyeModeSetting::kRight; }));
+  ConnectCalibrated("ET_BIN MONOCULAR RIGHT");
+  ASSERT_EQ(State().eyeMode.trackedEye, EyeModeSetting::kRight);
   // A right-eye tracker reports the right eye's values first.
   for (std::size_t i = 0; i < kGrid.size(); ++i) {
-    tracker_->Answer("ET_VLX " + std::to_string(kGrid[i].positionX) + " " +
-                         std::to_string(kGrid[i].positionY),
-                     {"ET_VLX 900 700 3.0 4.0"});
+    tracker_->Answer(
+        "ET_VLX " + std::to_string(kGrid[i].positionX) + " " + std::to_string(kGrid[i].positionY),
+        {"ET_VLX 900 700 3.0 4.0"});
   }
   const std::size_t mark = tracker_->Mark();
   ASSERT_EQ(tr_Validate(), RC_SUCCESS);
@@ -164,8 +163,8 @@ TEST_F(AccuracyMonitor, RightEyeTrackingDrawsTheRightGaze) {
   lastGaze_.assign(kGrid.size(), Gaze{-1, -1, 900, 700});
   ImageStruct image{};
   ASSERT_EQ(tr_GetAccuracyImage(&image), RC_SUCCESS);
-  EXPECT_EQ(std::memcmp(image.imageBuffer,
-                        Expected(EyeModeSetting::kRight).CallerCopy().Bytes(), 3151872),
+  EXPECT_EQ(std::memcmp(image.imageBuffer, Expected(EyeModeSetting::kRight).CallerCopy().Bytes(),
+                        3151872),
             0);
   const unsigned char* p = image.imageBuffer + (700 * 1368 + 901) * 3;
   EXPECT_EQ(p[2], 255);
@@ -187,8 +186,8 @@ TEST_F(AccuracyMonitor, WindowOpensOnceShowsThePictureAndOpensAgainAfterTheUserC
   EXPECT_EQ(first.area.width, 1368);
   EXPECT_EQ(first.area.height, 768);
   AccuracyMonitorPicture expected = Expected();
-  for (auto [x, y] : {std::pair{0, 0}, std::pair{1025, 192}, std::pair{1035, 192},
-                      std::pair{350, 212}}) {
+  for (auto [x, y] :
+       {std::pair{0, 0}, std::pair{1025, 192}, std::pair{1035, 192}, std::pair{350, 212}}) {
     const Colour c = expected.CallerCopy().PixelAt(x, y);
     EXPECT_EQ(first.PixelAt(x, y), (c.red << 16u) | (c.green << 8u) | c.blue) << x << "," << y;
   }
