@@ -660,7 +660,7 @@ TR_EXPORT int TR_API tr_ShowAccuracyMonitor(void);
  * a red disc (the left eye's, or the right eye's when only the right one is
  * tracked), on the background grey. 24 bits per pixel (blue, green, red),
  * rows top to bottom without padding; the picture covers the calibration
- * area, its width rounded up by the width's remainder modulo 4
+ * area, its width widened by the width's remainder modulo 4
  * (imageWidth = width + width % 4, imageHeight = height, imageSize =
  * imageWidth * imageHeight * 3). imageBuffer belongs to the library and
  * stays valid, at the same address, until the next validation ends: do not

@@ -11,6 +11,7 @@
 #include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
+#include "imaging/accuracy_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -114,6 +115,7 @@ void OnDisconnect() {
   state.switches.sceneVideoStreaming = 0;
   state.switches.trackingMonitorCalculation = 0;
   StopDeviceStreams(state.tracker.deviceKind);
+  CloseAccuracyMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

@@ -59,14 +59,13 @@ class AccuracyMonitor : public ::testing::Test {
     }));
   }
 
-  // Answers each grid point with the gaze of both eyes and validates.
-  void ValidateWith(const std::vector<Gaze>& gaze) {
+  // Answers grid point i with replies[i], validates and waits (bounded) for
+  // the end; `gaze` is what the picture should then show.
+  void ValidateReplying(const std::vector<std::string>& replies, std::vector<Gaze> gaze) {
     for (std::size_t i = 0; i < kGrid.size(); ++i) {
-      const Gaze& g = gaze[i];
       tracker_->Answer(
           "ET_VLX " + std::to_string(kGrid[i].positionX) + " " + std::to_string(kGrid[i].positionY),
-          {"ET_VLX " + std::to_string(g.leftX) + " " + std::to_string(g.leftY) + " 1.0 2.0 " +
-           std::to_string(g.rightX) + " " + std::to_string(g.rightY) + " 3.0 4.0"});
+          {replies[i]});
     }
     const std::size_t mark = tracker_->Mark();
     ASSERT_EQ(tr_Validate(), RC_SUCCESS);
@@ -76,7 +75,18 @@ class AccuracyMonitor : public ::testing::Test {
       return tracker_->CommandsSince(mark).size() >= kGrid.size() + 1 &&
              tr_GetAccuracy(&accuracy, 0) == RC_SUCCESS;
     }));
-    lastGaze_ = gaze;
+    lastGaze_ = std::move(gaze);
+  }
+
+  // Answers each grid point with the gaze of both eyes and validates.
+  void ValidateWith(const std::vector<Gaze>& gaze) {
+    std::vector<std::string> replies;
+    for (const Gaze& g : gaze) {
+      replies.push_back("ET_VLX " + std::to_string(g.leftX) + " " + std::to_string(g.leftY) +
+                        " 1.0 2.0 " + std::to_string(g.rightX) + " " + std::to_string(g.rightY) +
+                        " 3.0 4.0");
+    }
+    ValidateReplying(replies, gaze);
   }
 
   // The picture the drawing module gives for the last validation.
@@ -147,20 +157,9 @@ TEST_F(AccuracyMonitor, ImageIsTheValidationsPictureAtOneAddressUntilTheNextVali
 TEST_F(AccuracyMonitor, RightEyeTrackingDrawsTheRightGaze) {
   ConnectCalibrated("ET_BIN MONOCULAR RIGHT");
   ASSERT_EQ(State().eyeMode.trackedEye, EyeModeSetting::kRight);
-  // A right-eye tracker reports the right eye's values first.
-  for (std::size_t i = 0; i < kGrid.size(); ++i) {
-    tracker_->Answer(
-        "ET_VLX " + std::to_string(kGrid[i].positionX) + " " + std::to_string(kGrid[i].positionY),
-        {"ET_VLX 900 700 3.0 4.0"});
-  }
-  const std::size_t mark = tracker_->Mark();
-  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
-  AccuracyResultStruct accuracy{};
-  ASSERT_TRUE(Eventually([&] {
-    return tracker_->CommandsSince(mark).size() >= kGrid.size() + 1 &&
-           tr_GetAccuracy(&accuracy, 0) == RC_SUCCESS;
-  }));
-  lastGaze_.assign(kGrid.size(), Gaze{-1, -1, 900, 700});
+  // A right-eye tracker reports the right eye's values alone.
+  ValidateReplying(std::vector<std::string>(kGrid.size(), "ET_VLX 900 700 3.0 4.0"),
+                   std::vector<Gaze>(kGrid.size(), Gaze{-1, -1, 900, 700}));
   ImageStruct image{};
   ASSERT_EQ(tr_GetAccuracyImage(&image), RC_SUCCESS);
   EXPECT_EQ(std::memcmp(image.imageBuffer, Expected(EyeModeSetting::kRight).CallerCopy().Bytes(),
