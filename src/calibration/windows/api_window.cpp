@@ -125,13 +125,13 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
 }
 
 bool ApiWindow::SetTarget(CalibPointStruct target) {
-  Log("DEBUG_API_WINDOW: Start SetApiWindowContent Function");
   {
     std::lock_guard guard(lock_);
     if (!shown_ || closeRequested_) return false;
     content_.target = target;
     targetMoved_ = true;
   }
+  Log("DEBUG_API_WINDOW: Start SetApiWindowContent Function");
   wake_.Set();
   return true;
 }
