@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "calibration/calibration_setup.h"
+#include "calibration/display_information.h"
 #include "drawing/pixel_buffer.h"
 #include "drawing/target_image.h"
 #include "drawing/targets.h"
@@ -59,6 +61,15 @@ platform::FrameView ViewOf(const PixelBuffer& buffer) {
 void ApiWindow::Log(std::string_view text) {
   ApiLogger& logger = Logger();
   logger.LogCategory(logger.categories().*category_, text);
+}
+
+std::optional<ApiWindowContent> ApiWindow::ContentOnCalibrationArea(CalibPointStruct target) {
+  ApiWindowContent content;
+  content.area = DisplayInformation().Snapshot().calibrationArea;
+  if (!content.area.IsUsable()) return std::nullopt;
+  content.setup = CalibrationSetup().Snapshot();
+  content.target = target;
+  return content;
 }
 
 int ApiWindow::RunApiWindow(const ApiWindowContent& content, bool (*runGoesOn)()) {
@@ -141,17 +152,13 @@ CalibPointStruct ApiWindow::Target() {
   return content_.target;
 }
 
-bool ApiWindow::Shown() {
-  std::lock_guard guard(lock_);
-  return shown_ && !closeRequested_;
-}
-
-int ApiWindow::CloseApiWindow() {
+int ApiWindow::CloseApiWindow(std::string_view line) {
   {
     std::lock_guard guard(lock_);
     if (!shown_ || closeRequested_) return kNoWindowToClose;
     closeRequested_ = true;
   }
+  Log(line);
   wake_.Set();
   return 1;
 }

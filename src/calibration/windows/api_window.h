@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,9 @@ class ApiWindow {
   // false when no window is being shown.
   bool SetTarget(CalibPointStruct target);
   CalibPointStruct Target();
-  bool Shown();
 
-  // Asks the shown window to close: 1, or kNoWindowToClose.
-  int CloseApiWindow();
+  // Asks the shown window to close and logs `line`: 1, or kNoWindowToClose.
+  int CloseApiWindow(std::string_view line);
 
   // Moves the target to `to` in the animation's steps, one every
   // kTargetStepDelayMs, from `from`; stops early when the window goes.
@@ -60,6 +60,9 @@ class ApiWindow {
  protected:
   // A line in the window's debug category.
   void Log(std::string_view text);
+  // What a window on the calibration area shows: the stored set-up and
+  // `target`; nothing when the area is not usable.
+  static std::optional<ApiWindowContent> ContentOnCalibrationArea(CalibPointStruct target);
 
  private:
   void ShowUntilClosed(platform::Window& window, const ApiWindowContent& content);

@@ -1,9 +1,7 @@
 #include "calibration/windows/calibration_api_window.h"
 
 #include "calibration/calibration_control.h"
-#include "calibration/calibration_setup.h"
 #include "calibration/calibration_signals.h"
-#include "calibration/display_information.h"
 
 namespace tiravo {
 
@@ -12,29 +10,24 @@ CalibrationApiWindow::CalibrationApiWindow()
 
 void CalibrationApiWindow::ShowCalibrationApiWindow() {
   Log("DEBUG_CALIBRATION_WINDOW: Start InitCalibrationApiWindow Function");
-  ApiWindowContent content;
-  content.area = DisplayInformation().Snapshot().calibrationArea;
-  if (!content.area.IsUsable()) {
+  const std::optional<ApiWindowContent> content =
+      ContentOnCalibrationArea(GetCurrentCalibrationPoint());
+  if (!content) {
     Log("Start InitCalibrationApiWindow Function -> display device == 0");
     return;
   }
-  content.setup = CalibrationSetup().Snapshot();
-  content.target = GetCurrentCalibrationPoint();
   Log("DEBUG_CALIBRATION_WINDOW: Start ShowCalibrationApiWindow Function");
-  RunApiWindow(content, [] { return Calibration().running.IsRunning(); });
+  RunApiWindow(*content, [] { return Calibration().running.IsRunning(); });
 }
 
 void CalibrationApiWindow::DrawCalibrationPoint(CalibPointStruct target) {
   Log("DEBUG_CALIBRATION_WINDOW: Start DrawCalibrationPoint Function");
-  if (!Shown()) return;
   const CalibPointStruct from = Target();
   Animate({from.positionX, from.positionY}, target);
 }
 
 int CalibrationApiWindow::CloseCalibrationApiWindow() {
-  if (!Shown()) return kNoWindowToClose;
-  Log("DEBUG_CALIBRATION_WINDOW: Start CloseCalibrationApiWindow Function");
-  return CloseApiWindow();
+  return CloseApiWindow("DEBUG_CALIBRATION_WINDOW: Start CloseCalibrationApiWindow Function");
 }
 
 CalibrationApiWindow& CalibrationTargetWindow() {

@@ -1,7 +1,5 @@
 #include "calibration/windows/validation_api_window.h"
 
-#include "calibration/calibration_setup.h"
-#include "calibration/display_information.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 
@@ -12,26 +10,21 @@ ValidationApiWindow::ValidationApiWindow()
 
 void ValidationApiWindow::ShowValidationApiWindow() {
   Log("DEBUG_VALIDATION_WINDOW: Start InitValidationApiWindow Function");
-  ApiWindowContent content;
-  content.area = DisplayInformation().Snapshot().calibrationArea;
-  if (!content.area.IsUsable()) return;
-  content.setup = CalibrationSetup().Snapshot();
-  content.target = ValidationWindow().CurrentPoint();
+  const std::optional<ApiWindowContent> content =
+      ContentOnCalibrationArea(ValidationWindow().CurrentPoint());
+  if (!content) return;
   Log("DEBUG_VALIDATION_WINDOW: Start ShowValidationApiWindow Function");
-  RunApiWindow(content, [] {
+  RunApiWindow(*content, [] {
     return Validation().running.IsRunning() && ValidationWindow().currentNumber() > 0;
   });
 }
 
 void ValidationApiWindow::MoveValidationTarget(CalibPointStruct from, CalibPointStruct to) {
-  if (!Shown()) return;
   Animate({from.positionX, from.positionY}, to);
 }
 
 int ValidationApiWindow::CloseValidationApiWindow() {
-  if (!Shown()) return kNoWindowToClose;
-  Log("DEBUG_VALIDATION_WINDOW: Start CloseValidationApiWindow Function");
-  return CloseApiWindow();
+  return CloseApiWindow("DEBUG_VALIDATION_WINDOW: Start CloseValidationApiWindow Function");
 }
 
 ValidationApiWindow& ValidationTargetWindow() {
