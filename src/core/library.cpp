@@ -12,6 +12,7 @@
 #include "calibration/target_windows.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
+#include "calibration/windows/install_target_windows.h"
 #include "core/connection.h"
 #include "core/connection_threads.h"
 #include "core/device_streams.h"
@@ -72,6 +73,7 @@ void InstallHooks() {
   InstallWordHandler("ET_BRK", TextOnly<HandleCalibrationAborted>);
   InstallWordHandler("ET_FIN", TextOnly<HandleCalibrationFinished>);
   InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
+  InstallTargetWindows();
   InstallAccuracyMonitor();
 }
 

@@ -1,0 +1,175 @@
+#include "calibration/windows/api_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "calibration/calibration_setup.h"
+#include "calibration/display_information.h"
+#include "drawing/pixel_buffer.h"
+#include "drawing/target_image.h"
+#include "drawing/targets.h"
+#include "log/api_logger.h"
+#include "platform/window_system.h"
+#include "state/library_state.h"
+
+namespace tiravo {
+namespace {
+
+// The longest the window's thread sleeps between looks at the connection:
+// a disconnect ends the window within this time.
+constexpr int kPumpTimeoutMs = 20;
+
+constexpr int kImageShape = 0;
+
+// The pixels a drawn target may cover around its point: the shapes stay
+// inside half their size on each side. Image targets can be of any
+// height, so their windows are repainted whole.
+std::optional<platform::PixelRect> TargetBox(const ApiWindowContent& content) {
+  if (content.setup.targetShape == kImageShape) return std::nullopt;
+  const int64_t size = content.setup.targetSize;
+  const int64_t reach = (size < 0 ? -size : size) / 2 + 1;
+  const int64_t width = content.area.width;
+  const int64_t height = content.area.height;
+  const int64_t left = std::clamp<int64_t>(content.target.positionX - reach, 0, width);
+  const int64_t top = std::clamp<int64_t>(content.target.positionY - reach, 0, height);
+  const int64_t right = std::clamp<int64_t>(content.target.positionX + reach + 1, 0, width);
+  const int64_t bottom = std::clamp<int64_t>(content.target.positionY + reach + 1, 0, height);
+  return platform::PixelRect{static_cast<int>(left), static_cast<int>(top),
+                             static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
+
+platform::PixelRect Union(const platform::PixelRect& a, const platform::PixelRect& b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+platform::FrameView ViewOf(const PixelBuffer& buffer) {
+  return {buffer.Bytes(), buffer.Width(), buffer.Height(), buffer.Stride()};
+}
+
+}  // namespace
+
+void ApiWindow::Log(std::string_view text) {
+  ApiLogger& logger = Logger();
+  logger.LogCategory(logger.categories().*category_, text);
+}
+
+std::optional<ApiWindowContent> ApiWindow::ContentOnCalibrationArea(CalibPointStruct target) {
+  ApiWindowContent content;
+  content.area = DisplayInformation().Snapshot().calibrationArea;
+  if (!content.area.IsUsable()) return std::nullopt;
+  content.setup = CalibrationSetup().Snapshot();
+  content.target = target;
+  return content;
+}
+
+int ApiWindow::RunApiWindow(const ApiWindowContent& content, bool (*runGoesOn)()) {
+  {
+    std::lock_guard guard(lock_);
+    content_ = content;
+    shown_ = true;
+    closeRequested_ = false;
+    targetMoved_ = false;
+  }
+  int result = RC_SUCCESS;
+  // A run that ended before its window was shown (its close found no window
+  // to close) shows none.
+  if (runGoesOn()) {
+    std::unique_ptr<platform::Window> window =
+        platform::OpenWindow({platform::WindowKind::kTarget, content.area, title_});
+    if (window) {
+      ShowUntilClosed(*window, content);
+    } else {
+      result = kWindowNotCreated;
+    }
+  }
+  std::lock_guard guard(lock_);
+  shown_ = false;
+  return result;
+}
+
+void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent& content) {
+  const platform::Event& disconnect = State().disconnectEvent;
+  const std::optional<TargetImage> image = content.setup.targetShape == kImageShape
+                                               ? LoadTargetImage(TargetFileName(content.setup))
+                                               : std::nullopt;
+  PixelBuffer buffer(content.area.width, content.area.height, PixelFormat::Bgrx32);
+  if (buffer.Empty()) return;
+  std::optional<platform::PixelRect> drawnBox;
+  bool firstFrame = true;
+  for (;;) {
+    wake_.TryAcquire();
+    ApiWindowContent now;
+    bool moved = false;
+    {
+      std::lock_guard guard(lock_);
+      if (closeRequested_) return;
+      now = content_;
+      moved = std::exchange(targetMoved_, false);
+    }
+    if (disconnect.IsSet()) return;
+    if (firstFrame || moved) {
+      DrawTargetPicture(buffer, now.setup, now.target.positionX, now.target.positionY,
+                        image ? &*image : nullptr);
+      // Only the old and the new target's pixels change between frames.
+      const std::optional<platform::PixelRect> box = TargetBox(now);
+      if (firstFrame || !box || !drawnBox) {
+        window.Present(ViewOf(buffer));
+      } else {
+        window.Present(ViewOf(buffer), Union(*drawnBox, *box));
+      }
+      drawnBox = box;
+      firstFrame = false;
+    }
+    // The user's close ends the window as the run's close does.
+    if (window.Pump(kPumpTimeoutMs, &wake_)) return;
+  }
+}
+
+bool ApiWindow::SetTarget(CalibPointStruct target) {
+  {
+    std::lock_guard guard(lock_);
+    if (!shown_ || closeRequested_) return false;
+    content_.target = target;
+    targetMoved_ = true;
+  }
+  Log("DEBUG_API_WINDOW: Start SetApiWindowContent Function");
+  wake_.Set();
+  return true;
+}
+
+CalibPointStruct ApiWindow::Target() {
+  std::lock_guard guard(lock_);
+  return content_.target;
+}
+
+int ApiWindow::CloseApiWindow(std::string_view line) {
+  {
+    std::lock_guard guard(lock_);
+    if (!shown_ || closeRequested_) return kNoWindowToClose;
+    closeRequested_ = true;
+  }
+  Log(line);
+  wake_.Set();
+  return 1;
+}
+
+void ApiWindow::Animate(TargetPosition from, CalibPointStruct to) {
+  const std::vector<TargetPosition> steps =
+      TargetAnimation(from, {to.positionX, to.positionY}, kTargetStepCount);
+  for (const TargetPosition& step : steps) {
+    if (!SetTarget({to.number, step.x, step.y})) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTargetStepDelayMs));
+  }
+}
+
+}  // namespace tiravo
