@@ -165,9 +165,22 @@ ValidationMeans ValidationGrid::means() {
   return means_;
 }
 
-ValidationGrid& ValidationWindow() {
+namespace {
+
+ValidationGrid& Grid() {
   static ValidationGrid grid;
-  static const bool built = [] {
+  return grid;
+}
+
+}  // namespace
+
+void CreateValidationWindow() { Grid(); }
+
+ValidationGrid& ValidationWindow() {
+  ValidationGrid& grid = Grid();
+  // The default grid on the primary display, built at the first use: the
+  // displays are not read while the library loads.
+  static const bool built = [&grid] {
     const platform::DisplayRect area = DisplayInformation().Snapshot().calibrationArea;
     grid.SetDisplay(area.width, area.height);
     grid.DefineValidationPoints(2, 2, 25);

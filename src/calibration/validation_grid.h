@@ -82,9 +82,12 @@ class ValidationGrid {
   ValidationMeans means_;
 };
 
-// The grid of the validation window, on the primary display's area and
-// 2 x 2 points with margin 25 from the moment the library is loaded.
+// The grid of the validation window: 2 x 2 points with margin 25 on the
+// primary display's area until a set-up builds another.
 ValidationGrid& ValidationWindow();
+// Creates the grid object without building its points (when the library
+// loads, so that it lives as long as the library).
+void CreateValidationWindow();
 
 // Builds the grid that the custom validation switches choose: 3 x 3 points
 // with margin 5 when "3x3x5" is on, else 4 x 4 with margin 2 when "4x4x2"

@@ -96,7 +96,7 @@ void OnProcessAttach() {
   CalibrationSettings();
   CalibrationSetup();
   DisplayInformation();
-  ValidationWindow();
+  CreateValidationWindow();
   TargetWindows();
   CalibrationWindowOpen();
   ValidationWindowOpen();

@@ -1,8 +1,15 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -123,6 +130,42 @@ TEST(LoadUnloadThreads, ThreadTerminationLinesOnlyAtUnload) {
     EXPECT_EQ(line.find(" terminated: "), std::string::npos) << line;
   }
   EXPECT_TRUE(tiravo::test::LogContains(unloadLog, "Start TerminateThreads Function"));
+}
+
+// Loading the library asks no display server anything: one that accepts
+// the connection and never answers must not hold up a program that only
+// loads the library.
+TEST(LoadUnloadThreads, LoadingTalksToNoDisplayServer) {
+  constexpr int kDisplayNumber = 347;
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = "/tmp/.X11-unix/X" + std::to_string(kDisplayNumber);
+  // An abstract socket: the first place Xlib looks for a local display.
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  const socklen_t length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  const char* previous = std::getenv("DISPLAY");
+  const std::string saved = previous ? previous : "";
+  setenv("DISPLAY", (":" + std::to_string(kDisplayNumber)).c_str(), 1);
+  auto loaded = std::async(std::launch::async, [] {
+    Library library;
+    return library.handle != nullptr;
+  });
+  const bool inTime = loaded.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Unblocks a load that waits for the display server, so the test ends.
+  shutdown(listener, SHUT_RDWR);
+  close(listener);
+  EXPECT_TRUE(inTime) << "loading waited for the display server";
+  EXPECT_TRUE(loaded.get());
+  if (previous) {
+    setenv("DISPLAY", saved.c_str(), 1);
+  } else {
+    unsetenv("DISPLAY");
+  }
 }
 
 TEST(LoadUnloadThreads, FreshLoadStartsClosed) {
