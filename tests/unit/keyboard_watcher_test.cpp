@@ -18,8 +18,11 @@
 #include "calibration/validation.h"
 #include "link/reply_events.h"
 #include "link/system_info.h"
+#include "log/api_logger.h"
+#include "log_file.h"
 #include "receive_loop_fixture.h"
 #include "state/library_state.h"
+#include "temp_dir.h"
 #include "udp_peer.h"
 
 namespace tiravo {
@@ -90,6 +93,8 @@ class KeyboardWatcher : public ::testing::Test {
     TargetWindows() = savedHooks;
     Calibration().running.Stop();
     Validation().running.Stop();
+    Calibration().calibrated = 0;
+    Validation().validated = 0;
     State().tracker.deviceKind = device_kind::kNone;
   }
 
@@ -202,33 +207,57 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
   }
 }
 
-// The actions of single polls: only a key that is down and went down since
-// the previous poll counts, again in the very next poll; an Esc while both
-// a calibration and a validation run acts on both.
+// The actions of single polls, with their log lines: only a key that is
+// down and went down since the previous poll counts, again in the very next
+// poll; an Esc while both a calibration and a validation run acts on both.
 TEST_F(KeyboardWatcher, OnlyFreshPressesActAndEscActsOnBothRuns) {
+  test::TempDir dir;
+  const std::string log = dir.File("api.log");
   UseKeySource(nullptr);
   State().disconnectEvent.Set();
   State().thread(ThreadId::kKeyLogger).Join();
   State().disconnectEvent.Reset();
+  ApiLogger& logger = Logger();
+  ASSERT_EQ(logger.Open(log_mask::kSteps, log.c_str()), RC_SUCCESS);
+  logger.categories().keyLogger = 1;
+
   Calibration().running.Start();
   auto poll = [](int code, std::uint16_t state) {
     platform::KeyStates states{};
     states[static_cast<std::size_t>(code)] = state;
     ActOnKeyStates(states);
   };
+  constexpr std::uint16_t kPress = platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery;
   poll(kSpaceKey, platform::kKeyDownNow);
   poll(kSpaceKey, platform::kKeyPressedSinceLastQuery);
-  poll(kSpaceKey, platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery);
-  poll(kSpaceKey, platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery);
-  poll('A', platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery);
-
+  poll(kSpaceKey, kPress);
+  poll(kSpaceKey, kPress);
+  poll('A', kPress);
   Validation().running.Start();
-  poll(kEscKey, platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery);
+  poll(kEscKey, kPress);
+
   ASSERT_TRUE(server.WaitForCount(3, 2s));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC", "ET_BRK"}));
   EXPECT_EQ(Calibration().calibrated, 0);
   EXPECT_FALSE(Validation().running.IsRunning());
+
+  logger.categories().keyLogger = 0;
+  logger.Close();
+  std::vector<std::string> lines;
+  for (const std::string& text : test::ReadLogTexts(log)) {
+    if (text.rfind("DEBUG_KEY_LOGGER", 0) == 0) lines.push_back(text);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "DEBUG_KEY_LOGGER: Keystroke: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke 'space' during calibration: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke 'space' during calibration: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke: 65",
+                       "DEBUG_KEY_LOGGER: Keystroke: 27",
+                       "DEBUG_KEY_LOGGER: Keystroke 'esc' in calibration: 27",
+                       "DEBUG_KEY_LOGGER: Keystroke 'esc' in validation: 27",
+                   }));
 }
 
 }  // namespace
