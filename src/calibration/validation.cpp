@@ -135,6 +135,18 @@ void LogAccuracy(const AccuracyResultStruct& accuracy) {
   logger.LogCategoryNumber(flag, "DEBUG_ACCURACY_MONITOR: deviationRY: ", accuracy.deviationRightY);
 }
 
+// The run is over: no point is due any more and the window closes. The
+// state changes before the wake-ups, so that a blocking tr_Validate that
+// returns when the window has gone finds the validation no longer running.
+void StopValidationRun() {
+  ValidationState& validation = Validation();
+  validation.running.Stop();
+  ValidationWindow().Close();
+  if (auto close = TargetWindows().closeValidationWindow) close();
+  PublishCurrentValidationPoint();
+  validation.pointChanged.Set();
+}
+
 // The reply for the last point has come.
 void EndValidation() {
   ValidationState& validation = Validation();
@@ -142,11 +154,7 @@ void EndValidation() {
   if (auto draw = TargetWindows().drawAccuracyMonitor) draw();
   validation.validated = 1;
   LogValidation("DEBUG_VALIDATION: Validation end received");
-  grid.Close();
-  if (auto close = TargetWindows().closeValidationWindow) close();
-  PublishCurrentValidationPoint();
-  validation.pointChanged.Set();
-  validation.running.Stop();
+  StopValidationRun();
   const ValidationMeans means = grid.means();
   const AccuracyResultStruct accuracy{means.leftX, means.leftY, means.rightX, means.rightY};
   {
@@ -205,6 +213,11 @@ int Validate() {
     }
   }
   return validation.result;
+}
+
+void CancelValidation() {
+  Validation().validated = 0;
+  StopValidationRun();
 }
 
 void HandleValidationPoint(std::string_view text) {

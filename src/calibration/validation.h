@@ -35,6 +35,9 @@ ValidationState& Validation();
 AccuracyResultStruct AccuracyResult();
 
 int Validate();
+// Ends a running validation without a result (the Esc key): the window
+// closes, nothing is sent to the server, and a late reply is ignored.
+void CancelValidation();
 int GetAccuracy(AccuracyResultStruct* accuracy, int visualization);
 
 // Reply handlers, with the datagram's text.

@@ -6,6 +6,7 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
+#include "calibration/keyboard_watcher.h"
 #include "core/connection_threads.h"
 #include "core/device_streams.h"
 #include "gaze/callback_threads.h"
@@ -32,6 +33,7 @@ struct WorkerThreadEntry {
 
 // The threads every successful connect starts, in this order.
 constexpr WorkerThreadEntry kWorkerThreads[] = {
+    {ThreadId::kKeyLogger, "KeyLogger", KeyLoggerThread},
     {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
     {ThreadId::kEventCallback, "EventCallback", EventCallbackThread},
     {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},

@@ -1,0 +1,264 @@
+// The keyboard watcher with injected key states, against a small UDP peer
+// standing where the server is: the commands really go out, and late
+// replies come back through the real receive loop.
+#include "calibration/keyboard_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "calibration/calibration_control.h"
+#include "calibration/target_windows.h"
+#include "calibration/validation.h"
+#include "link/reply_events.h"
+#include "link/system_info.h"
+#include "log/api_logger.h"
+#include "log_file.h"
+#include "receive_loop_fixture.h"
+#include "state/library_state.h"
+#include "temp_dir.h"
+#include "udp_peer.h"
+
+namespace tiravo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Injected keys that count the watcher's polls, so that a test knows when
+// a key state has been seen.
+class PolledKeys final : public platform::KeySource {
+ public:
+  platform::KeyStates Query() override {
+    const platform::KeyStates states = keys.Query();
+    std::lock_guard guard(lock_);
+    ++polls_;
+    polled_.notify_all();
+    return states;
+  }
+
+  // Waits (at most 2 s) until the watcher has polled twice more: the first
+  // poll sees the state set before the call, and the second begins only
+  // after the first one's actions.
+  bool WaitForTwoPolls() {
+    std::unique_lock guard(lock_);
+    const long long target = polls_ + 2;
+    return polled_.wait_for(guard, 2s, [&] { return polls_ >= target; });
+  }
+
+  platform::InjectedKeySource keys;
+
+ private:
+  std::mutex lock_;
+  std::condition_variable polled_;
+  long long polls_ = 0;
+};
+
+// A validation window that is shown until it is closed.
+struct FakeValidationWindow {
+  static platform::Event& closed() {
+    static platform::Event event{platform::ResetMode::kManual};
+    return event;
+  }
+  static void Show() { closed().Wait(5000); }
+  static void Close() { closed().Set(); }
+};
+
+class KeyboardWatcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TIRAVO_DISPLAY", "headless", 1);
+    ASSERT_TRUE(loop.Start(server.port()));
+    // The receive loop throws its first datagram away.
+    Reply("ET_XXX");
+    std::this_thread::sleep_for(50ms);
+    savedHooks = TargetWindows();
+    State().tracker.deviceKind = device_kind::kLyn;
+    Calibration().calibrated = 1;
+    UseKeySource(keys);
+    State().thread(ThreadId::kKeyLogger).Start("KeyLogger", KeyLoggerThread);
+  }
+
+  void TearDown() override {
+    State().disconnectEvent.Set();
+    State().thread(ThreadId::kKeyLogger).Join();
+    State().thread(ThreadId::kValidationVisualization).Join();
+    loop.Stop();
+    UseKeySource(nullptr);
+    TargetWindows() = savedHooks;
+    Calibration().running.Stop();
+    Validation().running.Stop();
+    Calibration().calibrated = 0;
+    Validation().validated = 0;
+    State().tracker.deviceKind = device_kind::kNone;
+  }
+
+  void Reply(const std::string& text) { server.SendTo("127.0.0.1", BoundReceivePort(), text); }
+
+  // A key goes down and is seen by the watcher.
+  void Press(int code) {
+    keys->keys.Press(code);
+    ASSERT_TRUE(keys->WaitForTwoPolls());
+  }
+  void Release(int code) {
+    keys->keys.Release(code);
+    ASSERT_TRUE(keys->WaitForTwoPolls());
+  }
+
+  // The commands sent, without their line end.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> texts;
+    for (const test::ReceivedPacket& packet : server.Received()) {
+      std::string text = packet.bytes;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      texts.push_back(text);
+    }
+    return texts;
+  }
+
+  // The receive loop has handled every datagram sent before: a ping reply
+  // after them has come.
+  bool RepliesHandled() {
+    Replies().ping.Reset();
+    Reply("ET_PNG");
+    return Replies().ping.Wait(2000) == platform::WaitResult::kSignaled;
+  }
+
+  test::UdpPeer server;
+  test::RunningReceiveLoop loop;
+  std::shared_ptr<PolledKeys> keys = std::make_shared<PolledKeys>();
+  TargetWindowHooks savedHooks;
+};
+
+TEST_F(KeyboardWatcher, EscInACalibrationSendsTheAbortOncePerPressAndUncalibratesAtOnce) {
+  Calibration().running.Start();
+  Press(kEscKey);
+  // The server does not answer: the watcher itself cleared the state.
+  EXPECT_EQ(Calibration().calibrated, 0);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"ET_BRK"});
+  // Held down: no repeat.
+  ASSERT_TRUE(keys->WaitForTwoPolls());
+  EXPECT_EQ(Sent().size(), 1u);
+  Release(kEscKey);
+  Press(kEscKey);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_BRK", "ET_BRK"}));
+}
+
+TEST_F(KeyboardWatcher, SpaceAcceptsDuringARunOnlyAndAHeldSpaceDoesNotRepeat) {
+  Press(kSpaceKey);
+  Release(kSpaceKey);
+  EXPECT_TRUE(Sent().empty()) << "no calibration or validation runs";
+
+  Calibration().running.Start();
+  Press(kSpaceKey);
+  ASSERT_TRUE(keys->WaitForTwoPolls());
+  EXPECT_EQ(Sent(), std::vector<std::string>{"ET_ACC"}) << "held: once";
+  Release(kSpaceKey);
+  Calibration().running.Stop();
+
+  Validation().running.Start();
+  Press(kSpaceKey);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC"}));
+  EXPECT_EQ(Calibration().calibrated, 1) << "space aborts nothing";
+}
+
+// With the window of a visualised validation, and without any window
+// module: the validation ends at once, nothing is sent for it, and the
+// late reply for the point shown starts nothing.
+TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnored) {
+  for (const bool withWindow : {true, false}) {
+    SCOPED_TRACE(withWindow ? "window" : "no window");
+    TargetWindows() = TargetWindowHooks{};
+    if (withWindow) {
+      FakeValidationWindow::closed().Reset();
+      TargetWindows().showValidationWindow = FakeValidationWindow::Show;
+      TargetWindows().closeValidationWindow = FakeValidationWindow::Close;
+    }
+    const std::size_t sentBefore = Sent().size();
+    std::future<int> validate = std::async(std::launch::async, Validate);
+    // The calibration area's size, then the first point.
+    ASSERT_TRUE(server.WaitForCount(sentBefore + 2, 2s));
+    EXPECT_EQ(Sent().back().rfind("ET_VLX ", 0), 0u) << Sent().back();
+    if (withWindow) {
+      for (int i = 0; i < 200 && !ValidationWindowOpen(); ++i) std::this_thread::sleep_for(10ms);
+      ASSERT_TRUE(ValidationWindowOpen());
+      EXPECT_EQ(validate.wait_for(100ms), std::future_status::timeout) << "blocks while shown";
+    }
+    Press(kEscKey);
+    Release(kEscKey);
+    ASSERT_EQ(validate.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(validate.get(), RC_SUCCESS);
+    State().thread(ThreadId::kValidationVisualization).Join();
+    EXPECT_FALSE(ValidationWindowOpen());
+
+    Reply("ET_VLX 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0");
+    ASSERT_TRUE(RepliesHandled());
+    EXPECT_EQ(Validation().validated, 0);
+    EXPECT_EQ(Sent().size(), sentBefore + 2) << "neither the Esc nor the late reply sends";
+    CalibPointStruct point{};
+    EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
+    EXPECT_EQ(point.number, -1);
+    EXPECT_EQ(Calibration().calibrated, 1) << "no calibration ran";
+  }
+}
+
+// The actions of single polls, with their log lines: only a key that is
+// down and went down since the previous poll counts, again in the very next
+// poll; an Esc while both a calibration and a validation run acts on both.
+TEST_F(KeyboardWatcher, OnlyFreshPressesActAndEscActsOnBothRuns) {
+  test::TempDir dir;
+  const std::string log = dir.File("api.log");
+  UseKeySource(nullptr);
+  State().disconnectEvent.Set();
+  State().thread(ThreadId::kKeyLogger).Join();
+  State().disconnectEvent.Reset();
+  ApiLogger& logger = Logger();
+  ASSERT_EQ(logger.Open(log_mask::kSteps, log.c_str()), RC_SUCCESS);
+  logger.categories().keyLogger = 1;
+
+  Calibration().running.Start();
+  auto poll = [](int code, std::uint16_t state) {
+    platform::KeyStates states{};
+    states[static_cast<std::size_t>(code)] = state;
+    ActOnKeyStates(states);
+  };
+  constexpr std::uint16_t kPress = platform::kKeyDownNow | platform::kKeyPressedSinceLastQuery;
+  poll(kSpaceKey, platform::kKeyDownNow);
+  poll(kSpaceKey, platform::kKeyPressedSinceLastQuery);
+  poll(kSpaceKey, kPress);
+  poll(kSpaceKey, kPress);
+  poll('A', kPress);
+  Validation().running.Start();
+  poll(kEscKey, kPress);
+
+  ASSERT_TRUE(server.WaitForCount(3, 2s));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC", "ET_BRK"}));
+  EXPECT_EQ(Calibration().calibrated, 0);
+  EXPECT_FALSE(Validation().running.IsRunning());
+
+  logger.categories().keyLogger = 0;
+  logger.Close();
+  std::vector<std::string> lines;
+  for (const std::string& text : test::ReadLogTexts(log)) {
+    if (text.rfind("DEBUG_KEY_LOGGER", 0) == 0) lines.push_back(text);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "DEBUG_KEY_LOGGER: Keystroke: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke 'space' during calibration: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke 'space' during calibration: 32",
+                       "DEBUG_KEY_LOGGER: Keystroke: 65",
+                       "DEBUG_KEY_LOGGER: Keystroke: 27",
+                       "DEBUG_KEY_LOGGER: Keystroke 'esc' in calibration: 27",
+                       "DEBUG_KEY_LOGGER: Keystroke 'esc' in validation: 27",
+                   }));
+}
+
+}  // namespace
+}  // namespace tiravo
