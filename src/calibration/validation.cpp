@@ -152,15 +152,18 @@ void EndValidation() {
   ValidationState& validation = Validation();
   ValidationGrid& grid = ValidationWindow();
   if (auto draw = TargetWindows().drawAccuracyMonitor) draw();
-  validation.validated = 1;
-  LogValidation("DEBUG_VALIDATION: Validation end received");
-  StopValidationRun();
+  // The result is in place before anything tells that the validation has
+  // ended (the validated state, the window's close, the callback's last
+  // point), so that no caller reads the accuracy of the run before.
   const ValidationMeans means = grid.means();
   const AccuracyResultStruct accuracy{means.leftX, means.leftY, means.rightX, means.rightY};
   {
     std::lock_guard guard(Accuracy().lock);
     Accuracy().result = accuracy;
   }
+  validation.validated = 1;
+  LogValidation("DEBUG_VALIDATION: Validation end received");
+  StopValidationRun();
   LogAccuracy(accuracy);
 }
 
