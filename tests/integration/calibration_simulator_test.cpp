@@ -54,6 +54,19 @@ std::vector<CalibPointStruct> WaitForEnd(std::chrono::seconds limit = 30s) {
   return delivered;
 }
 
+// Waits (bounded) until the callback has reported the end of a run that
+// showed points: an end that follows a point. The end of a 0-point run just
+// before, which its callback may report late, does not count.
+std::vector<CalibPointStruct> WaitForEndAfterAPoint(std::chrono::seconds limit = 30s) {
+  std::unique_lock guard(pointsMutex);
+  pointArrived.wait_for(guard, limit, [&] {
+    const auto point = std::find_if(delivered.begin(), delivered.end(),
+                                    [](const CalibPointStruct& p) { return !IsEnd(p); });
+    return std::any_of(point, delivered.end(), IsEnd);
+  });
+  return delivered;
+}
+
 std::vector<CalibPointStruct> TakePoints() {
   std::lock_guard guard(pointsMutex);
   return std::exchange(delivered, {});
@@ -215,7 +228,7 @@ TEST_F(CalibrationAgainstSimulator, CalibrationMakesTheAccuracySeveralTimesBette
   SetUp(5, 1);
   TakePoints();
   ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
-  ASSERT_TRUE(IsEnd(WaitForEnd().back()));
+  ASSERT_TRUE(IsEnd(WaitForEndAfterAPoint().back()));
   const double after = MeanDeviation(Validate());
   EXPECT_GT(before, 1.0);
   EXPECT_LT(after, before / 3) << "before " << before << ", after " << after;
