@@ -13,6 +13,7 @@
 
 #include "TiravoAPI.h"
 #include "calibration_setup.h"
+#include "eventually.h"
 #include "simulator_fixture.h"
 #include "temp_dir.h"
 
@@ -119,12 +120,8 @@ class CalibrationAgainstSimulator : public SimulatorTest {
 
   // Polls tr_GetAccuracy (bounded) while it gives `pending`; its last result.
   static int AccuracyOnceNot(int pending, AccuracyResultStruct& accuracy) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    int result = tr_GetAccuracy(&accuracy, 0);
-    while (result == pending && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(5ms);
-      result = tr_GetAccuracy(&accuracy, 0);
-    }
+    int result = pending;
+    Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != pending; }, 30s, 5ms);
     return result;
   }
 

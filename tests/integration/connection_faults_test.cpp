@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "TiravoAPI.h"
+#include "eventually.h"
 #include "log_file.h"
 #include "recording_fixture.h"
 #include "temp_dir.h"
@@ -27,10 +28,9 @@ using sim::DeviceKind;
 // or nothing when it still counted as connected at the limit.
 std::optional<Clock::duration> TimeUntilDisconnected(Clock::duration limit) {
   const auto start = Clock::now();
-  while (Clock::now() - start < limit) {
-    if (tr_IsConnected() != RC_SUCCESS) return Clock::now() - start;
-    std::this_thread::sleep_for(20ms);
-  }
+  const auto limitMs = std::chrono::duration_cast<std::chrono::milliseconds>(limit);
+  if (Eventually([] { return tr_IsConnected() != RC_SUCCESS; }, limitMs, 20ms))
+    return Clock::now() - start;
   return std::nullopt;
 }
 

@@ -10,22 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "simulator_fixture.h"
 
 namespace tiravo::test {
 
 using namespace std::chrono_literals;
-
-// Polls `done` every millisecond for at most `timeout`; true once it holds.
-template <class Condition>
-bool Eventually(Condition done, std::chrono::milliseconds timeout = 3s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class ScriptedGazePeer : public SimulatorTest {
  protected:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "eventually.h"
 #include "udp_peer.h"
 
 namespace tiravo::test {
@@ -108,16 +109,5 @@ class ScriptedTracker {
   std::map<std::string, std::vector<std::string>> answers_;
   UdpPeer peer_;  // last: its thread ends before the script goes
 };
-
-// Polls (bounded) until the condition holds.
-template <class Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace tiravo::test

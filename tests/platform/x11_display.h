@@ -14,7 +14,13 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
+
 namespace tiravo::test {
+
+// How long the X11 tests wait for the X server, and how often they look.
+inline constexpr std::chrono::milliseconds kXServerLimit{5000};
+inline constexpr std::chrono::milliseconds kXServerPoll{5};
 
 class X11Test : public ::testing::Test {
  protected:
@@ -29,17 +35,6 @@ class X11Test : public ::testing::Test {
 
   void TearDown() override {
     if (display_ != nullptr) XCloseDisplay(display_);
-  }
-
-  // Whether `done` becomes true within `limit`, looked at every 5 ms.
-  static bool Eventually(const std::function<bool()>& done,
-                         std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
   }
 
   Display* display_ = nullptr;

@@ -12,6 +12,10 @@
 namespace tiravo::platform {
 namespace {
 
+using test::Eventually;
+using test::kXServerLimit;
+using test::kXServerPoll;
+
 class X11KeyboardTest : public test::X11Test {
  protected:
   void SetUp() override {
@@ -33,7 +37,8 @@ class X11KeyboardTest : public test::X11Test {
   // Queries until `code` has exactly `state`; the states seen on the way
   // must not have the pressed bit (no press is reported twice).
   bool QueryUntil(int code, std::uint16_t state) {
-    return Eventually([&] { return source_->Query()[static_cast<std::size_t>(code)] == state; });
+    return Eventually([&] { return source_->Query()[static_cast<std::size_t>(code)] == state; },
+                      kXServerLimit, kXServerPoll);
   }
 
   std::unique_ptr<KeySource> source_;
@@ -64,12 +69,14 @@ TEST_F(X11KeyboardTest, LettersDigitsAndEnterHaveTheirVirtualKeyCodes) {
   Xdotool({"key", "a", "7", "Return", "F5", "Left"});
   const std::vector<std::size_t> codes = {'A', '7', 13, 116, 37};
   KeyStates seen{};
-  Eventually([&] {
-    const KeyStates states = source_->Query();
-    for (std::size_t code = 0; code < states.size(); ++code) seen[code] |= states[code];
-    return std::all_of(codes.begin(), codes.end(),
-                       [&](std::size_t code) { return seen[code] != 0; });
-  });
+  Eventually(
+      [&] {
+        const KeyStates states = source_->Query();
+        for (std::size_t code = 0; code < states.size(); ++code) seen[code] |= states[code];
+        return std::all_of(codes.begin(), codes.end(),
+                           [&](std::size_t code) { return seen[code] != 0; });
+      },
+      kXServerLimit, kXServerPoll);
   for (std::size_t code : codes) {
     EXPECT_EQ(seen[static_cast<std::size_t>(code)], kKeyDownNow | kKeyPressedSinceLastQuery)
         << code;

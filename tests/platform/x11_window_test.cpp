@@ -13,6 +13,10 @@
 namespace tiravo::platform {
 namespace {
 
+using test::Eventually;
+using test::kXServerLimit;
+using test::kXServerPoll;
+
 class X11WindowTest : public test::X11Test {
  protected:
   std::unique_ptr<Window> Open(WindowKind kind, DisplayRect area, const std::string& title) {
@@ -137,7 +141,7 @@ TEST_F(X11WindowTest, AnImageWindowHasItsTitleAndSizeAndReportsTheCloseButton) {
   message.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window->Id(), False, NoEventMask, &message);
   XSync(display_, False);
-  EXPECT_TRUE(Eventually([&] { return window->Pump(50); }));
+  EXPECT_TRUE(Eventually([&] { return window->Pump(50); }, kXServerLimit, kXServerPoll));
   EXPECT_FALSE(window->Pump(0));
 }
 
