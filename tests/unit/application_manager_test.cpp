@@ -21,13 +21,12 @@
 #include <vector>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "log/api_logger.h"
 #include "log_file.h"
 #include "platform/host_addresses.h"
 #include "platform/registry.h"
+#include "state/library_state.h"
 #include "temp_dir.h"
-
 
 extern char** environ;
 
@@ -277,7 +276,8 @@ TEST_F(ApplicationManagerTest, ThreadsRefreshingTogetherKeepTheListsWhole) {
 }
 
 // A server stand-in: writes its working folder, its argument count and
-// arguments, and whether descriptor 47 of the test reached it, into the
+// arguments, and whether the test's open descriptor (its number in
+// TIRAVO_TEST_LEAK_CANDIDATE) reached it, into the
 // file named by TIRAVO_TEST_START_RECORD (complete, or not at all).
 constexpr const char* kRecordingServer = R"(#!/bin/sh
 record="$TIRAVO_TEST_START_RECORD"
@@ -285,7 +285,7 @@ record="$TIRAVO_TEST_START_RECORD"
   pwd -P
   echo "$#"
   for argument in "$@"; do echo "$argument"; done
-  if [ -e /proc/$$/fd/47 ]; then echo "inherited descriptor 47"; fi
+  if [ -e "/proc/$$/fd/$TIRAVO_TEST_LEAK_CANDIDATE" ]; then echo "inherited descriptor"; fi
 } > "$record.part"
 mv "$record.part" "$record"
 )";
@@ -300,15 +300,14 @@ class ApplicationStartTest : public ApplicationManagerTest {
     if (std::string_view(TIRAVO_TEST_USB_CHECK_PLUGIN).empty()) {
       GTEST_SKIP() << "the test plugins of tests/unit/plugins are not built";
     }
-    // Open without close-on-exec, as a caller's descriptor may be.
-    const int fd = open("/dev/null", O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(dup2(fd, kLeakCandidate), kLeakCandidate);
-    close(fd);
-    leakCandidateOpen_ = true;
+    // Open without close-on-exec, as a caller's descriptor may be, on a
+    // free number (never over a descriptor the library holds).
+    leakCandidate_ = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leakCandidate_, 0);
+    leakCandidateNumber_.emplace("TIRAVO_TEST_LEAK_CANDIDATE", std::to_string(leakCandidate_));
   }
   void TearDown() override {
-    if (leakCandidateOpen_) close(kLeakCandidate);
+    if (leakCandidate_ >= 0) close(leakCandidate_);
   }
 
   // The record of a started stand-in, waiting at most `limit` for it.
@@ -332,8 +331,8 @@ class ApplicationStartTest : public ApplicationManagerTest {
     return lines;
   }
 
-  static constexpr int kLeakCandidate = 47;
-  bool leakCandidateOpen_ = false;
+  int leakCandidate_ = -1;
+  std::optional<ScopedEnvironment> leakCandidateNumber_;
   const fs::path recordPath = work.path() / "started.txt";
   ScopedEnvironment record{"TIRAVO_TEST_START_RECORD", recordPath.string()};
   ScopedEnvironment plugin{"TIRAVO_USB_CHECK_LIBRARY", TIRAVO_TEST_USB_CHECK_PLUGIN};
