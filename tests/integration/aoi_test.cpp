@@ -94,7 +94,7 @@ TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
 
 // A connection to a simulator that streams nothing; the test sends each
 // sample and fixation itself and knows when the library has handled it.
-class AoiHits : public ScriptedGazePeer {
+class AoiHitThreads : public ScriptedGazePeer {
  protected:
   void SetUp() override { ConnectScripted(); }
 
@@ -134,7 +134,7 @@ class AoiHits : public ScriptedGazePeer {
   long long sampleTime_ = 1000;
 };
 
-TEST_F(AoiHits, WithoutAPortNothingIsTested) {
+TEST_F(AoiHitThreads, WithoutAPortNothingIsTested) {
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
   Sample(150, 150);
   EXPECT_EQ(Output(), 0);
@@ -147,7 +147,7 @@ TEST_F(AoiHits, WithoutAPortNothingIsTested) {
   EXPECT_EQ(value, 255);
 }
 
-TEST_F(AoiHits, RawGazeEntersStaysAndLeavesOverTheStrictEdge) {
+TEST_F(AoiHitThreads, RawGazeEntersStaysAndLeavesOverTheStrictEdge) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
   Sample(150, 150);
@@ -168,7 +168,7 @@ TEST_F(AoiHits, RawGazeEntersStaysAndLeavesOverTheStrictEdge) {
   EXPECT_EQ(port.ByteAt(), 4) << "just inside the corner";
 }
 
-TEST_F(AoiHits, EachAoiFollowsItsOwnEye) {
+TEST_F(AoiHitThreads, EachAoiFollowsItsOwnEye) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"R", 100, 200, 100, 200, 4, 'r', 0, "", "right"}), RC_SUCCESS);
   Sample(150, 150, 500, 500);  // only the left eye inside
@@ -178,7 +178,7 @@ TEST_F(AoiHits, EachAoiFollowsItsOwnEye) {
   ExpectRemarks({Remark("Entering", "R", "right")});
 }
 
-TEST_F(AoiHits, OverlappingAoisSetAndClearOnlyTheirBits) {
+TEST_F(AoiHitThreads, OverlappingAoisSetAndClearOnlyTheirBits) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"one", 100, 300, 100, 300, 1}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"two", 200, 400, 100, 300, 2}), RC_SUCCESS);
@@ -190,7 +190,7 @@ TEST_F(AoiHits, OverlappingAoisSetAndClearOnlyTheirBits) {
   ExpectRemarks({Remark("Entering", "one"), Remark("Entering", "two"), Remark("Leaving", "one")});
 }
 
-TEST_F(AoiHits, PrefixMatchingOfNamesAndGroups) {
+TEST_F(AoiHitThreads, PrefixMatchingOfNamesAndGroups) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"AOI10", 100, 300, 100, 300, 1, 'l', 0, "faces"}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"AOI2", 100, 300, 100, 300, 2, 'l', 0, "houses"}), RC_SUCCESS);
@@ -226,7 +226,7 @@ TEST_F(AoiHits, PrefixMatchingOfNamesAndGroups) {
   ExpectRemarks({Remark("Entering", "AOI10"), Remark("Entering", "AOI2")});
 }
 
-TEST_F(AoiHits, DisablingKeepsWhetherGazeIsInside) {
+TEST_F(AoiHitThreads, DisablingKeepsWhetherGazeIsInside) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"other", 500, 600, 500, 600, 1}), RC_SUCCESS);
@@ -251,7 +251,7 @@ TEST_F(AoiHits, DisablingKeepsWhetherGazeIsInside) {
   ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A"), Remark("Entering", "A")});
 }
 
-TEST_F(AoiHits, FixationsStartInsideAndEndAnywhere) {
+TEST_F(AoiHitThreads, FixationsStartInsideAndEndAnywhere) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"F", 100, 200, 100, 200, 8, 'l', 1}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"FR", 100, 200, 100, 200, 16, 'r', 1}), RC_SUCCESS);
@@ -275,7 +275,7 @@ TEST_F(AoiHits, FixationsStartInsideAndEndAnywhere) {
   EXPECT_EQ(port.ByteAt(), 17);
 }
 
-TEST_F(AoiHits, DisconnectClearsTheAoisAndSetsTheLinesLow) {
+TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
   Sample(150, 150);
