@@ -29,7 +29,7 @@
 
 #include "TiravoAPI.h"
 #include "loopback_stream.h"
-#include "tiravo/sim/simulator.h"
+#include "quiet_simulator.h"
 
 namespace {
 
@@ -174,20 +174,9 @@ void PrintRow(int rate, const char* path, int sent, const PhaseResult& base,
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 2.0;
 
-  // The simulator answers the connection questions; its own stream stays off.
-  tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING");
   const int libraryPort = FreeUdpPort();
-  tiravo::sim::SimulatorConfig config;
-  config.device = tiravo::sim::DeviceKind::Quova;  // gaze and diameters only
-  config.listen = {"127.0.0.1", 0};
-  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-  tiravo::sim::Simulator simulator(config);
-  simulator.start();
-  tr_SetConnectionTimeout(5);
-  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
-    std::fprintf(stderr, "could not connect to the simulator\n");
-    return 1;
-  }
+  const auto simulator = ConnectToQuietSimulator(libraryPort);
+  if (!simulator) return 1;
 
   std::printf("latency in microseconds, sender stamp to receiver; drops = kernel drops\n");
   std::printf("%6s  %-8s %7s | %-27s | %-27s | %s\n", "rate", "path", "sent",
@@ -214,6 +203,6 @@ int main(int argc, char** argv) {
               sustained);
 
   tr_Disconnect();
-  simulator.stop();
+  simulator->stop();
   return 0;
 }

@@ -4,19 +4,23 @@
 //
 // The library is connected to an in-process simulator that answers the
 // connection questions but streams nothing; a sender thread paces stamped
-// samples, sample i looking into AOI i mod 8, whose bit is 1 << (i mod 8).
-// So every sample changes the trigger byte, and the byte tells which sample
-// wrote it. The port device is a plain file (the test double of the I/O
-// port); a watcher thread spins reading its byte at 0x378 and takes the
-// latency when it changes: its clock minus the stamp of the sample that
-// wrote it. A spinning tr_GetSample poller measures the sample path beside
-// it. The machine's own /dev/parportN, if any, is not measured: while the
-// library holds its claim no second reader can watch its data lines.
+// samples. Eight AOIs lie side by side, AOI k with the bit 1 << k. The gaze
+// moves on to the next AOI at 500 Hz at most (every sample at 500 Hz, every
+// fourth at 2000 Hz and so on; the samples between stay in the same AOI and
+// rewrite the same byte), so the byte tells which entering sample wrote it
+// unless the library lags 16 ms behind. The port device is a plain file (the
+// test double of the I/O port); a watcher thread spins reading its byte at
+// 0x378 and takes the latency when it changes: its clock minus the stamp of
+// the newest entering sample into that AOI. A spinning tr_GetSample poller
+// measures the sample path beside it, over every sample. The machine's own
+// /dev/parportN, if any, is not measured: while the library holds its claim
+// no second reader can watch its data lines.
 //
 // Run by hand: build-dir/bench/trigger_path_bench [seconds-per-phase]
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +33,7 @@
 
 #include "TiravoAPI.h"
 #include "loopback_stream.h"
-#include "tiravo/sim/simulator.h"
+#include "quiet_simulator.h"
 
 namespace {
 
@@ -39,9 +43,11 @@ constexpr int kPortAddress = 0x378;
 constexpr int kAois = 8;
 constexpr int kStripeWidth = 100;
 
-// Sample i looks at the middle of stripe i mod 8.
-int StripeSample(int i, std::int64_t stamp, char* text, std::size_t size) {
-  const int x = (i % kAois) * kStripeWidth + kStripeWidth / 2;
+constexpr int kEntriesPerSecond = 500;
+
+// A sample looking at the middle of AOI `aoi`.
+int SampleInAoi(int aoi, std::int64_t stamp, char* text, std::size_t size) {
+  const int x = aoi * kStripeWidth + kStripeWidth / 2;
   return std::snprintf(text, size, "ET_SPL %lld l %d 500 3.5 3.5\n", static_cast<long long>(stamp),
                        x);
 }
@@ -55,32 +61,35 @@ struct PhaseResult {
 };
 
 PhaseResult RunPhase(int libraryPort, int portFd, int rate, int count) {
-  // Stamps by sample index, written by the sender before it sends.
-  std::vector<std::atomic<std::int64_t>> stamps(static_cast<std::size_t>(count));
-  Latencies trigger(count);
+  const int samplesPerEntry = std::max(1, rate / kEntriesPerSecond);
+  const int entries = count / samplesPerEntry + 1;
+  // Stamps of the entering samples, written by the sender before it sends.
+  std::vector<std::atomic<std::int64_t>> stamps(static_cast<std::size_t>(entries));
+  std::atomic<int> entriesSent{0};
+  Latencies trigger(entries);
   Latencies sample(count);
   const long long dropsBefore = KernelDrops(libraryPort);
   std::atomic<bool> stop{false};
 
   std::thread watcher([&] {
     unsigned char last = 0;
-    pread(portFd, &last, 1, kPortAddress);
-    int next = 0;  // the first sample that may write the next change
+    if (pread(portFd, &last, 1, kPortAddress) != 1) return;
+    int lastMeasured = -1;
     while (!stop.load(std::memory_order_relaxed)) {
       unsigned char byte = 0;
       if (pread(portFd, &byte, 1, kPortAddress) != 1 || byte == last) continue;
       const std::int64_t now = NowMicros();
       last = byte;
       if (byte == 0 || (byte & (byte - 1)) != 0) continue;  // not one AOI's bit
-      const int stripe = __builtin_ctz(byte);
-      // The first sample from `next` on that looks into this stripe.
-      int i = next + ((stripe - next % kAois) + kAois) % kAois;
-      if (i >= count) continue;
-      const std::int64_t stamp = stamps[static_cast<std::size_t>(i)].load();
-      if (stamp != 0 && trigger.values.size() < trigger.values.capacity()) {
-        trigger.values.push_back(now - stamp);
+      const int aoi = __builtin_ctz(byte);
+      // The newest entering sample into this AOI.
+      const int newest = entriesSent.load() - 1;
+      const int entry = newest - ((newest - aoi) % kAois + kAois) % kAois;
+      if (entry <= lastMeasured || entry < 0) continue;
+      lastMeasured = entry;
+      if (trigger.values.size() < trigger.values.capacity()) {
+        trigger.values.push_back(now - stamps[static_cast<std::size_t>(entry)].load());
       }
-      next = i + 1;
     }
   });
   std::thread poller([&] {
@@ -91,8 +100,12 @@ PhaseResult RunPhase(int libraryPort, int portFd, int rate, int count) {
   });
   SendStream(libraryPort, rate, count,
              [&](int i, std::int64_t stamp, char* text, std::size_t size) {
-               stamps[static_cast<std::size_t>(i)] = stamp;
-               return StripeSample(i, stamp, text, size);
+               const int entry = i / samplesPerEntry;
+               if (i % samplesPerEntry == 0) {
+                 stamps[static_cast<std::size_t>(entry)] = stamp;
+                 entriesSent = entry + 1;
+               }
+               return SampleInAoi(entry % kAois, stamp, text, size);
              });
   std::this_thread::sleep_for(100ms);
   stop = true;
@@ -121,19 +134,10 @@ int main(int argc, char** argv) {
   if (portFd < 0 || pwrite(portFd, zeros.data(), zeros.size(), 0) < 0) return 1;
   setenv("TIRAVO_PORT_DEVICE", device.c_str(), 1);
 
-  tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING");
   const int libraryPort = FreeUdpPort();
-  tiravo::sim::SimulatorConfig config;
-  config.device = tiravo::sim::DeviceKind::Quova;  // gaze and diameters only
-  config.listen = {"127.0.0.1", 0};
-  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-  tiravo::sim::Simulator simulator(config);
-  simulator.start();
-  tr_SetConnectionTimeout(5);
-  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
-    std::fprintf(stderr, "could not connect to the simulator\n");
-    return 1;
-  }
+  const auto simulator = ConnectToQuietSimulator(libraryPort);
+  if (!simulator) return 1;
+
   tr_DefineAOIPort(kPortAddress);
   for (int a = 0; a < kAois; ++a) {
     AoiDefinitionStruct aoi{};
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
 
   std::printf("latency in microseconds, sender stamp to receiver; drops = kernel drops\n");
   std::printf("port device: plain file %s\n", device.c_str());
-  std::printf("%6s %7s | %-25s | %-25s | %s\n", "rate", "sent", "trigger byte p50 p99 seen",
+  std::printf("%6s %7s | %-25s | %-25s | %s\n", "rate", "sent", "AOI entry to byte p50 p99 n",
               "tr_GetSample p50 p99 seen", "drops");
   for (int rate : {500, 2000, 10000}) {
     const int count = static_cast<int>(rate * seconds);
@@ -162,7 +166,7 @@ int main(int argc, char** argv) {
                                           : "no figure, this machine has no /dev/parportN");
 
   tr_Disconnect();
-  simulator.stop();
+  simulator->stop();
   close(portFd);
   std::filesystem::remove_all(folder);
   return 0;

@@ -56,16 +56,27 @@ void SendPendingRemarks(AoiList& list) {
   }
 }
 
-}  // namespace
-
-void CheckAOIHit(const GazeSampleStruct& sample) {
+// The frame of both hit tests: only while a port is defined, under the
+// list's lock, starting from the output last written; a failure inside is
+// logged and ends the test.
+template <class Test>
+void RunHitTest(Test test) {
   LogStart("Start CheckAOIHit Function");
   if (!TriggerPortDefined()) return;
   try {
-    int output = Trigger().aoiOutputValue;
-    bool changed = false;
     AoiList& list = Aois();
     std::lock_guard hold(list.lock);
+    test(list, Trigger().aoiOutputValue.load());
+  } catch (...) {
+    Logger().LogMask(log_mask::kErrors, "Exception during CheckAOIHit");
+  }
+}
+
+}  // namespace
+
+void CheckAOIHit(const GazeSampleStruct& sample) {
+  RunHitTest([&](AoiList& list, int output) {
+    bool changed = false;
     for (AoiEntry& aoi : list.entries) {
       if (aoi.fixationHit != 0 || aoi.enabled != 1) continue;
       const EyeValueStruct* gaze = GazeOfAoiEye(aoi, sample);
@@ -92,19 +103,12 @@ void CheckAOIHit(const GazeSampleStruct& sample) {
       SendByteToIO(output);
       SendPendingRemarks(list);
     }
-  } catch (...) {
-    Logger().LogMask(log_mask::kErrors, "Exception during CheckAOIHit");
-  }
+  });
 }
 
 void CheckAOIHit(const GazeEventStruct& event) {
-  LogStart("Start CheckAOIHit Function");
-  if (!TriggerPortDefined()) return;
-  try {
-    int output = Trigger().aoiOutputValue;
+  RunHitTest([&](AoiList& list, int output) {
     bool changed = false;
-    AoiList& list = Aois();
-    std::lock_guard hold(list.lock);
     for (AoiEntry& aoi : list.entries) {
       if (aoi.fixationHit != 1 || aoi.enabled != 1 || aoi.eye != event.eye) continue;
       if (event.duration == 0) {
@@ -127,9 +131,7 @@ void CheckAOIHit(const GazeEventStruct& event) {
       }
     }
     if (changed) SendByteToIO(output);
-  } catch (...) {
-    Logger().LogMask(log_mask::kErrors, "Exception during CheckAOIHit");
-  }
+  });
 }
 
 void UpdateAOIHit() {
