@@ -134,12 +134,19 @@ class AoiHitThreads : public ScriptedGazePeer {
   long long sampleTime_ = 1000;
 };
 
-TEST_F(AoiHitThreads, WithoutAPortNothingIsTested) {
+TEST_F(AoiHitThreads, OnlyADefinedPortStartsTheTests) {
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
   Sample(150, 150);
   EXPECT_EQ(Output(), 0);
   EXPECT_EQ(port.ByteAt(), 0);
   ExpectRemarks({});
+  // From the port's definition on, the next sample is tested.
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  ExpectRemarks({Remark("Entering", "A")});
+
   int value = 0;
   EXPECT_EQ(tr_GetAOIOutputValue(nullptr), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_TestTTL(255), RC_SUCCESS);
