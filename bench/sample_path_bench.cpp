@@ -13,10 +13,7 @@
 // dropped at each receiving socket are read from /proc/net/udp.
 //
 // Run by hand: build-dir/bench/sample_path_bench [seconds-per-phase]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,111 +22,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TiravoAPI.h"
-#include "tiravo/sim/simulator.h"
+#include "loopback_stream.h"
+#include "quiet_simulator.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace bench;
 
-std::int64_t NowMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-      .count();
+// A stamped sample of a Quova tracker: left eye only.
+int StampedSample(int, std::int64_t stamp, char* text, std::size_t size) {
+  return std::snprintf(text, size, "ET_SPL %lld l 512.5 384.25 3.5 3.5\n",
+                       static_cast<long long>(stamp));
 }
 
-// A bound loopback UDP socket; port 0 picks a free one.
-struct UdpSocket {
-  int fd = -1;
-  int port = 0;
-
-  explicit UdpSocket(int receiveBufferBytes = 0) {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (receiveBufferBytes > 0) {
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~UdpSocket() { close(fd); }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-};
-
-int FreeUdpPort() {
-  UdpSocket probe;
-  return probe.port;
-}
-
-// Datagrams the kernel dropped at the loopback socket of this local port.
-long long KernelDrops(int port) {
-  std::ifstream table("/proc/net/udp");
-  std::string line;
-  std::getline(table, line);  // header
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, ":%04X", port);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local;
-    fields >> slot >> local;
-    if (local.size() < 5 || local.substr(local.size() - 5) != wanted) continue;
-    std::string field;
-    long long drops = 0;
-    while (fields >> field) drops = std::atoll(field.c_str());  // the last column
-    return drops;
-  }
-  return -1;
-}
-
-// Sends `count` stamped samples to `port` at `rate` Hz on absolute deadlines.
 void SendStream(int port, int rate, int count) {
-  UdpSocket sender;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  connect(sender.fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  const auto period = std::chrono::nanoseconds(1'000'000'000LL / rate);
-  auto deadline = Clock::now();
-  char text[96];
-  for (int i = 0; i < count; ++i) {
-    deadline += period;
-    // Sleep most of the period, spin the last stretch for an exact pace.
-    if (deadline - Clock::now() > 200us) std::this_thread::sleep_until(deadline - 150us);
-    while (Clock::now() < deadline) {
-    }
-    const int length = std::snprintf(text, sizeof text, "ET_SPL %lld l 512.5 384.25 3.5 3.5\n",
-                                     static_cast<long long>(NowMicros()));
-    send(sender.fd, text, static_cast<size_t>(length), 0);
-  }
+  bench::SendStream(port, rate, count, StampedSample);
 }
-
-// Latencies of one phase; written by one thread, read after it ended.
-struct Latencies {
-  std::vector<std::int64_t> values;
-  explicit Latencies(int capacity) { values.reserve(static_cast<size_t>(capacity) + 16); }
-  void Add(std::int64_t stamp) {
-    if (values.size() < values.capacity()) values.push_back(NowMicros() - stamp);
-  }
-  std::int64_t Percentile(double p) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
-    return values[index];
-  }
-};
 
 struct PhaseResult {
   std::int64_t p50 = -1;
@@ -260,20 +174,9 @@ void PrintRow(int rate, const char* path, int sent, const PhaseResult& base,
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(0.2, std::atof(argv[1])) : 2.0;
 
-  // The simulator answers the connection questions; its own stream stays off.
-  tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING");
   const int libraryPort = FreeUdpPort();
-  tiravo::sim::SimulatorConfig config;
-  config.device = tiravo::sim::DeviceKind::Quova;  // gaze and diameters only
-  config.listen = {"127.0.0.1", 0};
-  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-  tiravo::sim::Simulator simulator(config);
-  simulator.start();
-  tr_SetConnectionTimeout(5);
-  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
-    std::fprintf(stderr, "could not connect to the simulator\n");
-    return 1;
-  }
+  const auto simulator = ConnectToQuietSimulator(libraryPort);
+  if (!simulator) return 1;
 
   std::printf("latency in microseconds, sender stamp to receiver; drops = kernel drops\n");
   std::printf("%6s  %-8s %7s | %-27s | %-27s | %s\n", "rate", "path", "sent",
@@ -300,6 +203,6 @@ int main(int argc, char** argv) {
               sustained);
 
   tr_Disconnect();
-  simulator.stop();
+  simulator->stop();
   return 0;
 }

@@ -730,6 +730,67 @@ TR_EXPORT int TR_API tr_SaveCalibration(const char* name);
  */
 TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
 
+/* Areas of interest and trigger output ----------------------------------- */
+
+/*
+ * While a trigger port is defined (tr_DefineAOIPort), every sample is tested
+ * against the enabled AOIs of fixationHit 0, and every fixation start and
+ * end against those of fixationHit 1, with the gaze of the AOI's eye ('l' or
+ * 'r'; an AOI of another eye is never hit by a sample). A point is inside
+ * when it lies strictly between the edges. While gaze is inside an AOI its
+ * outputValue bits are set in the trigger byte written to the port, and the
+ * server's recording gets a remark ("ET_REM") when gaze enters and leaves
+ * it, or a fixation starts and ends in it. Names and groups match by prefix:
+ * "AOI1" also names "AOI10", and "" names every AOI. None of these needs a
+ * connection except tr_GetAOIOutputValue. The port is the device
+ * TIRAVO_PORT_DEVICE names (see the README).
+ */
+
+/**
+ * Adds an AOI (not tested until the next sample or fixation). Returns
+ * RC_SUCCESS, RC_WRONG_PARAMETER (a null definition; enabled or fixationHit
+ * other than 0 and 1; a negative outputValue; a name, group or message that
+ * holds a line feed, carriage return or double quote; each text is read
+ * within its 256 bytes) or RC_AOI_LIST_ERROR.
+ */
+TR_EXPORT int TR_API tr_DefineAOI(AoiDefinitionStruct* aoiData);
+/**
+ * Take out of the tests (remove, disable) or back in (enable) every AOI
+ * whose name, or group, begins with the text. Removed AOIs are kept as
+ * disabled ones: an enable that names them brings them back. Each returns
+ * RC_SUCCESS, RC_NO_VALID_DATA (no AOI matches), RC_WRONG_PARAMETER (a null
+ * text) or RC_AOI_LIST_ERROR.
+ */
+TR_EXPORT int TR_API tr_RemoveAOI(const char* aoiName);
+TR_EXPORT int TR_API tr_EnableAOI(const char* aoiName);
+TR_EXPORT int TR_API tr_DisableAOI(const char* aoiName);
+TR_EXPORT int TR_API tr_EnableAOIGroup(const char* aoiGroup);
+TR_EXPORT int TR_API tr_DisableAOIGroup(const char* aoiGroup);
+/** Deletes every AOI. RC_SUCCESS, RC_NO_VALID_DATA (none there) or RC_AOI_LIST_ERROR. */
+TR_EXPORT int TR_API tr_ClearAOI(void);
+/**
+ * The trigger byte last written. RC_SUCCESS, RC_NOT_CONNECTED or
+ * RC_WRONG_PARAMETER (a null pointer).
+ */
+TR_EXPORT int TR_API tr_GetAOIOutputValue(int* aoiOutputValue);
+
+/**
+ * Defines the trigger port at this I/O base address (888 is 0x378, LPT1)
+ * and starts the AOI tests. Returns RC_SUCCESS, RC_WRONG_PARAMETER (outside
+ * 0..65535) or RC_PORT_NOT_OPENED (0).
+ */
+TR_EXPORT int TR_API tr_DefineAOIPort(int address);
+/**
+ * Sets the trigger lines low, deletes every AOI and stops the AOI tests;
+ * RC_SUCCESS, doing nothing when no port was ever defined.
+ */
+TR_EXPORT int TR_API tr_ReleaseAOIPort(void);
+/**
+ * Writes the byte to the trigger port (at 0x378 when none was defined).
+ * RC_SUCCESS or RC_WRONG_PARAMETER (outside 0..255).
+ */
+TR_EXPORT int TR_API tr_TestTTL(int value);
+
 /* Server application on this computer ----------------------------------- */
 
 /**

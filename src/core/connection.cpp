@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "TiravoAPI.h"
+#include "aoi/aoi_api.h"
 #include "api/api_guard.h"
 #include "calibration/keyboard_watcher.h"
 #include "core/connection_threads.h"
@@ -117,6 +118,8 @@ void OnDisconnect() {
   state.switches.sceneVideoStreaming = 0;
   state.switches.trackingMonitorCalculation = 0;
   StopDeviceStreams(state.tracker.deviceKind);
+  ClearAOI();
+  ReleaseAOIPort();
   CloseAccuracyMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();

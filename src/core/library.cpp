@@ -6,6 +6,9 @@
 // killed. A new module singleton must be added to OnProcessAttach.
 #include "core/library.h"
 
+#include "aoi/aoi_hits.h"
+#include "aoi/aoi_list.h"
+#include "aoi/parallel_port.h"
 #include "calibration/calibration_control.h"
 #include "calibration/calibration_setup.h"
 #include "calibration/display_information.h"
@@ -75,6 +78,7 @@ void InstallHooks() {
   InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
   InstallTargetWindows();
   InstallAccuracyMonitor();
+  InstallAoiHooks();
 }
 
 }  // namespace
@@ -103,6 +107,8 @@ void OnProcessAttach() {
   Calibration();
   Validation();
   AccuracyResult();
+  Aois();
+  Trigger();
   InstallHooks();
 }
 

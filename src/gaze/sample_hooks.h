@@ -15,6 +15,14 @@ void CheckAOIHitOnRawGaze(const GazeSampleStruct& sample);
 // Fixation AOI test with each decoded fixation start or end.
 void CheckAOIHitOnFixation(const GazeEventStruct& event);
 
+// The AOI module's two tests, installed once when the library is loaded;
+// until then the two calls above do nothing.
+struct AoiHitTests {
+  void (*onRawGaze)(const GazeSampleStruct& sample) = nullptr;
+  void (*onFixation)(const GazeEventStruct& event) = nullptr;
+};
+void InstallAoiHitTests(const AoiHitTests& tests);
+
 // What a LYN sample gives the tracking monitor: its time stamp and six
 // values truncated toward zero.
 struct TrackingMonitorInputs {

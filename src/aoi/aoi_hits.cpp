@@ -1,0 +1,168 @@
+#include "aoi/aoi_hits.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "aoi/aoi_list.h"
+#include "aoi/parallel_port.h"
+#include "gaze/sample_hooks.h"
+#include "gaze/samples.h"
+#include "link/command_formats.h"
+#include "link/text_fields.h"
+#include "link/transport.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+namespace {
+
+bool TriggerPortDefined() { return Trigger().triggerPortDefined.load() == 1; }
+
+void LogStart(const char* line) {
+  ApiLogger& logger = Logger();
+  if (logger.Selects(log_mask::kSteps)) logger.LogMask(log_mask::kSteps, line);
+}
+
+// A formatted line in the trigger debug category; nothing is formatted
+// unless the category is on.
+[[gnu::format(printf, 1, 2)]] void LogTrigger(const char* format, ...) {
+  ApiLogger& logger = Logger();
+  DebugFlag& flag = logger.categories().sendTrigger;
+  if (!logger.SelectsCategory(flag)) return;
+  char line[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  logger.LogCategory(flag, line);
+}
+
+void LogEdges(const char* what, const AoiEntry& aoi) {
+  LogTrigger("%s - x1: %d x2: %d y1: %d y2: %d FixationHit: %d", what, aoi.x1, aoi.x2, aoi.y1,
+             aoi.y2, aoi.fixationHit);
+}
+
+void SendRemark(commands::AoiEvent event, const AoiEntry& aoi) {
+  // A remark that cannot be sent is not tried again; the sender logs it.
+  SendRawCommand(commands::AoiRemark(event, aoi.aoiName, aoi.outputMessage));
+}
+
+void SendPendingRemarks(AoiList& list) {
+  for (AoiEntry& aoi : list.entries) {
+    if (aoi.messagePending != 1) continue;
+    SendRemark(aoi.isInside == 1 ? commands::AoiEvent::kEntering : commands::AoiEvent::kLeaving,
+               aoi);
+    aoi.messagePending = 0;
+  }
+}
+
+// The frame of both hit tests: only while a port is defined, under the
+// list's lock, starting from the output last written; a failure inside is
+// logged and ends the test.
+template <class Test>
+void RunHitTest(Test test) {
+  LogStart("Start CheckAOIHit Function");
+  if (!TriggerPortDefined()) return;
+  try {
+    AoiList& list = Aois();
+    std::lock_guard hold(list.lock);
+    test(list, Trigger().aoiOutputValue.load());
+  } catch (...) {
+    Logger().LogMask(log_mask::kErrors, "Exception during CheckAOIHit");
+  }
+}
+
+}  // namespace
+
+void CheckAOIHit(const GazeSampleStruct& sample) {
+  RunHitTest([&](AoiList& list, int output) {
+    bool changed = false;
+    for (AoiEntry& aoi : list.entries) {
+      if (aoi.fixationHit != 0 || aoi.enabled != 1) continue;
+      const EyeValueStruct* gaze = GazeOfAoiEye(aoi, sample);
+      if (gaze == nullptr) continue;
+      changed = true;
+      if (IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY)) {
+        output |= aoi.outputValue;
+        if (aoi.isInside == 0) {
+          aoi.isInside = 1;
+          aoi.messagePending = 1;
+        }
+        LogTrigger("Gaze data - x: %d y: %d", TruncateToInt(gaze->gazeX),
+                   TruncateToInt(gaze->gazeY));
+        LogEdges("Raw data calculation", aoi);
+      } else {
+        output &= ~aoi.outputValue;
+        if (aoi.isInside == 1) {
+          aoi.isInside = 0;
+          aoi.messagePending = 1;
+        }
+      }
+    }
+    if (changed) {
+      SendByteToIO(output);
+      SendPendingRemarks(list);
+    }
+  });
+}
+
+void CheckAOIHit(const GazeEventStruct& event) {
+  RunHitTest([&](AoiList& list, int output) {
+    bool changed = false;
+    for (AoiEntry& aoi : list.entries) {
+      if (aoi.fixationHit != 1 || aoi.enabled != 1 || aoi.eye != event.eye) continue;
+      if (event.duration == 0) {
+        // A fixation that starts outside changes nothing.
+        if (!IsInsideAoi(aoi, event.positionX, event.positionY)) continue;
+        output |= aoi.outputValue;
+        changed = true;
+        aoi.isInside = 1;
+        SendRemark(commands::AoiEvent::kStartFixating, aoi);
+        LogEdges("Start event data calculation", aoi);
+      } else {
+        // The end clears the bits wherever the fixation ended.
+        output &= ~aoi.outputValue;
+        changed = true;
+        if (aoi.isInside == 1) {
+          aoi.isInside = 0;
+          SendRemark(commands::AoiEvent::kStopFixating, aoi);
+        }
+        LogEdges("Stop event data calculation", aoi);
+      }
+    }
+    if (changed) SendByteToIO(output);
+  });
+}
+
+void UpdateAOIHit() {
+  LogStart("Start UpdateAOIHit Function");
+  if (!TriggerPortDefined()) return;
+  try {
+    int output = 0;
+    const GazeSampleStruct sample = GetDecodedSample();
+    for (AoiEntry& aoi : Aois().entries) {
+      if (aoi.enabled != 1) continue;
+      const EyeValueStruct* gaze = GazeOfAoiEye(aoi, sample);
+      if (gaze == nullptr || !IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY)) continue;
+      output |= aoi.outputValue;
+      if (aoi.isInside == 0) {
+        aoi.isInside = 1;
+        aoi.messagePending = 1;
+      }
+      LogTrigger("Disabled raw data trigger calculation - x1: %d x2: %d y1: %d y2: %d", aoi.x1,
+                 aoi.x2, aoi.y1, aoi.y2);
+    }
+    SendByteToIO(output);
+  } catch (...) {
+    Logger().LogMask(log_mask::kErrors, "Exception during UpdateAOIHit");
+  }
+}
+
+void InstallAoiHooks() {
+  InstallAoiHitTests({
+      .onRawGaze = [](const GazeSampleStruct& sample) { CheckAOIHit(sample); },
+      .onFixation = [](const GazeEventStruct& event) { CheckAOIHit(event); },
+  });
+}
+
+}  // namespace tiravo

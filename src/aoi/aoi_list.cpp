@@ -1,0 +1,46 @@
+#include "aoi/aoi_list.h"
+
+#include <cstring>
+
+#include "link/command_formats.h"
+
+namespace tiravo {
+namespace {
+
+// The text of a fixed field, up to its first zero or its end.
+std::string FieldText(const char (&field)[kAoiTextField]) {
+  return std::string(field, strnlen(field, kAoiTextField));
+}
+
+}  // namespace
+
+AoiList& Aois() {
+  static AoiList list;
+  return list;
+}
+
+std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
+  if (definition.enabled != 0 && definition.enabled != 1) return std::nullopt;
+  if (definition.fixationHit != 0 && definition.fixationHit != 1) return std::nullopt;
+  if (definition.outputValue < 0) return std::nullopt;
+  AoiEntry aoi;
+  aoi.aoiName = FieldText(definition.aoiName);
+  aoi.aoiGroup = FieldText(definition.aoiGroup);
+  aoi.outputMessage = FieldText(definition.outputMessage);
+  // Name and message go into quoted remarks; the group is held to the same
+  // rule so that every text of an AOI is one the server's language carries.
+  for (const std::string& text : {aoi.aoiName, aoi.aoiGroup, aoi.outputMessage}) {
+    if (!commands::IsSafeCommandText(text)) return std::nullopt;
+  }
+  aoi.enabled = definition.enabled;
+  aoi.x1 = definition.position.x1;
+  aoi.x2 = definition.position.x2;
+  aoi.y1 = definition.position.y1;
+  aoi.y2 = definition.position.y2;
+  aoi.fixationHit = definition.fixationHit;
+  aoi.eye = definition.eye;
+  aoi.outputValue = definition.outputValue;
+  return aoi;
+}
+
+}  // namespace tiravo

@@ -1,0 +1,55 @@
+// Byte access to the registers of a parallel port, for the trigger output.
+//
+// Linux: the device is TIRAVO_PORT_DEVICE, else /dev/parport0 when it
+// exists, else /dev/port. Three kinds of device:
+//   - a parallel-port device of the kernel's ppdev driver (a path whose last
+//     part is "parport" and a number, or any character device of that
+//     driver): claimed once when opened; the data register is written with
+//     PPWDATA, the status register read with PPRSTATUS (the control
+//     register with PPRCONTROL). Register addresses are not used: the
+//     device is the port. It needs only access to the device, not root;
+//   - /dev/port: the byte goes to the I/O port at the register's address
+//     (pwrite and pread at the address as the offset; needs CAP_SYS_RAWIO);
+//   - any other file, the test double: the same pwrite and pread, so the
+//     file's byte at a register's address is what that register got. The
+//     file is not created.
+//
+// Contract: Open, then any number of writes and reads from any thread at
+// once (each is one system call on a descriptor that does not change until
+// Close). A port that is not open does nothing and reads 0. Never throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tiravo::platform {
+
+// The device the settings name (TIRAVO_PORT_DEVICE or the default), read at
+// every call.
+std::string ConfiguredIoPortDevice();
+
+class IoPort {
+ public:
+  IoPort() = default;
+  ~IoPort() { Close(); }
+  IoPort(const IoPort&) = delete;
+  IoPort& operator=(const IoPort&) = delete;
+
+  // Opens (and for a ppdev device claims) `device`. Empty on success,
+  // otherwise why it failed, for the log; the port then stays closed.
+  std::string Open(const std::string& device);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes the byte to the data register at `dataAddress`.
+  void WriteData(std::uint16_t dataAddress, std::uint8_t value) const;
+  // The 16 bits a word read at `statusAddress` gives: the status register
+  // in the low byte, the register after it (control) in the high byte.
+  std::uint16_t ReadStatus(std::uint16_t statusAddress) const;
+
+ private:
+  int fd_ = -1;
+  bool parallelPortDevice_ = false;
+};
+
+}  // namespace tiravo::platform

@@ -1,0 +1,217 @@
+// AOIs against the simulator's own stream: a scripted gaze path through two
+// overlapping AOIs, with the simulator's fixation detection and recording,
+// and a plain file as the trigger port device.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aoi_fixture.h"
+#include "gaze_fixture.h"
+
+namespace tiravo::test {
+namespace {
+
+struct Seen {
+  double x;
+  double y;
+  int byte;  // the port's data register when the sample reached the callback
+};
+
+// What the sample callback saw; written on the library's callback thread.
+struct SampleLog {
+  std::mutex lock;
+  std::vector<Seen> seen;
+  int portFd = -1;
+};
+SampleLog samples;
+
+void TR_API RecordSample(GazeSampleStruct sample) {
+  unsigned char byte = 0;
+  const bool read = pread(samples.portFd, &byte, 1, kLpt1) == 1;
+  std::lock_guard hold(samples.lock);
+  samples.seen.push_back({sample.leftEye.gazeX, sample.leftEye.gazeY, read ? byte : -1});
+}
+
+struct Box {
+  int x1, x2, y1, y2;
+  bool Contains(double x, double y) const { return x1 < x && x < x2 && y1 < y && y < y2; }
+};
+constexpr Box kLeftBox{200, 500, 200, 400};
+constexpr Box kRightBox{400, 800, 200, 400};
+
+// The raw AOIs' bits for a gaze position.
+int RawBits(double x, double y) {
+  return (kLeftBox.Contains(x, y) ? 1 : 0) | (kRightBox.Contains(x, y) ? 2 : 0);
+}
+
+struct Position {
+  double x, y;
+};
+// Outside, in the left box, in both, in the right box, outside.
+constexpr Position kPath[] = {{100, 100}, {300, 300}, {450, 300}, {700, 300}, {1500, 900}};
+
+struct DataLine {
+  std::int64_t time;
+  std::vector<std::string> columns;  // after the tag and the time
+};
+
+// The lines of a data file with this tag.
+std::vector<DataLine> LinesTagged(const std::string& file, const std::string& tag) {
+  std::vector<DataLine> lines;
+  std::istringstream text(file);
+  for (std::string line; std::getline(text, line);) {
+    if (!line.starts_with(tag + " ")) continue;
+    std::istringstream fields(line.substr(tag.size() + 1));
+    DataLine parsed{};
+    fields >> parsed.time;
+    std::string rest;
+    std::getline(fields, rest);
+    if (tag == "MSG") {
+      parsed.columns.push_back(rest.substr(1));  // one quoted column
+    } else {
+      std::istringstream columns(rest);
+      for (std::string column; columns >> column;) parsed.columns.push_back(column);
+    }
+    lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
+class AoiGazePathThreads : public SimulatorTest {
+ protected:
+  void TearDown() override {
+    tr_SetSampleCallback(nullptr);
+    SimulatorTest::TearDown();
+    if (samples.portFd >= 0) close(samples.portFd);
+  }
+
+  PortFile port;
+  TempDir data;
+};
+
+TEST_F(AoiGazePathThreads, PortByteAndRemarksFollowTheGazeThroughTwoOverlappingAois) {
+  sim::SimulatorConfig config = DefaultSimulatorConfig();
+  config.device = sim::DeviceKind::Quova;
+  config.sampleRate = 100;
+  config.gazeError = sim::GazeError::none();  // the path's positions exactly
+  config.dataDirectory = data.path();
+  StartSimulator(config);
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  ASSERT_TRUE(simulator().waitForCommand("ET_FIX", 2s)) << "fixation detection is on";
+  // The path starts with the first frame after tracking runs again.
+  ASSERT_EQ(tr_PauseEyetracking(), RC_SUCCESS);
+  std::vector<sim::ScriptedFixation> path;
+  for (const Position& p : kPath) path.push_back({std::chrono::milliseconds(400), p.x, p.y});
+  simulator().setGazePath(path);
+
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  const auto [l1, l2, lt, lb] = kLeftBox;
+  const auto [r1, r2, rt, rb] = kRightBox;
+  ASSERT_EQ(DefineAoi({"A", l1, l2, lt, lb, 1, 'l', 0, "raw", "left box"}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"B", r1, r2, rt, rb, 2, 'l', 0, "raw", "right box"}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"FA", l1, l2, lt, lb, 4, 'l', 1, "fix", "left box"}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"FB", r1, r2, rt, rb, 8, 'l', 1, "fix", "right box"}), RC_SUCCESS);
+  samples.portFd = open(port.path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(samples.portFd, 0);
+  ASSERT_EQ(tr_StartRecording(), RC_SUCCESS);
+  tr_SetSampleCallback(RecordSample);
+  ASSERT_EQ(tr_ContinueEyetracking(), RC_SUCCESS);
+
+  // The whole path and a little of the closed eyes after it.
+  const auto pathDone = [] {
+    std::lock_guard hold(samples.lock);
+    return !samples.seen.empty() && samples.seen.back().x == 0 && samples.seen.size() > 200;
+  };
+  ASSERT_TRUE(Eventually(pathDone, 15s));
+  tr_SetSampleCallback(nullptr);
+  ASSERT_EQ(tr_StopRecording(), RC_SUCCESS);
+  ASSERT_EQ(tr_SaveData("aoi-path", "", "", 0), RC_SUCCESS);
+
+  // Sample by sample the port holds the raw AOIs' bits of that sample's
+  // gaze, or already those of the next one (which may be tested while the
+  // callback of this one runs).
+  std::vector<Seen> seen;
+  {
+    std::lock_guard hold(samples.lock);
+    seen = samples.seen;
+  }
+  std::vector<int> changes;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    const int now = RawBits(seen[i].x, seen[i].y);
+    const int next = i + 1 < seen.size() ? RawBits(seen[i + 1].x, seen[i + 1].y) : now;
+    const int raw = seen[i].byte & 3;
+    EXPECT_TRUE(raw == now || raw == next)
+        << "sample " << i << " at " << seen[i].x << "," << seen[i].y << ": port " << seen[i].byte;
+    if (changes.empty() || changes.back() != raw) changes.push_back(raw);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{0, 1, 3, 2, 0}));
+
+  // In each position, the remarks its samples and fixation events give.
+  struct Expected {
+    std::string remark;
+    int position;  // index into kPath
+    bool fixationStart;
+  };
+  const std::vector<Expected> expected = {
+      {Remark("Entering", "A", "left box"), 1, false},
+      {Remark("Start fixating in", "FA", "left box"), 1, true},
+      {Remark("Entering", "B", "right box"), 2, false},
+      {Remark("Stop fixating in", "FA", "left box"), 2, false},
+      {Remark("Start fixating in", "FA", "left box"), 2, true},
+      {Remark("Start fixating in", "FB", "right box"), 2, true},
+      {Remark("Leaving", "A", "left box"), 3, false},
+      {Remark("Stop fixating in", "FA", "left box"), 3, false},
+      {Remark("Stop fixating in", "FB", "right box"), 3, false},
+      {Remark("Start fixating in", "FB", "right box"), 3, true},
+      {Remark("Leaving", "B", "right box"), 4, false},
+      {Remark("Stop fixating in", "FB", "right box"), 4, false},
+  };
+  std::vector<std::string> remarks;
+  for (const std::string& command : CommandsReceived()) {
+    if (command.starts_with("ET_REM")) remarks.push_back(command);
+  }
+  std::vector<std::string> expectedRemarks;
+  for (const Expected& e : expected) expectedRemarks.push_back(e.remark);
+  EXPECT_EQ(remarks, expectedRemarks);
+
+  // In the data file each remark stands after the first sample of its
+  // position (a fixation's start at least the minimum duration of 80 ms
+  // later) and before the first sample of the next.
+  const std::string file = FileBytes((data.path() / "aoi-path.trd").string());
+  std::vector<std::int64_t> positionStart(std::size(kPath) + 1,
+                                          std::numeric_limits<std::int64_t>::max());
+  for (const DataLine& smp : LinesTagged(file, "SMP")) {
+    ASSERT_GE(smp.columns.size(), 5u);
+    const double x = std::stod(smp.columns[1]);  // left gaze x
+    const double y = std::stod(smp.columns[3]);  // left gaze y
+    for (std::size_t p = 0; p < std::size(kPath); ++p) {
+      if (x == kPath[p].x && y == kPath[p].y)
+        positionStart[p] = std::min(positionStart[p], smp.time);
+    }
+  }
+  const std::vector<DataLine> messages = LinesTagged(file, "MSG");
+  ASSERT_EQ(messages.size(), expected.size()) << file.substr(0, 2000);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Expected& e = expected[i];
+    EXPECT_EQ("ET_REM " + messages[i].columns[0], e.remark);
+    const std::int64_t earliest =
+        positionStart[e.position] + (e.fixationStart ? 80'000 - 10'000 : 0);
+    EXPECT_GE(messages[i].time, earliest) << e.remark;
+    EXPECT_LT(messages[i].time, positionStart[e.position + 1]) << e.remark;
+  }
+
+  EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0) << "disconnecting sets the lines low";
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA) << "and deletes the AOIs";
+}
+
+}  // namespace
+}  // namespace tiravo::test

@@ -1,0 +1,336 @@
+// AOIs and the trigger port through the public API: definitions, the port
+// functions, and hit detection on samples and fixations that the test sends
+// itself, with a plain file as the port device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aoi_fixture.h"
+#include "gaze_fixture.h"
+#include "log_file.h"
+
+namespace tiravo::test {
+namespace {
+
+class TriggerPort : public ::testing::Test {
+ protected:
+  PortFile port;
+};
+
+TEST_F(TriggerPort, DefineReleaseAndTestWithoutAConnection) {
+  EXPECT_EQ(tr_DefineAOIPort(-1), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_DefineAOIPort(65536), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_DefineAOIPort(0), RC_PORT_NOT_OPENED);
+
+  // Before any definition a release has nothing to set low.
+  port.SetByte(kLpt1, 0xAA);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0xAA);
+
+  EXPECT_EQ(tr_TestTTL(256), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_TestTTL(-1), RC_WRONG_PARAMETER);
+  EXPECT_EQ(port.ByteAt(), 0xAA);
+  EXPECT_EQ(tr_TestTTL(255), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 255) << "no port defined: written at 0x378";
+  int value = -7;
+  EXPECT_EQ(tr_GetAOIOutputValue(&value), RC_NOT_CONNECTED);
+  EXPECT_EQ(value, -7);
+
+  // Another base address moves the data register.
+  EXPECT_EQ(tr_DefineAOIPort(0x278), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(9), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(0x278), 9);
+  EXPECT_EQ(port.ByteAt(kLpt1), 255);
+
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 0, 10, 0, 10, 1}), RC_SUCCESS);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0) << "released: lines low";
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA) << "the release deleted the AOIs";
+  port.SetByte(kLpt1, 0x55);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0) << "the port object stays open: a second release writes 0 again";
+}
+
+TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
+  struct Case {
+    const char* what;
+    void (*spoil)(AoiDefinitionStruct&);
+  };
+  const Case refused[] = {
+      {"enabled 2", [](AoiDefinitionStruct& d) { d.enabled = 2; }},
+      {"fixationHit 2", [](AoiDefinitionStruct& d) { d.fixationHit = 2; }},
+      {"outputValue -1", [](AoiDefinitionStruct& d) { d.outputValue = -1; }},
+      {"line feed in the name", [](AoiDefinitionStruct& d) { d.aoiName[1] = '\n'; }},
+      {"carriage return in the group", [](AoiDefinitionStruct& d) { d.aoiGroup[0] = '\r'; }},
+      {"quote in the message", [](AoiDefinitionStruct& d) { d.outputMessage[2] = '"'; }},
+  };
+  for (const Case& c : refused) {
+    AoiDefinitionStruct aoi = Definition({"AB", 0, 10, 0, 10, 1, 'l', 0, "G", "msg"});
+    c.spoil(aoi);
+    EXPECT_EQ(tr_DefineAOI(&aoi), RC_WRONG_PARAMETER) << c.what;
+  }
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA) << "nothing was added";
+  EXPECT_EQ(tr_DefineAOI(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_RemoveAOI(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_EnableAOI(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_DisableAOI(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_EnableAOIGroup(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_DisableAOIGroup(nullptr), RC_WRONG_PARAMETER);
+
+  // Texts that fill their fields without a terminating zero are read to the
+  // field's end and no further: the name is all 256 characters.
+  AoiDefinitionStruct full = Definition({"", 0, 10, 0, 10, 1});
+  std::memset(full.aoiName, 'n', sizeof full.aoiName);
+  std::memset(full.aoiGroup, 'g', sizeof full.aoiGroup);
+  std::memset(full.outputMessage, 'm', sizeof full.outputMessage);
+  EXPECT_EQ(tr_DefineAOI(&full), RC_SUCCESS);
+  EXPECT_EQ(tr_EnableAOI(std::string(256, 'n').c_str()), RC_SUCCESS);
+  EXPECT_EQ(tr_EnableAOI(std::string(257, 'n').c_str()), RC_NO_VALID_DATA);
+  EXPECT_EQ(tr_EnableAOIGroup(std::string(256, 'g').c_str()), RC_SUCCESS);
+}
+
+// A connection to a simulator that streams nothing; the test sends each
+// sample and fixation itself and knows when the library has handled it.
+class AoiHitThreads : public ScriptedGazePeer {
+ protected:
+  void SetUp() override { ConnectScripted(); }
+
+  // A binocular sample of a Quova tracker ("%TU %ET %SX %SY %DX %DY").
+  void Sample(double leftX, double leftY, double rightX = -5, double rightY = -5) {
+    ++sampleTime_;
+    const std::string text = "ET_SPL " + std::to_string(sampleTime_) + " b " +
+                             std::to_string(leftX) + " " + std::to_string(rightX) + " " +
+                             std::to_string(leftY) + " " + std::to_string(rightY) + " 3 3 3 3";
+    ASSERT_TRUE(SendAndWaitUntilHandled(text));
+  }
+  void Fixation(const std::string& datagram) { ASSERT_TRUE(SendAndWaitUntilHandled(datagram)); }
+
+  // Waits (bounded) until the simulator holds `expected.size()` remarks in
+  // all, then a moment more so that an extra one shows too.
+  void ExpectRemarks(const std::vector<std::string>& expected) {
+    Eventually([&] { return Remarks().size() >= expected.size(); }, 2s);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(Remarks(), expected);
+  }
+  std::vector<std::string> Remarks() const {
+    std::vector<std::string> remarks;
+    for (const std::string& command : CommandsReceived()) {
+      if (command.starts_with("ET_REM")) remarks.push_back(command);
+    }
+    return remarks;
+  }
+  static int Output() {
+    int value = -1;
+    EXPECT_EQ(tr_GetAOIOutputValue(&value), RC_SUCCESS);
+    return value;
+  }
+
+  PortFile port;
+
+ private:
+  long long sampleTime_ = 1000;
+};
+
+TEST_F(AoiHitThreads, OnlyADefinedPortStartsTheTests) {
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(Output(), 0);
+  EXPECT_EQ(port.ByteAt(), 0);
+  ExpectRemarks({});
+  // From the port's definition on, the next sample is tested.
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  ExpectRemarks({Remark("Entering", "A")});
+
+  int value = 0;
+  EXPECT_EQ(tr_GetAOIOutputValue(nullptr), RC_WRONG_PARAMETER);
+  EXPECT_EQ(tr_TestTTL(255), RC_SUCCESS);
+  EXPECT_EQ(tr_GetAOIOutputValue(&value), RC_SUCCESS);
+  EXPECT_EQ(value, 255);
+}
+
+TEST_F(AoiHitThreads, RawGazeEntersStaysAndLeavesOverTheStrictEdge) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  ExpectRemarks({Remark("Entering", "A")});
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  ExpectRemarks({Remark("Entering", "A")});
+  Sample(200, 150);  // on the right edge: outside
+  EXPECT_EQ(port.ByteAt(), 0);
+  EXPECT_EQ(Output(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+  for (auto [x, y] : {std::pair{100.0, 150.0}, {150.0, 100.0}, {150.0, 200.0}}) {
+    Sample(x, y);
+    EXPECT_EQ(port.ByteAt(), 0) << x << "," << y;
+  }
+  Sample(100.001, 199.999);
+  EXPECT_EQ(port.ByteAt(), 4) << "just inside the corner";
+}
+
+TEST_F(AoiHitThreads, EachAoiFollowsItsOwnEye) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"R", 100, 200, 100, 200, 4, 'r', 0, "", "right"}), RC_SUCCESS);
+  Sample(150, 150, 500, 500);  // only the left eye inside
+  EXPECT_EQ(port.ByteAt(), 0);
+  Sample(500, 500, 150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  ExpectRemarks({Remark("Entering", "R", "right")});
+}
+
+TEST_F(AoiHitThreads, OverlappingAoisSetAndClearOnlyTheirBits) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"one", 100, 300, 100, 300, 1}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"two", 200, 400, 100, 300, 2}), RC_SUCCESS);
+  Sample(250, 150);
+  EXPECT_EQ(port.ByteAt(), 3);
+  Sample(350, 150);
+  EXPECT_EQ(port.ByteAt(), 2);
+  EXPECT_EQ(Output(), 2);
+  ExpectRemarks({Remark("Entering", "one"), Remark("Entering", "two"), Remark("Leaving", "one")});
+}
+
+TEST_F(AoiHitThreads, PrefixMatchingOfNamesAndGroups) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"AOI10", 100, 300, 100, 300, 1, 'l', 0, "faces"}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"AOI2", 100, 300, 100, 300, 2, 'l', 0, "houses"}), RC_SUCCESS);
+  Sample(150, 150);
+  ASSERT_EQ(port.ByteAt(), 3);
+  // Each change rewrites the byte from the newest sample at once.
+  struct Step {
+    int (*function)(const char*);
+    const char* text;
+    int result;
+    int byte;
+  };
+  const Step steps[] = {
+      {tr_DisableAOI, "AOI1", RC_SUCCESS, 2},  // AOI1 names AOI10
+      {tr_EnableAOI, "AOI100", RC_NO_VALID_DATA, 2},
+      {tr_EnableAOI, "AOI1", RC_SUCCESS, 3},
+      {tr_DisableAOI, "", RC_SUCCESS, 0},  // every AOI
+      {tr_EnableAOIGroup, "fa", RC_SUCCESS, 1},
+      {tr_EnableAOIGroup, "ho", RC_SUCCESS, 3},
+      {tr_DisableAOIGroup, "x", RC_NO_VALID_DATA, 3},
+      {tr_DisableAOIGroup, "houses", RC_SUCCESS, 1},
+      {tr_RemoveAOI, "AOI10", RC_SUCCESS, 0},
+      {tr_RemoveAOI, "B", RC_NO_VALID_DATA, 0},
+      {tr_EnableAOI, "AOI", RC_SUCCESS, 3},  // removed AOIs come back
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.function(step.text), step.result) << step.text;
+    EXPECT_EQ(port.ByteAt(), step.byte) << step.text;
+  }
+  EXPECT_EQ(tr_ClearAOI(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA);
+  ExpectRemarks({Remark("Entering", "AOI10"), Remark("Entering", "AOI2")});
+}
+
+TEST_F(AoiHitThreads, DisablingKeepsWhetherGazeIsInside) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"other", 500, 600, 500, 600, 1}), RC_SUCCESS);
+  Sample(150, 150);
+  ASSERT_EQ(tr_DisableAOI("A"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  Sample(400, 400);  // leaves A while it is disabled: no remark
+  ASSERT_EQ(tr_EnableAOI("A"), RC_SUCCESS);
+  ExpectRemarks({Remark("Entering", "A")});
+  // A still counts as entered, so the next test finds it left.
+  Sample(400, 400);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+
+  // Enabled again while gaze is inside: the next test tells the entry.
+  Sample(150, 150);
+  ASSERT_EQ(tr_DisableAOI("A"), RC_SUCCESS);
+  Sample(400, 400);
+  Sample(150, 150);
+  ASSERT_EQ(tr_EnableAOI("A"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 4);
+  Sample(150, 150);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A"), Remark("Entering", "A")});
+}
+
+TEST_F(AoiHitThreads, FixationsStartInsideAndEndAnywhere) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"F", 100, 200, 100, 200, 8, 'l', 1}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"FR", 100, 200, 100, 200, 16, 'r', 1}), RC_SUCCESS);
+  ASSERT_EQ(tr_TestTTL(8 | 1), RC_SUCCESS);
+  Fixation("ET_FIX l 5000 300 300");  // starts outside: nothing
+  EXPECT_EQ(port.ByteAt(), 9);
+  Fixation("ET_EFX l 5000 5300 300 300 300");  // the end still clears F's bit
+  EXPECT_EQ(port.ByteAt(), 1);
+  ExpectRemarks({});
+
+  Fixation("ET_FIX l 6000 150 150");
+  EXPECT_EQ(port.ByteAt(), 9) << "the left eye's fixation leaves FR alone";
+  Fixation("ET_EFX l 6000 6400 400 400 400");
+  EXPECT_EQ(port.ByteAt(), 1);
+  Fixation("ET_FIX r 7000 150 150");
+  EXPECT_EQ(port.ByteAt(), 17);
+  ExpectRemarks({Remark("Start fixating in", "F"), Remark("Stop fixating in", "F"),
+                 Remark("Start fixating in", "FR")});
+  // Samples do not test fixation AOIs.
+  Sample(150, 150, 150, 150);
+  EXPECT_EQ(port.ByteAt(), 17);
+}
+
+TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  ASSERT_EQ(port.ByteAt(), 4);
+  EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA);
+  // The port is released too: a new connection tests nothing until it is
+  // defined again.
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 0);
+}
+
+// A parallel-port device that the machine does not have: the failure is
+// logged once, and every result stays as it is with a working port.
+class TriggerPortWithoutDevice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TriggerPortWithoutDevice, OpenFailureIsLoggedOnceAndChangesNothingElse) {
+  TempDir dir;
+  // A missing parportN, or a plain file of that name, which cannot be claimed.
+  const std::string device = dir.File(GetParam() ? "parport3" : "parport0");
+  if (GetParam()) WriteFileBytes(device, std::string(1024, '\0'));
+  setenv("TIRAVO_PORT_DEVICE", device.c_str(), 1);
+  const std::string log = dir.File("api.log");
+  ASSERT_EQ(tr_SetLogger(1, log.c_str()), RC_SUCCESS);
+
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(7), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(8), RC_SUCCESS);
+  EXPECT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA);
+
+  int failures = 0;
+  for (const std::string& line : ReadLogTexts(log)) {
+    failures += line.starts_with("Trigger port device " + device + " not usable: ");
+  }
+  EXPECT_EQ(failures, 1);
+  if (GetParam()) {
+    EXPECT_EQ(FileBytes(device), std::string(1024, '\0'))
+        << "a parallel-port device is never written as a file";
+  }
+  unsetenv("TIRAVO_PORT_DEVICE");
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrUnclaimable, TriggerPortWithoutDevice, ::testing::Bool());
+
+}  // namespace
+}  // namespace tiravo::test
