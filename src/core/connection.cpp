@@ -13,6 +13,7 @@
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -35,6 +36,8 @@ struct WorkerThreadEntry {
 constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kKeyLogger, "KeyLogger", KeyLoggerThread},
     {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
+    {ThreadId::kTrackingMonitorDrawing, "TrackingMonitorDrawing", TrackingMonitorDrawingThread},
+    {ThreadId::kTrackingMonitorCallback, "TrackingMonitorCallback", TrackingMonitorCallbackThread},
     {ThreadId::kEventCallback, "EventCallback", EventCallbackThread},
     {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
     {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
@@ -118,6 +121,7 @@ void OnDisconnect() {
   state.switches.trackingMonitorCalculation = 0;
   StopDeviceStreams(state.tracker.deviceKind);
   CloseAccuracyMonitor();
+  CloseTrackingMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

@@ -23,6 +23,7 @@
 #include "gaze/source_filter.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/tracking_monitor.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -75,6 +76,7 @@ void InstallHooks() {
   InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
   InstallTargetWindows();
   InstallAccuracyMonitor();
+  InstallTrackingMonitor();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "gaze/sample_hooks.h"
 
+#include <atomic>
+
 namespace tiravo {
 
 // Filled by the AOI module: hit test on raw gaze, remarks and trigger byte.
@@ -8,7 +10,16 @@ void CheckAOIHitOnRawGaze(const GazeSampleStruct&) {}
 // Filled by the AOI module: hit test on fixation starts and ends.
 void CheckAOIHitOnFixation(const GazeEventStruct&) {}
 
-// Filled by the tracking monitor: store the inputs, signal its drawing thread.
-void UpdateTrackingMonitorInputs(const TrackingMonitorInputs&) {}
+namespace {
+std::atomic<void (*)(const TrackingMonitorInputs&)> trackingMonitorInputs{nullptr};
+}  // namespace
+
+void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
+  if (auto update = trackingMonitorInputs.load()) update(inputs);
+}
+
+void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&)) {
+  trackingMonitorInputs = update;
+}
 
 }  // namespace tiravo
