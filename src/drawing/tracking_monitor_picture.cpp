@@ -87,10 +87,14 @@ TrackingMonitorPicture::TrackingMonitorPicture() {
   }
 }
 
+bool TrackingMonitorPicture::IsFrameDue(std::int64_t inputTime, std::int64_t lastDrawTime) {
+  const std::int64_t sinceLast = inputTime - lastDrawTime;
+  return sinceLast > 1'000'000 / kMaxFramesPerSecond || sinceLast < 0;
+}
+
 std::optional<std::int64_t> TrackingMonitorPicture::TakeFrame(std::int64_t inputTime) {
-  if (inputTime == lastDrawTime_) return std::nullopt;
+  if (!IsFrameDue(inputTime, lastDrawTime_)) return std::nullopt;
   const std::int64_t sinceLast = inputTime - lastDrawTime_;
-  if (sinceLast > 0 && sinceLast <= 1'000'000 / kMaxFramesPerSecond) return std::nullopt;
   lastDrawTime_ = inputTime;
   return sinceLast > 0 ? 1'000'000 / sinceLast : 0;
 }

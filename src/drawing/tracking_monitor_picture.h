@@ -45,6 +45,10 @@ class TrackingMonitorPicture {
   // is the frame rate since that last picture. A time before the last
   // picture's (a server whose clock started again) makes a picture too.
   std::optional<std::int64_t> TakeFrame(std::int64_t inputTime);
+  // The pacing rule alone: whether a sample of `inputTime` makes a picture
+  // after one made from a sample of `lastDrawTime`.
+  static bool IsFrameDue(std::int64_t inputTime, std::int64_t lastDrawTime);
+  std::int64_t LastDrawTime() const { return lastDrawTime_; }
 
   // Draws the eyes (or keeps or clears the last ones) and the arrows, and
   // makes that the finished picture.

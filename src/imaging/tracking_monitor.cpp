@@ -1,5 +1,6 @@
 #include "imaging/tracking_monitor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -38,6 +39,9 @@ struct TrackingMonitorBuffer {
 
   platform::CriticalSection inputLock;  // the inputs
   TrackingMonitorInputs inputs;
+  // The sample time of the last picture, for the receive thread to see
+  // without the monitor's lock whether a sample is due for a picture.
+  std::atomic<std::int64_t> lastDrawTime{0};
 
   // Set after each input; wakes the drawing thread.
   platform::Event drawEvent{platform::ResetMode::kAuto};
@@ -63,9 +67,14 @@ void UpdateInputs(const TrackingMonitorInputs& inputs) {
     std::lock_guard guard(monitor.inputLock);
     monitor.inputs = inputs;
   }
-  // The drawing thread draws nothing while the monitor is off: it is not
-  // woken then, which saves a thread switch per sample.
-  if (State().switches.trackingMonitorCalculation == 1) monitor.drawEvent.Set();
+  // The drawing thread is woken only when it would draw: while the monitor
+  // is on and the sample is due for a picture. That saves a thread switch
+  // for nearly every sample; a wake-up it drops (its lock busy) is made
+  // again by the next sample, as no picture was drawn.
+  if (State().switches.trackingMonitorCalculation == 1 &&
+      TrackingMonitorPicture::IsFrameDue(inputs.timestamp, monitor.lastDrawTime)) {
+    monitor.drawEvent.Set();
+  }
 }
 
 TrackingMonitorGeometry CurrentGeometry() {
@@ -96,6 +105,7 @@ int DrawTrackingMonitor() {
   }
   const std::optional<std::int64_t> framesPerSecond = monitor.picture.TakeFrame(inputs.timestamp);
   if (!framesPerSecond) return 0;
+  monitor.lastDrawTime = monitor.picture.LastDrawTime();
   logger.LogCategoryNumber(PerformanceFlag(),
                            "DEBUG_TRACKING_MONITOR_PERFORMANCE: drawing TrackingMonitor with fps: ",
                            static_cast<long long>(*framesPerSecond));
@@ -188,10 +198,13 @@ void TrackingMonitorDrawingThread() {
   });
 }
 
+// Waits for the lock rather than dropping the wake-up: a picture is
+// signalled while its drawer still holds the lock, so a try would miss
+// most pictures, and none is signalled again.
 void TrackingMonitorCallbackThread() {
   TrackingMonitorBuffer& monitor = Monitor();
   RunDeliveryThread("TrackingMonitorCallbackThread", monitor.readyEvent, monitor.lock,
-                    DeliverPicture);
+                    DeliverPicture, LockTaking::kWait);
 }
 
 void CloseTrackingMonitor() { Monitor().window.close(); }

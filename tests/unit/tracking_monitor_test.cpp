@@ -177,6 +177,49 @@ TEST_F(TrackingMonitor, CallbackGetsEachPictureAndASecondOneWaitsForTheFirstsRem
   EXPECT_EQ(secondCalls, atDisconnect);
 }
 
+std::atomic<int> scriptedPictures{0};
+std::atomic<int> scriptedCentreX{-1};
+
+void TR_API CountScriptedPicture(ImageStruct image) {
+  const std::optional<EyeBox> eyes = WhiteEyes(image);
+  scriptedCentreX = eyes ? static_cast<int>(eyes->CentreX()) : -1;
+  ++scriptedPictures;
+}
+
+class TrackingMonitorScripted : public ScriptedGazePeer {
+ protected:
+  void TearDown() override {
+    tr_SetTrackingMonitorCallback(nullptr);
+    ScriptedGazePeer::TearDown();
+  }
+};
+
+// A LYN sample with both eyes' pupils at camera x `leftX` and `rightX`, y 512,
+// 650 mm away.
+std::string LynSample(long long time, int leftX, int rightX) {
+  return "ET_SPL " + std::to_string(time) + " b 960 960 540 540 4 4 4 4 -30 30 0 0 650 650 " +
+         std::to_string(leftX) + " " + std::to_string(rightX) + " 512 512 3.5 3.5 3";
+}
+
+TEST_F(TrackingMonitorScripted, EachSampleDueForAPictureReachesTheCallback) {
+  ConnectScripted(sim::DeviceKind::Lyn);
+  tr_SetTrackingMonitorCallback(CountScriptedPicture);
+  long long time = 1'000'000;
+  for (int picture = 1; picture <= 8; ++picture) {
+    // 50 ms of sample time apart: each is due; the centre moves 10 camera
+    // pixels to the right in the mirrored picture each time.
+    time += 50'000;
+    const int centre = 640 + 10 * picture;
+    Send(LynSample(time, 1280 - centre + 50, 1280 - centre - 50));
+    ASSERT_TRUE(Eventually([&] { return scriptedPictures == picture; })) << "picture " << picture;
+    EXPECT_NEAR(scriptedCentreX, centre * 300.0 / 1280, 1.0);
+  }
+  // 30 ms later: no new picture.
+  Send(LynSample(time + 30'000, 700, 600));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(scriptedPictures, 8);
+}
+
 TEST_F(TrackingMonitor, WindowShowsThePictureOnceAndAgainAfterItWasClosed) {
   ConnectLyn();
   ASSERT_EQ(tr_ShowTrackingMonitor(), RC_SUCCESS);
