@@ -11,12 +11,9 @@
 //
 // Run by hand: build-dir/bench/imaging_load_bench [seconds-per-phase]
 // (TIRAVO_DISPLAY=headless keeps the window off the screen.)
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,24 +26,14 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "udp_peer.h"
 
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using tiravo::test::FreeUdpPort;
 
 double ProcessCpuSeconds() {
   rusage usage{};

@@ -12,10 +12,10 @@
 #include "gaze/head_box_limits.h"
 #include "gaze/sample_hooks.h"
 #include "imaging/image_drawing_window.h"
-#include "imaging/monitor_threads.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
+#include "state/connection_thread.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -153,7 +153,10 @@ int ShowTrackingMonitor() {
   ImageDrawingWindow& window = Monitor().window;
   if (!window.trySetOpen()) return RC_SUCCESS;
   state.switches.trackingMonitorCalculation = 1;
-  StartMonitorThread(window, ThreadId::kTrackingMonitor, "TrackingMonitor", TrackingMonitorThread);
+  if (!StartConnectionThread(ThreadId::kTrackingMonitor, "TrackingMonitor",
+                             TrackingMonitorThread)) {
+    window.clearOpen();
+  }
   return RC_SUCCESS;
 }
 
