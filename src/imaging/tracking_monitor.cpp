@@ -43,7 +43,7 @@ struct TrackingMonitorBuffer {
   // without the monitor's lock whether a sample is due for a picture.
   std::atomic<std::int64_t> lastDrawTime{0};
 
-  // Set after each input; wakes the drawing thread.
+  // Set by a sample due for a picture; wakes the drawing thread.
   platform::Event drawEvent{platform::ResetMode::kAuto};
   // Set after each new picture; wakes the callback thread.
   platform::Event readyEvent{platform::ResetMode::kAuto};

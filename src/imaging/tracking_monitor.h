@@ -5,10 +5,10 @@
 //
 // Threads and locks: the receive thread writes the sample inputs under the
 // input lock and wakes the drawing thread. The picture and the drawing state
-// are guarded by the monitor's lock, which the drawing thread and the
-// callback thread only try (a busy lock drops that wake-up) and
-// tr_GetTrackingMonitor takes. Lock order: the monitor's lock, then the
-// input lock, then the window's.
+// are guarded by the monitor's lock, which the drawing thread only tries (a
+// busy lock drops that wake-up; the next sample wakes it again) and the
+// callback thread and tr_GetTrackingMonitor take. Lock order: the
+// monitor's lock, then the input lock, then the window's.
 #pragma once
 
 namespace tiravo {
