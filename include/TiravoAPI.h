@@ -791,6 +791,49 @@ TR_EXPORT int TR_API tr_ReleaseAOIPort(void);
  */
 TR_EXPORT int TR_API tr_TestTTL(int value);
 
+/* Tracking monitor (LYN and LYN OEM trackers) ----------------------------- */
+
+/**
+ * The tracking monitor is a 300 x 240 picture of where the eyes sit in the
+ * tracker's camera view, drawn from the newest sample at most 24 times a
+ * second: two ellipses on a dark grey gradient (white for an eye that is
+ * found, grey for one that is not), growing as the user comes closer, and
+ * arrows that tell the user which way to move near the edge of the head box
+ * (orange to yellow in the warning zone, red beyond the edge). The picture
+ * is mirrored like a mirror's. Without eyes the last eyes stay for three
+ * pictures, then the empty gradient shows. 24 bits per pixel (blue, green,
+ * red), rows top to bottom without padding.
+ */
+
+/**
+ * Shows the tracking monitor in the "Tracking Monitor" window (captioned,
+ * at the top left of the screen) and returns at once; the window stays until
+ * the user closes it or the connection ends, and the picture keeps being
+ * computed after it closes. While it is open a further call changes
+ * nothing. Returns RC_SUCCESS, RC_NOT_CONNECTED or RC_WRONG_DEVICE (not a
+ * LYN or LYN OEM tracker).
+ */
+TR_EXPORT int TR_API tr_ShowTrackingMonitor(void);
+
+/**
+ * Fills image with the newest tracking monitor picture (imageWidth 300,
+ * imageHeight 240, imageSize 216000) in a new buffer, after releasing the
+ * buffer the record held (see ImageStruct). A call without a new sample
+ * since the last picture gives the same picture again; before the first
+ * picture it is black. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE
+ * or RC_WRONG_PARAMETER (null image).
+ */
+TR_EXPORT int TR_API tr_GetTrackingMonitor(ImageStruct* image);
+
+/**
+ * Calls callback with each new tracking monitor picture, on the library's
+ * tracking monitor thread; the picture's buffer stays valid until the next
+ * call. A callback switches the computation on. Null removes the callback;
+ * a second callback while one is set is ignored (remove the first one
+ * before setting another).
+ */
+TR_EXPORT void TR_API tr_SetTrackingMonitorCallback(ImageCallback callback);
+
 /* Server application on this computer ----------------------------------- */
 
 /**

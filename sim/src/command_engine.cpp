@@ -183,6 +183,10 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
   }
 }
 
+void CommandEngine::setHeadPosition(std::optional<HeadPosition> position) {
+  impl_->head.hold(position);
+}
+
 void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(error); }
 void CommandEngine::setScriptedCalibration(bool scripted) {
   impl_->calibration.setScripted(scripted);

@@ -20,11 +20,19 @@ double HeadModel::wander(double value, double rest, double spread, double second
   return value + pull + push;
 }
 
+void HeadModel::hold(std::optional<HeadPosition> position) { held_ = position; }
+
 HeadState HeadModel::step(double dtSeconds) {
   const double dt = std::fmax(0.0, std::fmin(dtSeconds, 0.1));
-  state_.x = wander(state_.x, 0.0, 8.0, 6.0, dt);
-  state_.y = wander(state_.y, 0.0, 5.0, 6.0, dt);
-  state_.z = wander(state_.z, 650.0, 15.0, 8.0, dt);
+  if (held_) {
+    state_.x = held_->x;
+    state_.y = held_->y;
+    state_.z = std::fmax(held_->z, 100.0);  // in front of the camera
+  } else {
+    state_.x = wander(state_.x, 0.0, 8.0, 6.0, dt);
+    state_.y = wander(state_.y, 0.0, 5.0, 6.0, dt);
+    state_.z = wander(state_.z, 650.0, 15.0, 8.0, dt);
+  }
   state_.pupilMm = std::fmax(2.0, wander(state_.pupilMm, 3.5, 0.3, 3.0, dt));
   return state_;
 }
@@ -45,8 +53,8 @@ EyeMeasurement measureEye(const EyeCameraView& view, const HeadState& head, Gaze
   eye.diameterY = eye.diameterX * 0.95;  // seen slightly from below
   const double lookX = gaze.x / view.screenWidth - 0.5;
   const double lookY = gaze.y / view.screenHeight - 0.5;
-  eye.pupilX =
-      view.device.cameraWidth() / 2.0 + eye.positionX * pixelsPerMm + lookX * kPupilShiftPixels;
+  const double towardsRight = eye.positionX * pixelsPerMm + lookX * kPupilShiftPixels;
+  eye.pupilX = view.device.cameraWidth() / 2.0 + (view.mirrored ? towardsRight : -towardsRight);
   eye.pupilY =
       view.device.cameraHeight() / 2.0 + eye.positionY * pixelsPerMm + lookY * kPupilShiftPixels;
   return eye;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "device.h"
@@ -24,6 +25,9 @@ class HeadModel {
  public:
   explicit HeadModel(std::uint64_t seed);
   HeadState step(double dtSeconds);
+  // Holds the head where a test puts it (the pupil still breathes); none
+  // lets it sway again from there.
+  void hold(std::optional<HeadPosition> position);
 
  private:
   double wander(double value, double rest, double spread, double seconds, double dt);
@@ -31,12 +35,17 @@ class HeadModel {
   std::mt19937_64 random_;
   std::normal_distribution<double> unitNormal_{0.0, 1.0};
   HeadState state_;
+  std::optional<HeadPosition> held_;
 };
 
 struct EyeCameraView {
   DeviceIdentity device;
   double screenWidth = 1920.0;
   double screenHeight = 1080.0;
+  // The camera faces the user, so the user's right appears on the left of
+  // its picture; a server that mirrors its pictures (LYN OEM from 2.10.0
+  // on) delivers them the other way round.
+  bool mirrored = false;
 };
 
 // The measurement of one eye (`side` -1 left, +1 right) looking at `gaze`.

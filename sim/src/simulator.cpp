@@ -357,6 +357,10 @@ void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
 }
 
+void Simulator::setHeadPosition(std::optional<HeadPosition> position) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setHeadPosition(position); });
+}
+
 void Simulator::setGazeError(GazeError error) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeError(error); });
 }

@@ -136,7 +136,8 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   FrameMeasurement frame;
   frame.timestampUs = timestampUs;
   frame.eyeIndicator = eyeIndicator();
-  const EyeCameraView view{device, screenWidth, screenHeight};
+  const EyeCameraView view{device, screenWidth, screenHeight,
+                           device.kind == DeviceKind::LynOem && version.atLeast(2, 10, 0)};
   frame.left =
       measureEye(view, headState, gaze.left, gaze.eyesOpen && frame.eyeIndicator != 'r', -1);
   frame.right =

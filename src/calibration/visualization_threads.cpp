@@ -1,13 +1,12 @@
 #include "calibration/visualization_threads.h"
 
-#include <mutex>
-
 #include "TiravoAPI.h"
 #include "calibration/calibration_control.h"
 #include "calibration/target_windows.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 #include "log/api_logger.h"
+#include "state/connection_thread.h"
 
 namespace tiravo {
 namespace {
@@ -51,15 +50,7 @@ void ValidationVisualizationThread() {
 
 void StartVisualizationThread(ThreadId id, const char* name, void (*body)(),
                               platform::Event& done) {
-  LibraryState& state = State();
-  // Never waits for the connection lock: a disconnect that holds it may be
-  // joining the thread this call runs on (a callback).
-  std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) {
-    done.Set();
-    return;
-  }
-  state.thread(id).Start(name, body);
+  if (!StartConnectionThread(id, name, body)) done.Set();
 }
 
 int WaitForRunEnd(platform::Event& done) {

@@ -14,6 +14,7 @@
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -36,6 +37,8 @@ struct WorkerThreadEntry {
 constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kKeyLogger, "KeyLogger", KeyLoggerThread},
     {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
+    {ThreadId::kTrackingMonitorDrawing, "TrackingMonitorDrawing", TrackingMonitorDrawingThread},
+    {ThreadId::kTrackingMonitorCallback, "TrackingMonitorCallback", TrackingMonitorCallbackThread},
     {ThreadId::kEventCallback, "EventCallback", EventCallbackThread},
     {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
     {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
@@ -121,6 +124,7 @@ void OnDisconnect() {
   ClearAOI();
   ReleaseAOIPort();
   CloseAccuracyMonitor();
+  CloseTrackingMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

@@ -26,6 +26,7 @@
 #include "gaze/source_filter.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/tracking_monitor.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -79,6 +80,7 @@ void InstallHooks() {
   InstallTargetWindows();
   InstallAccuracyMonitor();
   InstallAoiHooks();
+  InstallTrackingMonitor();
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #include "gaze/callback_threads.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "calibration/calibration_signals.h"
+#include "gaze/delivery_thread.h"
 #include "gaze/fixation_events.h"
 #include "gaze/latest_record.h"
 #include "gaze/samples.h"
@@ -19,53 +18,12 @@
 namespace tiravo {
 namespace {
 
-// A kernel wait that failed is tried again after this pause, not in a spin.
-constexpr auto kFailedWaitPause = std::chrono::milliseconds(1);
-
 // Serialises the calibration callback with its setter. Calibration and
 // validation points are both delivered to that one function; holding this
 // lock while it runs also keeps the two threads from calling it at once.
 platform::CriticalSection& CalibrationCallbackLock() {
   static platform::CriticalSection lock;
   return lock;
-}
-
-// The loop every delivery thread runs: wait for new data or the disconnect
-// signal; on new data, try the data's lock and, if it is free, run
-// `deliver` while holding it. A wake-up that finds the lock taken is dropped:
-// the producer signals again after its next copy.
-// Point threads wait for their lock instead: a point is held under it only
-// for a copy, and a dropped wake-up could lose the last point of a run (no
-// later change signals again).
-enum class LockTaking { kTry, kWait };
-
-template <class Deliver>
-void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
-                       platform::CriticalSection& dataLock, Deliver deliver,
-                       LockTaking taking = LockTaking::kTry) {
-  LogThreadLine(std::string("Start ") + std::string(threadName));
-  platform::Event& disconnect = State().disconnectEvent;
-  const std::uint64_t generation = State().connectionGeneration;
-  // Ends also when its connection ended while a callback ran on this thread
-  // (a callback that disconnected): the signal may be cleared by then.
-  while (State().connectionGeneration == generation) {
-    // The disconnect signal first: the wait reports the first set event of
-    // the list, so a busy stream can never hold the thread past a disconnect.
-    const int woken = platform::WaitForAny({&disconnect, &dataSignal}, platform::kInfinite);
-    if (woken == 0) break;
-    if (woken != 1) {
-      std::this_thread::sleep_for(kFailedWaitPause);
-      continue;
-    }
-    std::unique_lock guard(dataLock, std::defer_lock);
-    if (taking == LockTaking::kWait) {
-      guard.lock();
-    } else if (!guard.try_lock()) {
-      continue;
-    }
-    deliver();
-  }
-  LogThreadLine(std::string("End ") + std::string(threadName));
 }
 
 // With the store's lock held: calls the installed function with the newest
@@ -100,6 +58,9 @@ void RunStoreDeliveryThread(std::string_view threadName, CallbackRecord<Record>&
                     [&] { DeliverNewest(channel, pointer); });
 }
 
+// Point threads wait for their lock instead of dropping a wake-up that
+// finds it taken: a point is held under it only for a copy, and a dropped
+// wake-up could lose the last point of a run (no later change signals again).
 void RunPointDeliveryThread(std::string_view threadName, CurrentPointSignal& point) {
   RunDeliveryThread(
       threadName, point.changedEvent(), point.lock(),

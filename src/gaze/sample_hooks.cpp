@@ -1,10 +1,21 @@
 #include "gaze/sample_hooks.h"
 
+#include <atomic>
+
 namespace tiravo {
 
 // The AOI tests' hook points are in gaze/aoi_hooks.cpp.
 
-// Filled by the tracking monitor: store the inputs, signal its drawing thread.
-void UpdateTrackingMonitorInputs(const TrackingMonitorInputs&) {}
+namespace {
+std::atomic<void (*)(const TrackingMonitorInputs&)> trackingMonitorInputs{nullptr};
+}  // namespace
+
+void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
+  if (auto update = trackingMonitorInputs.load()) update(inputs);
+}
+
+void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&)) {
+  trackingMonitorInputs = update;
+}
 
 }  // namespace tiravo

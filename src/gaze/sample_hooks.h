@@ -36,7 +36,9 @@ struct TrackingMonitorInputs {
 };
 
 // Stores the inputs under the tracking monitor's input lock and wakes its
-// drawing thread.
+// drawing thread, through the function the tracking monitor installs when
+// the library is loaded (until then the inputs go nowhere).
 void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs);
+void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&));
 
 }  // namespace tiravo

@@ -15,6 +15,7 @@
 #include "drawing/accuracy_picture.h"
 #include "imaging/image_drawing_window.h"
 #include "log/api_logger.h"
+#include "state/connection_thread.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -154,15 +155,10 @@ void DrawAccuracyMonitor() {
 int StartAccuracyMonitor() {
   AccuracyMonitorState& monitor = Monitor();
   if (!monitor.window.trySetOpen()) return RC_SUCCESS;
-  LibraryState& state = State();
-  // Never waits for the connection lock: a disconnect that holds it may be
-  // joining the thread this call runs on (a callback).
-  std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) {
+  if (!StartConnectionThread(ThreadId::kAccuracyMonitor, "AccuracyMonitorThread",
+                             AccuracyMonitorThread)) {
     monitor.window.clearOpen();
-    return RC_SUCCESS;
   }
-  state.thread(ThreadId::kAccuracyMonitor).Start("AccuracyMonitorThread", AccuracyMonitorThread);
   return RC_SUCCESS;
 }
 

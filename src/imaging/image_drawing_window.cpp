@@ -120,8 +120,10 @@ int ImageDrawingWindow::Run(std::optional<PixelBuffer> first, platform::Event& s
     if (picture) Present(*window, *picture);
   }
   exists_ = false;
-  window.reset();
+  // Cleared before the window goes, so that a caller who sees it gone can
+  // show it again at once (a new thread joins this one first).
   clearOpen();
+  window.reset();
   return 0;
 }
 

@@ -102,6 +102,39 @@ TEST_F(SampleStream, PupilPositionsAreCameraPixelsOrTimes32ForOldServers) {
   }
 }
 
+// The camera faces the user: the user's left eye is on the right of its
+// picture, and a head moved to the user's right moves both pupils left. A
+// LYN OEM server from 2.10.0 on delivers its pictures mirrored.
+TEST_F(SampleStream, PupilPositionsFollowTheHeadAsTheCameraSeesIt) {
+  struct Pupils {
+    double left;
+    double right;
+    double distance;
+  };
+  const auto pupilsAt = [&](HeadPosition head) {
+    sim->setHeadPosition(head);
+    const auto tokens = sampleFor("%PX %EZ");  // left x, right x, left z, right z
+    EXPECT_EQ(tokens.size(), 5u);
+    if (tokens.size() != 5u) return Pupils{};
+    return Pupils{std::stod(tokens[1]), std::stod(tokens[2]), std::stod(tokens[3])};
+  };
+  startSimulator();
+  const Pupils centred = pupilsAt({0.0, 0.0, 650.0});
+  EXPECT_GT(centred.left, 640.0);
+  EXPECT_LT(centred.right, 640.0);
+  EXPECT_EQ(centred.distance, 650.0);
+  const Pupils moved = pupilsAt({50.0, 0.0, 700.0});
+  EXPECT_LT(moved.left, centred.left - 150.0);
+  EXPECT_LT(moved.right, centred.right - 150.0);
+  EXPECT_EQ(moved.distance, 700.0);
+  sim.reset();
+
+  startSimulator({.device = DeviceKind::LynOem, .version = {2, 10, 0}});
+  const Pupils oem = pupilsAt({0.0, 0.0, 650.0});
+  EXPECT_LT(oem.left, 640.0);
+  EXPECT_GT(oem.right, 640.0);
+}
+
 TEST_F(SampleStream, SceneCameraTrackersSendThePlaneNumber) {
   startSimulator({.device = DeviceKind::Orm});
   const auto tokens = sampleFor("%TU %ET %SX %SY %DX %DY %IP");

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace tiravo::platform {
@@ -17,10 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until the deadline; -1 when waiting for ever.
+// Milliseconds left until the deadline, rounded up so that the last part
+// of a millisecond is slept, not spun through; -1 when waiting for ever.
 int RemainingMs(bool infinite, Clock::time_point deadline) {
   if (infinite) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 

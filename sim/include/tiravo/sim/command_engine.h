@@ -80,6 +80,8 @@ class CommandEngine {
   // Replaces the person model by a scripted path, which starts with the next
   // frame; after its end the eyes read as closed. An empty path restores the model.
   void setGazePath(std::vector<ScriptedFixation> path);
+  // Holds the head at a position; none lets it sway again.
+  void setHeadPosition(std::optional<HeadPosition> position);
 
   // The uncalibrated tracker's gaze error, also under a calibration.
   void setGazeError(GazeError error);

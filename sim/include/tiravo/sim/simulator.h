@@ -76,6 +76,8 @@ class Simulator {
   // LYN trackers: the geometry store's operation mode, instead of the device's own.
   void setOperationMode(OperationMode mode);
   void setGazePath(std::vector<ScriptedFixation> path);
+  // Holds the head at a position from the next frame on; none lets it sway again.
+  void setHeadPosition(std::optional<HeadPosition> position);
   // The uncalibrated tracker's gaze error; a calibration corrects it.
   void setGazeError(GazeError error);
   // Scripted calibration: replies come at once and carry fixed numbers (a

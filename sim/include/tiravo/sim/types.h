@@ -57,6 +57,15 @@ struct ScriptedFixation {
   bool eyesOpen = true;
 };
 
+// Where a test holds the simulated head: millimetres from the camera axis,
+// x to the user's right and y downwards (as the screen's axes), and the
+// distance from the camera.
+struct HeadPosition {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 650.0;
+};
+
 // A systematic error of the gaze that one eye reports, per axis in degrees
 // of visual angle from the centre of the screen: reported = gain * true +
 // offset. A tracker shows it until it is calibrated.

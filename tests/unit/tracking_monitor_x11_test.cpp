@@ -1,0 +1,120 @@
+// tr_ShowTrackingMonitor on a real X server: the "Tracking Monitor" window
+// opens with the picture of the simulated eyes. The window's pixels are
+// saved as pictures/tracking_monitor_x11.png for a person to look at.
+// Skipped without a display server.
+#if __has_include(<X11/Xlib.h>)
+// clang-format off
+#include "../platform/x11_display.h"
+#include <X11/Xutil.h>
+// clang-format on
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "../integration/simulator_fixture.h"
+#include "TiravoAPI.h"
+#include "picture_png.h"
+#include "udp_peer.h"
+
+namespace tiravo::test {
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 240;
+
+class TrackingMonitorX11Test : public X11Test {
+ protected:
+  void TearDown() override {
+    tr_Disconnect();
+    if (simulator_) simulator_->stop();
+    X11Test::TearDown();
+  }
+
+  // The top-level window of that name, if the server has one.
+  std::optional<::Window> FindWindow(const char* title) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      return std::nullopt;
+    }
+    std::optional<::Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display_, children[i], &name) && name != nullptr) {
+        if (std::strcmp(name, title) == 0) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
+  // The window's pixels as red, green, blue, alpha rows.
+  std::vector<std::uint8_t> Screenshot(::Window window) {
+    std::vector<std::uint8_t> rgba;
+    XImage* image = XGetImage(display_, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) return rgba;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const unsigned long value = XGetPixel(image, x, y);
+        rgba.insert(rgba.end(),
+                    {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                     static_cast<std::uint8_t>(value), 255});
+      }
+    }
+    XDestroyImage(image);
+    return rgba;
+  }
+
+  std::unique_ptr<sim::Simulator> simulator_;
+};
+
+bool IsWhite(const std::vector<std::uint8_t>& rgba, int x, int y) {
+  if (rgba.size() < static_cast<std::size_t>(kWidth * kHeight * 4)) return false;
+  const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+  return p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
+  const int libraryPort = FreeUdpPort();
+  sim::SimulatorConfig config = DefaultSimulatorConfig();
+  config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
+  config.gazeError = sim::GazeError::none();
+  simulator_ = std::make_unique<sim::Simulator>(config);
+  simulator_->start();
+  simulator_->setGazePath({{std::chrono::minutes(5), 960.0, 540.0, true}});
+  // To the user's left and close: the eyes sit left of the centre, large,
+  // with the "move back" arrow below them.
+  simulator_->setHeadPosition(sim::HeadPosition{-30.0, 0.0, 590.0});
+  tr_SetConnectionTimeout(5);
+  ASSERT_EQ(tr_Connect("127.0.0.1", simulator_->listenPort(), "127.0.0.1", libraryPort),
+            RC_SUCCESS);
+  ASSERT_EQ(tr_ShowTrackingMonitor(), RC_SUCCESS);
+
+  std::optional<::Window> window;
+  ASSERT_TRUE(Eventually([&] { return (window = FindWindow("Tracking Monitor")).has_value(); }));
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(Eventually([&] {
+    return XGetWindowAttributes(display_, *window, &attributes) &&
+           attributes.map_state == IsViewable;
+  }));
+  EXPECT_EQ(attributes.width, kWidth);
+  EXPECT_EQ(attributes.height, kHeight);
+  // Pupils centred at camera x 772, mirrored 508: picture column 119,
+  // ellipses 36 columns to either side.
+  std::vector<std::uint8_t> shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Screenshot(*window);
+    return IsWhite(shot, 119 - 36, 120) && IsWhite(shot, 119 + 36, 120);
+  }));
+  std::filesystem::create_directories("pictures");
+  WritePng("pictures/tracking_monitor_x11.png", kWidth, kHeight, shot);
+}
+
+}  // namespace
+}  // namespace tiravo::test
+#endif
