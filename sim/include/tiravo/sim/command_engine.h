@@ -39,6 +39,8 @@ struct EngineSettings {
   GazeError gazeError = GazeError::typical();
   // Calibration for tests: fixed replies and a person who never fixates.
   bool scriptedCalibration = false;
+  // Standard deviation of the noise on each reported gaze value, pixels.
+  double gazeNoisePixels = 0.0;
 };
 
 class CommandEngine {
@@ -81,6 +83,9 @@ class CommandEngine {
   // frame; after its end the eyes read as closed. An empty path restores the model.
   void setGazePath(std::vector<ScriptedFixation> path);
 
+  // Gaussian noise of this standard deviation (pixels) on each eye's
+  // reported x and y, independent per value and sample (Simulator::setGazeNoise).
+  void setGazeNoise(double sigmaPixels);
   // The uncalibrated tracker's gaze error, also under a calibration.
   void setGazeError(GazeError error);
   // Scripted calibration: no point is accepted by itself (only "ET_ACC"
