@@ -863,8 +863,9 @@ TR_CHECK_OFFSET(ClockOffsetStruct, shortestRoundTripMicroseconds, 40);
  * drift. The shortest way is bounded by the shortest ping round trip (the
  * connection check pings twice a second): the offset given assumes half of
  * it, and the uncertainty is that half plus twice the scatter of the minima
- * around their line. Samples must stream (the estimate starts anew at each
- * connect). Returns RC_SUCCESS; RC_NO_VALID_DATA while no quarter-second of
+ * around their line. A delay of the server's own between taking a time
+ * stamp and sending the sample cannot be seen from here and counts into the
+ * offset. Samples must stream (the estimate starts anew at each connect). Returns RC_SUCCESS; RC_NO_VALID_DATA while no quarter-second of
  * samples and no ping reply have come (the fields known are filled, the
  * others are -1.0, bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null
  * record or a size too small.

@@ -1,6 +1,7 @@
 #include "tiravo/sim/simulator.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <atomic>
 #include <cmath>
@@ -186,7 +187,12 @@ void Simulator::Impl::receiveLoop() {
 // Frames follow absolute deadlines, start + n periods, so the rate holds
 // without drift whatever each frame costs; each frame's time stamp is its
 // deadline, as a camera's would be.
+//
+// Each frame is sent right after its deadline: the thread asks the kernel to
+// wake it without the default timer slack (50 microseconds), so that a frame
+// leaves when its time stamp says, as the clock estimate of a client assumes.
 void Simulator::Impl::frameLoop() {
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<std::string> out;
   std::unique_lock lock(engineMutex);
   while (!stopRequested) {
