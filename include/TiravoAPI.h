@@ -838,12 +838,12 @@ TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
 
 /** The server's clock on this computer, filled by tr_GetClockOffset. */
 typedef struct ClockOffsetStruct {
-  int size;     /**< set by the caller: sizeof(ClockOffsetStruct) */
-  int bins;     /**< quarter-second stretches of samples the estimate rests on (up to 32) */
+  int size; /**< set by the caller: sizeof(ClockOffsetStruct) */
+  int bins; /**< quarter-second stretches of samples the estimate rests on (up to 32) */
   double offsetMicroseconds TR_ALIGN8; /**< steady time here = server time + offset, now */
   double uncertaintyMicroseconds;      /**< the true offset lies within offset +- this */
-  double driftPpm;                     /**< millionths the server clock runs fast (negative: slow) */
-  double roundTripMicroseconds;        /**< the last ping's round trip; -1.0 before the first */
+  double driftPpm;              /**< millionths the server clock runs fast (negative: slow) */
+  double roundTripMicroseconds; /**< the last ping's round trip; -1.0 before the first */
   double shortestRoundTripMicroseconds; /**< the shortest of the last 16 pings; -1.0 none */
 } ClockOffsetStruct;
 TR_CHECK_SIZE(ClockOffsetStruct, 48);
@@ -865,10 +865,11 @@ TR_CHECK_OFFSET(ClockOffsetStruct, shortestRoundTripMicroseconds, 40);
  * it, and the uncertainty is that half plus twice the scatter of the minima
  * around their line. A delay of the server's own between taking a time
  * stamp and sending the sample cannot be seen from here and counts into the
- * offset. Samples must stream (the estimate starts anew at each connect). Returns RC_SUCCESS; RC_NO_VALID_DATA while no quarter-second of
- * samples and no ping reply have come (the fields known are filled, the
- * others are -1.0, bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null
- * record or a size too small.
+ * offset. Samples must stream (the estimate starts anew at each connect).
+ * Returns RC_SUCCESS; RC_NO_VALID_DATA while no quarter-second of samples and
+ * no ping reply have come (the fields known are filled, the others are -1.0,
+ * bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null record or a size
+ * too small.
  */
 TR_EXPORT int TR_API tr_GetClockOffset(ClockOffsetStruct* clock);
 
@@ -899,10 +900,10 @@ TR_CHECK_OFFSET(EyeQualityStruct, validSamples, 56);
 
 /** Live data quality, filled by tr_GetDataQuality. */
 typedef struct DataQualityStruct {
-  int size;              /**< set by the caller: sizeof(DataQualityStruct) */
+  int size;               /**< set by the caller: sizeof(DataQualityStruct) */
   int windowMilliseconds; /**< the window the figures cover */
-  int samples;           /**< samples received in the window */
-  int missingSamples;    /**< samples that the server's time stamps show missing in it */
+  int samples;            /**< samples received in the window */
+  int missingSamples;     /**< samples that the server's time stamps show missing in it */
   EyeQualityStruct leftEye TR_ALIGN8;
   EyeQualityStruct rightEye;
 } DataQualityStruct;

@@ -187,7 +187,8 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       // Up to about a year, so that the microseconds never overflow.
       const auto milliseconds = parseDecimal(value);
       const bool valid = milliseconds && std::fabs(*milliseconds) <= 3.2e10;
-      if (valid) config.clockSkew.offset = std::chrono::microseconds(std::llround(*milliseconds * 1000.0));
+      if (valid)
+        config.clockSkew.offset = std::chrono::microseconds(std::llround(*milliseconds * 1000.0));
       return valid;
     }
     case ValueOption::ClockDrift: {

@@ -131,8 +131,8 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
 
 std::int64_t Simulator::Impl::serverTime(Clock::time_point time) const {
   const std::int64_t steadyUs = microsecondsOf(time);
-  const double driftUs =
-      static_cast<double>(steadyUs - microsecondsOf(clockOrigin)) * config.clockSkew.driftPpm * 1e-6;
+  const double driftUs = static_cast<double>(steadyUs - microsecondsOf(clockOrigin)) *
+                         config.clockSkew.driftPpm * 1e-6;
   return steadyUs + config.clockSkew.offset.count() + std::llround(driftUs);
 }
 

@@ -59,7 +59,8 @@ std::vector<Point> WithoutLateBins(const std::vector<Point>& points, const Line&
   std::vector<double> deviations;
   deviations.reserve(residuals.size());
   for (double r : residuals) deviations.push_back(std::fabs(r - median));
-  const double limit = median + std::max(3.0 * 1.4826 * Median(deviations), kOutlierFloorMicroseconds);
+  const double limit =
+      median + std::max(3.0 * 1.4826 * Median(deviations), kOutlierFloorMicroseconds);
   std::vector<Point> kept;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (residuals[i] <= limit) kept.push_back(points[i]);
@@ -82,7 +83,7 @@ double ResidualDeviation(const std::vector<Point>& points, const Line& line) {
 void ClockEstimator::AddSample(std::int64_t serverMicroseconds, std::int64_t arrivalMicroseconds) {
   const BinMinimum sample{serverMicroseconds, arrivalMicroseconds - serverMicroseconds};
   if (binOpen_ && serverMicroseconds - binStart_ >= kBinMicroseconds) {
-    Publish(binMinimum_);
+    finished_.Push(binMinimum_);
     binOpen_ = false;
   }
   if (!binOpen_) {
@@ -94,34 +95,20 @@ void ClockEstimator::AddSample(std::int64_t serverMicroseconds, std::int64_t arr
   }
 }
 
-void ClockEstimator::Publish(const BinMinimum& minimum) {
-  std::lock_guard guard(lock_);
-  finished_[static_cast<std::size_t>(nextSlot_)] = minimum;
-  nextSlot_ = (nextSlot_ + 1) % kWindowBins;
-  finishedCount_ = std::min(finishedCount_ + 1, kWindowBins);
-}
-
 void ClockEstimator::Reset() {
   binOpen_ = false;
-  std::lock_guard guard(lock_);
-  finishedCount_ = 0;
-  nextSlot_ = 0;
+  finished_.Clear();
 }
 
 std::optional<ClockFit> ClockEstimator::Fit() const {
-  std::array<BinMinimum, kWindowBins> bins;
-  int count = 0;
-  int newest = 0;
-  {
-    std::lock_guard guard(lock_);
-    bins = finished_;
-    count = finishedCount_;
-    newest = (nextSlot_ + kWindowBins - 1) % kWindowBins;
-  }
+  const auto finished = finished_.Take();
+  const auto& bins = finished.entries;
+  const int count = finished.count;
   if (count == 0) return std::nullopt;
 
   ClockFit fit;
-  fit.referenceServerMicroseconds = bins[static_cast<std::size_t>(newest)].serverMicroseconds;
+  fit.referenceServerMicroseconds =
+      bins[static_cast<std::size_t>(finished.newest)].serverMicroseconds;
   // Relative to the newest bin, so that the doubles stay small and exact.
   std::vector<Point> points;
   points.reserve(static_cast<std::size_t>(count));

@@ -14,10 +14,10 @@
 // called from any thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <mutex>
 #include <optional>
+
+#include "gaze/window_ring.h"
 
 namespace tiravo {
 
@@ -26,9 +26,9 @@ namespace tiravo {
 struct ClockFit {
   std::int64_t referenceServerMicroseconds = 0;  // the newest bin's minimum
   double lagMicroseconds = 0.0;
-  double rate = 0.0;                // change of the lag per microsecond of server time
+  double rate = 0.0;                  // change of the lag per microsecond of server time
   double residualMicroseconds = 0.0;  // standard deviation of the bins used around the line
-  int bins = 0;                     // bins the line went through
+  int bins = 0;                       // bins the line went through
 
   double LagAt(std::int64_t serverMicroseconds) const {
     return lagMicroseconds +
@@ -56,17 +56,12 @@ class ClockEstimator {
     std::int64_t lagMicroseconds = 0;  // arrival - server
   };
 
-  void Publish(const BinMinimum& minimum);
-
   // The receive thread's open bin.
   bool binOpen_ = false;
   std::int64_t binStart_ = 0;
   BinMinimum binMinimum_;
 
-  mutable std::mutex lock_;
-  std::array<BinMinimum, kWindowBins> finished_{};
-  int finishedCount_ = 0;
-  int nextSlot_ = 0;
+  WindowRing<BinMinimum, kWindowBins> finished_;
 };
 
 }  // namespace tiravo

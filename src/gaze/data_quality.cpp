@@ -53,8 +53,10 @@ EyeQualityStruct EyeQualityFrom(const EyeSums& eye, int received, int missing,
   out.accuracyX = accuracyX;
   out.accuracyY = accuracyY;
   out.validSamples = eye.valid;
-  const double kx = geometry ? DegreesPerPixel(geometry->millimetresPerPixelX, geometry->distanceMm) : 0.0;
-  const double ky = geometry ? DegreesPerPixel(geometry->millimetresPerPixelY, geometry->distanceMm) : 0.0;
+  const double kx =
+      geometry ? DegreesPerPixel(geometry->millimetresPerPixelX, geometry->distanceMm) : 0.0;
+  const double ky =
+      geometry ? DegreesPerPixel(geometry->millimetresPerPixelY, geometry->distanceMm) : 0.0;
   if (eye.steps > 0) {
     const double steps = static_cast<double>(eye.steps);
     out.precisionRms = std::sqrt((eye.squaredStepsX + eye.squaredStepsY) / steps);
@@ -67,8 +69,8 @@ EyeQualityStruct EyeQualityFrom(const EyeSums& eye, int received, int missing,
     const double valid = static_cast<double>(eye.valid);
     out.precisionSd = std::sqrt((eye.squaredDeviationsX + eye.squaredDeviationsY) / valid);
     if (geometry) {
-      out.precisionSdDegrees = std::sqrt(
-          (eye.squaredDeviationsX * kx * kx + eye.squaredDeviationsY * ky * ky) / valid);
+      out.precisionSdDegrees =
+          std::sqrt((eye.squaredDeviationsX * kx * kx + eye.squaredDeviationsY * ky * ky) / valid);
     }
   }
   const int due = received + missing;

@@ -74,7 +74,7 @@ void QualityWindow::Add(const GazeSampleStruct& sample, int sampleRate, int wind
       std::max<std::int64_t>(1, std::int64_t{windowMilliseconds} * 1000 / kBuckets);
   const std::int64_t index = sample.timestamp / bucketMicroseconds;
   if (bucketOpen_ && index != open_.index) {
-    Publish(open_);
+    finished_.Push(open_);
     bucketOpen_ = false;
   }
   if (!bucketOpen_) {
@@ -84,11 +84,11 @@ void QualityWindow::Add(const GazeSampleStruct& sample, int sampleRate, int wind
   QualitySums& sums = open_.sums;
   ++sums.received;
   const bool gapless = havePrevious_ && sample.timestamp > previous_.timestamp;
-  const int missing =
-      havePrevious_ ? MissingBetween(previous_.timestamp, sample.timestamp, sampleRate,
-                                     static_cast<int>(std::int64_t{windowMilliseconds} *
-                                                      std::max(sampleRate, 0) / 1000))
-                    : 0;
+  const int missing = havePrevious_
+                          ? MissingBetween(previous_.timestamp, sample.timestamp, sampleRate,
+                                           static_cast<int>(std::int64_t{windowMilliseconds} *
+                                                            std::max(sampleRate, 0) / 1000))
+                          : 0;
   sums.missing += missing;
   const EyeValueStruct* eyes[2] = {&sample.leftEye, &sample.rightEye};
   const EyeValueStruct* previousEyes[2] = {&previous_.leftEye, &previous_.rightEye};
@@ -112,28 +112,21 @@ void QualityWindow::Add(const GazeSampleStruct& sample, int sampleRate, int wind
   previous_ = sample;
 }
 
-void QualityWindow::Publish(const Bucket& bucket) {
-  std::lock_guard guard(lock_);
-  finished_[static_cast<std::size_t>(nextSlot_)] = bucket;
-  nextSlot_ = (nextSlot_ + 1) % kBuckets;
-  finishedCount_ = std::min(finishedCount_ + 1, kBuckets);
-  newestIndex_ = bucket.index;
-}
-
 void QualityWindow::Reset() {
   bucketOpen_ = false;
   havePrevious_ = false;
-  std::lock_guard guard(lock_);
-  finishedCount_ = 0;
-  nextSlot_ = 0;
+  finished_.Clear();
 }
 
 QualitySums QualityWindow::Sums() const {
-  std::lock_guard guard(lock_);
+  const auto finished = finished_.Take();
   QualitySums total;
-  for (int i = 0; i < finishedCount_; ++i) {
-    const Bucket& bucket = finished_[static_cast<std::size_t>(i)];
-    if (bucket.index <= newestIndex_ && bucket.index > newestIndex_ - kBuckets) {
+  if (finished.count == 0) return total;
+  const std::int64_t newestIndex =
+      finished.entries[static_cast<std::size_t>(finished.newest)].index;
+  for (int i = 0; i < finished.count; ++i) {
+    const Bucket& bucket = finished.entries[static_cast<std::size_t>(i)];
+    if (bucket.index <= newestIndex && bucket.index > newestIndex - kBuckets) {
       total.Merge(bucket.sums);
     }
   }

@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 
 #include "TiravoAPI.h"
+#include "gaze/window_ring.h"
 
 namespace tiravo {
 
@@ -61,7 +61,6 @@ class QualityWindow {
     std::int64_t index = 0;
     QualitySums sums;
   };
-  void Publish(const Bucket& bucket);
   void AddSteps(const GazeSampleStruct& sample);
 
   // The receive thread's own state.
@@ -71,11 +70,7 @@ class QualityWindow {
   bool havePrevious_ = false;
   GazeSampleStruct previous_{};
 
-  mutable std::mutex lock_;
-  std::array<Bucket, kBuckets> finished_{};
-  int finishedCount_ = 0;
-  int nextSlot_ = 0;
-  std::int64_t newestIndex_ = 0;
+  WindowRing<Bucket, kBuckets> finished_;
 };
 
 }  // namespace tiravo

@@ -16,9 +16,9 @@ namespace tiravo {
 inline constexpr int kPingRoundTripsKept = 16;
 
 struct PingRoundTrips {
-  std::int64_t lastMicroseconds = -1;     // -1 before the first reply
+  std::int64_t lastMicroseconds = -1;      // -1 before the first reply
   std::int64_t shortestMicroseconds = -1;  // of the kept ones; -1 none
-  int count = 0;                          // replies kept
+  int count = 0;                           // replies kept
 };
 
 // Forgets every round trip (at the start of a connection).

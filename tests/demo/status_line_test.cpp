@@ -1,9 +1,10 @@
 // The demo's status line: the library's precision, loss and clock offset
 // after the stream counts, and what they are made of.
+#include "status_line.h"
+
 #include <gtest/gtest.h>
 
 #include "live_figures.h"
-#include "status_line.h"
 
 namespace tiravo::demo {
 namespace {

@@ -77,8 +77,8 @@ TEST_F(ServerClock, ServerTimeStampsConvertToTheSteadyMomentsTheyStandFor) {
   ConnectSkewed();
   // Three seconds of samples, so that the drift is known to a few millionths.
   ClockOffsetStruct clock = NewRecord();
-  ASSERT_TRUE(Eventually(
-      [&] { return tr_GetClockOffset(&clock) == RC_SUCCESS && clock.bins >= 12; }, 8s));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetClockOffset(&clock) == RC_SUCCESS && clock.bins >= 12; }, 8s));
   GazeSampleStruct sample{};
   ASSERT_TRUE(Eventually([&] { return tr_GetSample(&sample) == RC_SUCCESS; }));
 

@@ -1,13 +1,14 @@
 // The clock estimate from synthetic samples: a known offset and drift with
 // random delays on the way, bins that a held-up receive loop lifted, and the
 // offset record made from a fit and the ping round trips.
+#include "gaze/clock_estimator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
 
-#include "gaze/clock_estimator.h"
 #include "gaze/server_clock.h"
 #include "link/ping_round_trips.h"
 #include "platform/steady_clock.h"
