@@ -106,6 +106,19 @@ TEST(QualityWindow, GapsAndLostEyesCountAsLossAndBreakTheSteps) {
   EXPECT_EQ(quality.rightEye.accuracyY, 0.6);
 }
 
+TEST(QualityWindow, AGazeThatIsNoNumberCountsAsAnEyeNotFound) {
+  QualityWindow window;
+  Feed(window, 10'000'000, 100, [](int i, std::int64_t time) {
+    return Sample(time, i == 20 ? std::nan("") : 1.0 + (i % 2), i == 30 ? INFINITY : 1.0);
+  });
+  const QualitySums sums = window.Sums();
+  EXPECT_EQ(sums.eyes[0].invalid, 2);
+  const DataQualityStruct quality =
+      DataQualityFrom(sums, kWindowMs, nullptr, AccuracyResultStruct{-1, -1, -1, -1});
+  EXPECT_DOUBLE_EQ(quality.leftEye.precisionRms, 1.0);
+  EXPECT_TRUE(std::isfinite(quality.leftEye.precisionSd));
+}
+
 TEST(QualityWindow, ALongGapCountsForOneWindowAtMostAndSlidesOut) {
   QualityWindow window;
   Feed(window, 10'000'000, 100, [](int, std::int64_t time) { return Sample(time, 1.0, 1.0); });
