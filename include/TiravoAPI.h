@@ -866,10 +866,10 @@ TR_CHECK_OFFSET(ClockOffsetStruct, shortestRoundTripMicroseconds, 40);
  * around their line. A delay of the server's own between taking a time
  * stamp and sending the sample cannot be seen from here and counts into the
  * offset. Samples must stream (the estimate starts anew at each connect).
- * Returns RC_SUCCESS; RC_NO_VALID_DATA while no quarter-second of samples and
- * no ping reply have come (the fields known are filled, the others are -1.0,
- * bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null record or a size
- * too small.
+ * Returns RC_SUCCESS; RC_NO_VALID_DATA until a quarter second of samples and
+ * a ping reply have come (the round trips known are filled, the other
+ * figures are -1.0, bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null
+ * record or a size too small (nothing is written then).
  */
 TR_EXPORT int TR_API tr_GetClockOffset(ClockOffsetStruct* clock);
 
@@ -932,8 +932,9 @@ TR_CHECK_OFFSET(DataQualityStruct, rightEye, 80);
  * when its length changes; the newest twentieth of it may not be in the
  * figures yet.
  * Returns RC_SUCCESS; RC_NO_VALID_DATA while no sample is in the window (the
- * figures are -1.0, the counts 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for
- * a null record or a size too small.
+ * precision and loss figures are -1.0, the counts 0); RC_NOT_CONNECTED;
+ * RC_WRONG_PARAMETER for a null record or a size too small (nothing is
+ * written then).
  */
 TR_EXPORT int TR_API tr_GetDataQuality(DataQualityStruct* quality);
 
