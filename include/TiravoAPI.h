@@ -932,6 +932,136 @@ TR_EXPORT int TR_API tr_GetGeometryProfiles(int maxSize, char* profileNames);
  */
 TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
 
+/*
+ * Records of the extensions begin with their size in bytes, which the
+ * caller sets (record.size = sizeof record) before the call: a later version
+ * of the library may append fields, and it then fills only what the caller's
+ * record has room for. A size smaller than the record's is refused with
+ * RC_WRONG_PARAMETER.
+ */
+
+/** The server's clock on this computer, filled by tr_GetClockOffset. */
+typedef struct ClockOffsetStruct {
+  int size; /**< set by the caller: sizeof(ClockOffsetStruct) */
+  int bins; /**< quarter-second stretches of samples the estimate rests on (up to 32) */
+  double offsetMicroseconds TR_ALIGN8; /**< steady time here = server time + offset, now */
+  double uncertaintyMicroseconds;      /**< the true offset lies within offset +- this */
+  double driftPpm;              /**< millionths the server clock runs fast (negative: slow) */
+  double roundTripMicroseconds; /**< the last ping's round trip; -1.0 before the first */
+  double shortestRoundTripMicroseconds; /**< the shortest of the last 16 pings; -1.0 none */
+} ClockOffsetStruct;
+TR_CHECK_SIZE(ClockOffsetStruct, 48);
+TR_CHECK_OFFSET(ClockOffsetStruct, offsetMicroseconds, 8);
+TR_CHECK_OFFSET(ClockOffsetStruct, shortestRoundTripMicroseconds, 40);
+
+/**
+ * The offset from the server's clock to this computer's steady clock
+ * (CLOCK_MONOTONIC on Linux: clock_gettime, std::chrono::steady_clock,
+ * Python's time.monotonic), in microseconds, with its uncertainty, the rate
+ * at which the server's clock drifts, and the ping round trips.
+ *
+ * Every gaze sample carries the server's time stamp and is stamped here the
+ * moment it is read; the smallest difference of the two over each quarter of
+ * a second is the offset plus the shortest way from the server to here, and a
+ * straight line through these minima over the last 8 seconds follows a slow
+ * drift. The shortest way is bounded by the shortest ping round trip (the
+ * connection check pings twice a second): the offset given assumes half of
+ * it, and the uncertainty is that half plus twice the scatter of the minima
+ * around their line. A delay of the server's own between taking a time
+ * stamp and sending the sample cannot be seen from here and counts into the
+ * offset. Samples must stream (the estimate starts anew at each connect).
+ * Returns RC_SUCCESS; RC_NO_VALID_DATA until a quarter second of samples and
+ * a ping reply have come (the round trips known are filled, the other
+ * figures are -1.0, bins 0); RC_NOT_CONNECTED; RC_WRONG_PARAMETER for a null
+ * record or a size too small (nothing is written then).
+ */
+TR_EXPORT int TR_API tr_GetClockOffset(ClockOffsetStruct* clock);
+
+/**
+ * Converts a server time stamp (microseconds, as in GazeSampleStruct) into
+ * the moment on this computer's steady clock (microseconds of
+ * CLOCK_MONOTONIC), by the estimate of tr_GetClockOffset with its drift.
+ * Returns RC_SUCCESS, RC_NO_VALID_DATA (no estimate yet; the value is
+ * untouched), RC_NOT_CONNECTED, or RC_WRONG_PARAMETER for a null pointer.
+ */
+TR_EXPORT int TR_API tr_ServerTimeToLocal(int64_t serverTimestamp, int64_t* localMicroseconds);
+
+/** Data quality of one eye over the window, part of DataQualityStruct. */
+typedef struct EyeQualityStruct {
+  double precisionRms TR_ALIGN8; /**< RMS of the distances between successive samples, pixels */
+  double precisionSd;         /**< standard deviation of the gaze, sqrt(sd x^2 + sd y^2), pixels */
+  double precisionRmsDegrees; /**< the same in degrees of visual angle; -1.0 without geometry */
+  double precisionSdDegrees;  /**< the same in degrees of visual angle; -1.0 without geometry */
+  double lossPercent;         /**< invalid and missing samples of the eye, per cent of those due */
+  double accuracyX;           /**< mean deviation in x of the last validation; -1.0 none */
+  double accuracyY;           /**< mean deviation in y of the last validation; -1.0 none */
+  int validSamples;           /**< samples in the window in which the eye was found */
+  int reserved;               /**< 0 */
+} EyeQualityStruct;
+TR_CHECK_SIZE(EyeQualityStruct, 64);
+TR_CHECK_OFFSET(EyeQualityStruct, lossPercent, 32);
+TR_CHECK_OFFSET(EyeQualityStruct, validSamples, 56);
+
+/** Live data quality, filled by tr_GetDataQuality. */
+typedef struct DataQualityStruct {
+  int size;               /**< set by the caller: sizeof(DataQualityStruct) */
+  int windowMilliseconds; /**< the window the figures cover */
+  int samples;            /**< samples received in the window */
+  int missingSamples;     /**< samples that the server's time stamps show missing in it */
+  EyeQualityStruct leftEye TR_ALIGN8;
+  EyeQualityStruct rightEye;
+} DataQualityStruct;
+TR_CHECK_SIZE(DataQualityStruct, 144);
+TR_CHECK_OFFSET(DataQualityStruct, leftEye, 16);
+TR_CHECK_OFFSET(DataQualityStruct, rightEye, 80);
+
+/**
+ * The quality of the gaze data over the newest window of samples (1 second
+ * of server time unless tr_SetDataQualityWindow sets another), per eye:
+ *  - precision as the RMS of the distances between successive samples in
+ *    which the eye was found (no sample missing between them), and as the
+ *    standard deviation of the eye's gaze positions, in pixels, and with
+ *    tr_SetViewingGeometry also in degrees of visual angle; -1.0 while fewer
+ *    than two such samples are in the window;
+ *  - data loss: the samples in which the eye was not found (its pupil
+ *    diameter not above 0: closed, lost or not tracked) plus the samples
+ *    missing from the stream (gaps in the server's time stamps against the
+ *    sample rate; a gap counts for at most one window), in per cent of the
+ *    samples due in the window;
+ *  - the accuracy of the last validation (tr_GetAccuracy's deviations, in
+ *    the server's unit, degrees of visual angle on the trackers), -1.0 when
+ *    there is none.
+ * The figures are those of the samples as tr_GetSample gives them (filtered
+ * when the gaze filter is on). The window starts anew at each connect and
+ * when its length changes; the newest twentieth of it may not be in the
+ * figures yet.
+ * Returns RC_SUCCESS; RC_NO_VALID_DATA while no sample is in the window (the
+ * precision and loss figures are -1.0, the counts 0); RC_NOT_CONNECTED;
+ * RC_WRONG_PARAMETER for a null record or a size too small (nothing is
+ * written then).
+ */
+TR_EXPORT int TR_API tr_GetDataQuality(DataQualityStruct* quality);
+
+/**
+ * Sets the window of tr_GetDataQuality, 100 to 60000 milliseconds of server
+ * time (default 1000); a new length starts the window anew. Holds for later
+ * connections.
+ * Returns RC_SUCCESS or RC_WRONG_PARAMETER (the setting is kept).
+ */
+TR_EXPORT int TR_API tr_SetDataQualityWindow(int milliseconds);
+
+/**
+ * The viewing geometry that turns the precision into degrees of visual
+ * angle: the width and height in millimetres of the area the gaze positions
+ * are pixels of (the calibration area: the stimulus resolution of
+ * tr_SetResolution when set, else the calibration monitor) and the distance
+ * of the eyes from it in millimetres. All three 0 forget the geometry.
+ * Holds for later connections. Returns RC_SUCCESS, or RC_WRONG_PARAMETER
+ * (the geometry is kept) unless all three are above 0 or all are 0.
+ */
+TR_EXPORT int TR_API tr_SetViewingGeometry(double screenWidthMm, double screenHeightMm,
+                                           double viewingDistanceMm);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,13 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --data-dir DIR           folder where saved recordings and calibrations are
                            written, created if missing (default: current folder)
   --seed N                 seed of the gaze model (default 1)
+  --clock-offset MS        the server clock's offset from this computer's steady
+                           clock, milliseconds, may be negative (default 0)
+  --clock-drift PPM        how fast the server clock runs against it, millionths,
+                           may be negative (default 0)
+  --gaze-noise PX          standard deviation of the noise on each reported gaze
+                           value, pixels; on a still gaze the RMS sample-to-sample
+                           distance is twice this (default 0)
   --verbose                log received commands and refused ones to stderr
   --version                show the program's version
   --version X.Y.Z          the same as --server-version X.Y.Z
@@ -53,6 +62,17 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc{} || ptr != end) return std::nullopt;
+  return value;
+}
+
+// A decimal number such as "-2.5"; nothing for anything else.
+std::optional<double> parseDecimal(std::string_view text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || ptr != end || !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -72,7 +92,10 @@ enum class ValueOption {
   Listen,
   Reply,
   DataDir,
-  Seed
+  Seed,
+  ClockOffset,
+  ClockDrift,
+  GazeNoise
 };
 
 std::optional<ValueOption> valueOptionNamed(std::string_view name) {
@@ -87,6 +110,9 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--reply", ValueOption::Reply},
       {"--data-dir", ValueOption::DataDir},
       {"--seed", ValueOption::Seed},
+      {"--clock-offset", ValueOption::ClockOffset},
+      {"--clock-drift", ValueOption::ClockDrift},
+      {"--gaze-noise", ValueOption::GazeNoise},
   };
   for (const auto& [candidate, option] : kNames) {
     if (candidate == name) return option;
@@ -103,6 +129,12 @@ std::string hintFor(ValueOption option) {
     case ValueOption::Listen:
     case ValueOption::Reply:
       return " (loopback addresses only)";
+    case ValueOption::ClockOffset:
+      return " (milliseconds, a decimal number)";
+    case ValueOption::ClockDrift:
+      return " (millionths, a decimal number from -100000 to 100000)";
+    case ValueOption::GazeNoise:
+      return " (pixels, a decimal number from 0 to 10000)";
     default:
       return "";
   }
@@ -150,6 +182,26 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       const auto seed = parseNumber(value);
       if (seed) config.seed = *seed;
       return seed.has_value();
+    }
+    case ValueOption::ClockOffset: {
+      // Up to about a year, so that the microseconds never overflow.
+      const auto milliseconds = parseDecimal(value);
+      const bool valid = milliseconds && std::fabs(*milliseconds) <= 3.2e10;
+      if (valid)
+        config.clockSkew.offset = std::chrono::microseconds(std::llround(*milliseconds * 1000.0));
+      return valid;
+    }
+    case ValueOption::ClockDrift: {
+      const auto ppm = parseDecimal(value);
+      const bool valid = ppm && std::fabs(*ppm) <= 1e5;
+      if (valid) config.clockSkew.driftPpm = *ppm;
+      return valid;
+    }
+    case ValueOption::GazeNoise: {
+      const auto sigma = parseDecimal(value);
+      const bool valid = sigma && *sigma >= 0.0 && *sigma <= 1e4;
+      if (valid) config.gazeNoisePixels = *sigma;
+      return valid;
     }
   }
   return false;

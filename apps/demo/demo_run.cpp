@@ -12,6 +12,7 @@
 #include "embedded_simulator.h"
 #include "host_lookup.h"
 #include "result_messages.h"
+#include "live_figures.h"
 #include "status_line.h"
 #include "stream_stats.h"
 #include "tracker_report.h"
@@ -209,7 +210,7 @@ void Run::Stream(StreamStats& stats) {
       break;
     }
     const Clock::time_point now = Clock::now();
-    printer.Show(FormatStatus(stats.Snapshot(now), now - start));
+    printer.Show(FormatStatus(stats.Snapshot(now), now - start, ReadLiveFigures()));
     if (tr_IsConnected() != RC_SUCCESS) break;
   }
   streamed_ = Clock::now() - start;

@@ -70,6 +70,12 @@ otherwise) shows:
              20 seconds; the tracker's clock is not this computer's, so this
              is measured against the fastest delivery seen, not an absolute
              latency
+  precision  the library's RMS of the distances between successive samples
+             over the last second, pixels, the mean of the eyes tracked
+  loss       the library's share of the last second's samples without the
+             eye (closed, lost) or missing from the stream, per cent
+  clock      the server clock's offset on this computer as the library
+             estimates it: this computer's steady clock minus server time
 
 Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step
 failed (the message says what the code means and what to try), 2 for a

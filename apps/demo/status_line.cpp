@@ -4,7 +4,26 @@
 
 namespace tiravo::demo {
 
-std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed) {
+namespace {
+
+// `value` with `decimals` after the point, then `unit`; a sign first when
+// `withSign`; "-" while it is unknown.
+std::string Figure(const std::optional<double>& value, int decimals, const char* unit,
+                   bool withSign = false) {
+  if (!value) return "-";
+  char text[48];
+  if (withSign) {
+    std::snprintf(text, sizeof text, "%+.*f%s", decimals, *value, unit);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, *value, unit);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed,
+                         const LiveFigures& figures) {
   char time[32];
   std::snprintf(time, sizeof time, "%5.1f s", elapsed.count());
   std::string gaze = "no sample yet";
@@ -16,7 +35,10 @@ std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<d
   }
   return std::string(time) + "  rate " + std::to_string(std::lround(snapshot.rateHz)) + " Hz  " +
          gaze + "  fixations " + std::to_string(snapshot.fixations) + "  lost " +
-         std::to_string(snapshot.lost) + "  late " + std::to_string(snapshot.late);
+         std::to_string(snapshot.lost) + "  late " + std::to_string(snapshot.late) +
+         "  precision " + Figure(figures.precisionPixels, 2, " px") + "  loss " +
+         Figure(figures.lossPercent, 1, " %") + "  clock " +
+         Figure(figures.clockOffsetMs, 3, " ms", true);
 }
 
 StatusPrinter::StatusPrinter(std::FILE* output, bool inPlace)

@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "live_figures.h"
 #include "stream_stats.h"
 
 namespace tiravo::demo {
 
-// "  2.0 s  rate 500 Hz  gaze (812, 455)  fixations 7  lost 0  late 0"
-std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed);
+// "  2.0 s  rate 500 Hz  gaze (812, 455)  fixations 7  lost 0  late 0
+//  precision 0.52 px  loss 0.0 %  clock +0.031 ms" (one line; "-" for a
+// figure not known yet)
+std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed,
+                         const LiveFigures& figures = {});
 
 class StatusPrinter {
  public:

@@ -88,6 +88,7 @@ EngineState::EngineState(EngineSettings engineSettings)
       version(settings.version),
       serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
+      noise(settings.seed),
       head(settings.seed),
       geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory),
       calibration({settings.seed, settings.gazeError,
@@ -98,6 +99,7 @@ EngineState::EngineState(EngineSettings engineSettings)
                    [this] { return settings.dataDirectory; },
                    [this](std::string_view line) { log(line); }}) {
   calibration.setScripted(settings.scriptedCalibration);
+  noise.setSigma(settings.gazeNoisePixels);
   calibration.setProfilePoints(
       [this](int count) { return geometryStore.calibrationPoints(count); });
   applyDevice({settings.device, settings.subKind});
@@ -186,6 +188,7 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
 void CommandEngine::setHeadPosition(std::optional<HeadPosition> position) {
   impl_->head.hold(position);
 }
+void CommandEngine::setGazeNoise(double sigmaPixels) { impl_->noise.setSigma(sigmaPixels); }
 
 void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(error); }
 void CommandEngine::setScriptedCalibration(bool scripted) {

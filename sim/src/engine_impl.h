@@ -17,6 +17,7 @@
 #include "device.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
+#include "gaze_noise.h"
 #include "geometry_store.h"
 #include "head_model.h"
 #include "recorder.h"
@@ -116,6 +117,7 @@ struct EngineState {
   Recorder videoRecorder;
 
   PersonGaze person;
+  GazeNoise noise;
   HeadModel head;
   std::optional<ScriptedGaze> script;
 

@@ -1,8 +1,10 @@
 #include "tiravo/sim/simulator.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -64,9 +66,14 @@ struct Simulator::Impl {
     frameWake.notify_all();
   }
 
+  // The server clock's time stamp of a steady-clock instant.
+  std::int64_t serverTime(Clock::time_point time) const;
+
   SimulatorConfig config;
   // Before the engine, whose components may log while they are made.
   std::mutex logMutex;
+  // Where the server clock's drift starts.
+  const Clock::time_point clockOrigin = Clock::now();
 
   std::mutex engineMutex;
   std::condition_variable frameWake;
@@ -114,11 +121,20 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         settings.seed = config.seed;
         settings.gazeError = config.gazeError;
         settings.scriptedCalibration = config.scriptedCalibration;
+        settings.gazeNoisePixels = config.gazeNoisePixels;
+        settings.clock = [this] { return serverTime(Clock::now()); };
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
       replyTo(config.reply),
       faults(config.seed) {}
+
+std::int64_t Simulator::Impl::serverTime(Clock::time_point time) const {
+  const std::int64_t steadyUs = microsecondsOf(time);
+  const double driftUs = static_cast<double>(steadyUs - microsecondsOf(clockOrigin)) *
+                         config.clockSkew.driftPpm * 1e-6;
+  return steadyUs + config.clockSkew.offset.count() + std::llround(driftUs);
+}
 
 void Simulator::Impl::log(std::string_view line) {
   std::lock_guard lock(logMutex);
@@ -171,7 +187,12 @@ void Simulator::Impl::receiveLoop() {
 // Frames follow absolute deadlines, start + n periods, so the rate holds
 // without drift whatever each frame costs; each frame's time stamp is its
 // deadline, as a camera's would be.
+//
+// Each frame is sent right after its deadline: the thread asks the kernel to
+// wake it without the default timer slack (50 microseconds), so that a frame
+// leaves when its time stamp says, as the clock estimate of a client assumes.
 void Simulator::Impl::frameLoop() {
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   std::vector<std::string> out;
   std::unique_lock lock(engineMutex);
   while (!stopRequested) {
@@ -197,7 +218,7 @@ void Simulator::Impl::frameLoop() {
         continue;
       }
       out.clear();
-      engine.trackFrame(microsecondsOf(deadline), out);
+      engine.trackFrame(serverTime(deadline), out);
       ++frame;
       lock.unlock();
       emit(out);
@@ -319,6 +340,10 @@ bool Simulator::waitUntilStopped(std::chrono::milliseconds timeout) const {
   return impl_->stopped.wait_for(lock, timeout, [&] { return impl_->stopRequested.load(); });
 }
 
+std::int64_t Simulator::serverTimeAt(Clock::time_point time) const {
+  return impl_->serverTime(time);
+}
+
 Endpoint Simulator::listenEndpoint() const {
   return impl_->socket ? impl_->socket->local() : impl_->config.listen;
 }
@@ -363,6 +388,10 @@ void Simulator::setHeadPosition(std::optional<HeadPosition> position) {
 
 void Simulator::setGazeError(GazeError error) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeError(error); });
+}
+
+void Simulator::setGazeNoise(double sigmaPixels) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeNoise(sigmaPixels); });
 }
 
 void Simulator::setScriptedCalibration(bool scripted) {

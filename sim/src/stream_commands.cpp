@@ -130,7 +130,7 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   person.lookAt(calibration.gazeTarget(timestampUs));
   const BinocularGaze looked = script ? script->at(timestampUs) : person.step(dt);
   calibration.observe(timestampUs, looked, out);
-  const BinocularGaze gaze = calibration.report(looked, screen);
+  const BinocularGaze gaze = noise.apply(calibration.report(looked, screen));
   const HeadState headState = head.step(dt);
 
   FrameMeasurement frame;

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "state/library_state.h"
+#include "gaze/datagram_arrival.h"
 #include "gaze/dispatch.h"
+#include "gaze/sample_measures.h"
 #include "gaze/source_filter.h"
 #include "link/server_watch.h"
 #include "link/transport.h"
@@ -29,6 +31,7 @@ Received ReceiveNext(DatagramBuffers& buffers, std::size_t& length) {
       ReceiveDatagram(buffers.raw.data(), kMaxDatagramBytes, State().disconnectEvent);
   switch (datagram.status) {
     case platform::ReceiveStatus::kDatagram:
+      NoteDatagramArrival();
       buffers.NoteReceived(datagram.length);
       if (!SourceFilter().Accept(datagram.source)) return Received::kNothing;
       NoteServerDatagram();
@@ -73,6 +76,7 @@ bool CollectDatagrams(DatagramBuffers& buffers) {
 
 void DataCollectorThread() {
   LogThreadLine("Start DataCollectorThread");
+  ResetSampleMeasures();
   // Allocated once per run: two buffers of a full datagram each.
   std::unique_ptr<DatagramBuffers> buffers(new (std::nothrow) DatagramBuffers);
   if (!buffers) {

@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "gaze/datagram_arrival.h"
 #include "gaze/head_box_limits.h"
 #include "link/calibration_parameters.h"
+#include "link/ping_round_trips.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
@@ -40,6 +42,7 @@ void HandlePlainReply(PlainReply reply) {
 
 void HandlePing(std::string_view) {
   LogReceived("ET_PNG");
+  NotePingReply(DatagramArrivalMicroseconds());
   LibraryState& state = State();
   // A late answer to a ping of a connection that is being closed must not
   // make the library count as connected again.

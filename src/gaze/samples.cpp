@@ -8,6 +8,7 @@
 #include "filters/filter_chain.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
+#include "gaze/sample_measures.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
@@ -139,6 +140,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   if (IsFilterEnabled()) ApplyFilterChain(latestSample);
 
   PolledStore().Publish(latestSample);
+  MeasurePublishedSample(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);

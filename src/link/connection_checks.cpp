@@ -6,6 +6,7 @@
 #include "TiravoAPI.h"
 #include "state/library_state.h"
 #include "link/command_formats.h"
+#include "link/ping_round_trips.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/server_watch.h"
@@ -57,6 +58,7 @@ void IntervalConnectionChecker() {
       if (void (*handler)() = connectionLostHandler.load()) handler();
       break;
     }
+    NotePingSent();
     SendRawCommand(ping);  // the reply is not awaited: any datagram shows the server lives
   }
   LogThreadLine("End IntervalConnectionChecker");

@@ -42,7 +42,8 @@ static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct,
                            GazeEvent32Struct, TrackerInfoStruct, CalibrationSetupStruct,
                            CalibPointStruct, AccuracyResultStruct, ImageStruct, AoiRectStruct,
                            AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
-                           LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct>());
+                           LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct, ClockOffsetStruct,
+                           EyeQualityStruct, DataQualityStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);

@@ -45,6 +45,9 @@ TEST(SimulatorProgram, CommandLinesThatDoNotStartIt) {
        "bad value for --device: EYELINK (one of LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or "
        "UNKNOWN)"},
       {{"--version", "2.x"}, 2, "bad value for --version: 2.x"},
+      {{"--clock-offset", "3s"}, 2, "bad value for --clock-offset: 3s (milliseconds"},
+      {{"--clock-drift", "1e6"}, 2, "bad value for --clock-drift: 1e6"},
+      {{"--gaze-noise", "-1"}, 2, "bad value for --gaze-noise: -1 (pixels"},
       {{"--version"}, 0, "tiravo-sim " TIRAVO_SIM_PROGRAM_VERSION "\n"},
       {{"--version", "--device", "NOX"}, 0, "tiravo-sim " TIRAVO_SIM_PROGRAM_VERSION "\n"},
       {{"--help"}, 0, "--server-version X.Y.Z"},
@@ -92,6 +95,13 @@ TEST(SimulatorProgram, ReportsTheServerVersionItIsGivenUnderEitherName) {
     EXPECT_FALSE(running.result.timedOut);
     EXPECT_EQ(running.result.exitStatus, 0) << running.result.output;
   }
+}
+
+TEST(SimulatorProgram, TakesAClockOffsetDriftAndGazeNoise) {
+  const RunningProgram running = askVersionAndQuit(
+      {"--clock-offset", "-2500.5", "--clock-drift", "-20", "--gaze-noise", "0.5"});
+  EXPECT_EQ(running.versionReply, "ET_INF 2.11.3") << running.result.output;
+  EXPECT_EQ(running.result.exitStatus, 0) << running.result.output;
 }
 
 TEST(SimulatorProgram, VerboseSaysListeningOnceAndTheDataFolderIsCreated) {

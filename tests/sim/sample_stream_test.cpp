@@ -154,6 +154,60 @@ TEST_F(SampleStream, TimestampsAdvanceByThePeriod) {
   for (std::size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i] - times[i - 1], 2000);
 }
 
+TEST_F(SampleStream, TimestampsFollowTheSkewedServerClock) {
+  // A server clock 3 s behind that runs 100 millionths fast.
+  startSimulator({.clockSkew = {std::chrono::seconds(-3), 100.0}});
+  const Clock::time_point madeBefore = Clock::now();
+  const auto tokens = sampleFor("%TU %ET");
+  ASSERT_FALSE(tokens.empty());
+  const auto received = Clock::now();
+  const double stamp = std::stod(tokens[1]);
+  // The stamp was taken between the request and its arrival here.
+  EXPECT_GE(stamp, static_cast<double>(sim->serverTimeAt(madeBefore)));
+  EXPECT_LE(stamp, static_cast<double>(sim->serverTimeAt(received)));
+  const auto steadyUs = [](Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+  };
+  EXPECT_NEAR(static_cast<double>(sim->serverTimeAt(received) - steadyUs(received)), -3e6, 1e3);
+  // Ten seconds of steady time are ten seconds and a millisecond of server time.
+  EXPECT_EQ(sim->serverTimeAt(received + std::chrono::seconds(10)) - sim->serverTimeAt(received),
+            10'001'000);
+  // Period after period the stamps gain the drift: 2 ms become 2.0002 ms.
+  std::vector<double> times;
+  for (int i = 0; i < 11; ++i) {
+    const auto sample = client.receiveWord("ET_SPL", 1000ms);
+    ASSERT_TRUE(sample);
+    times.push_back(std::stod(splitTokens(sample->text)[1]));
+  }
+  EXPECT_NEAR(times.back() - times.front(), 20'002.0, 1.0);
+}
+
+TEST_F(SampleStream, GazeNoiseHasTheGivenStandardDeviationOnEachValue) {
+  constexpr double kSigma = 2.0;
+  startSimulator({.gazeError = GazeError::none(), .gazeNoisePixels = kSigma});
+  sim->setGazePath({{std::chrono::seconds(30), 800.0, 500.0}});
+  sampleFor("%TU %ET %SX %SY");
+  // "ET_SPL t b xl xr yl yr": 400 samples, 1600 values around the path's point.
+  double sum = 0.0;
+  double sumOfSquares = 0.0;
+  int values = 0;
+  for (int i = 0; i < 400; ++i) {
+    const auto sample = client.receiveWord("ET_SPL", 1000ms);
+    ASSERT_TRUE(sample);
+    const auto fields = splitTokens(sample->text);
+    ASSERT_EQ(fields.size(), 7u);
+    for (int field = 3; field < 7; ++field) {
+      const double deviation = std::stod(fields[field]) - (field < 5 ? 800.0 : 500.0);
+      sum += deviation;
+      sumOfSquares += deviation * deviation;
+      ++values;
+    }
+  }
+  const double mean = sum / values;
+  EXPECT_NEAR(mean, 0.0, 0.2);
+  EXPECT_NEAR(std::sqrt(sumOfSquares / values - mean * mean), kSigma, 0.1 * kSigma);
+}
+
 TEST_F(SampleStream, PausedTrackingSendsNoSamplesUntilItRuns) {
   startSimulator();
   sampleFor("%TU %ET");

@@ -39,6 +39,8 @@ struct EngineSettings {
   GazeError gazeError = GazeError::typical();
   // Calibration for tests: fixed replies and a person who never fixates.
   bool scriptedCalibration = false;
+  // Standard deviation of the noise on each reported gaze value, pixels.
+  double gazeNoisePixels = 0.0;
 };
 
 class CommandEngine {
@@ -83,6 +85,9 @@ class CommandEngine {
   // Holds the head at a position; none lets it sway again.
   void setHeadPosition(std::optional<HeadPosition> position);
 
+  // Gaussian noise of this standard deviation (pixels) on each eye's
+  // reported x and y, independent per value and sample (Simulator::setGazeNoise).
+  void setGazeNoise(double sigmaPixels);
   // The uncalibrated tracker's gaze error, also under a calibration.
   void setGazeError(GazeError error);
   // Scripted calibration: no point is accepted by itself (only "ET_ACC"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ struct SimulatorConfig {
   GazeError gazeError = GazeError::typical();
   // Scripted calibration for tests (setScriptedCalibration).
   bool scriptedCalibration = false;
+  // The server clock against this computer's steady clock (serverTimeAt).
+  ClockSkew clockSkew{};
+  // Noise on the reported gaze (setGazeNoise), pixels.
+  double gazeNoisePixels = 0.0;
 };
 
 class Simulator {
@@ -63,6 +68,10 @@ class Simulator {
   // Waits (bounded) until the simulator ended by itself ("ET_QUT"); true if it did.
   bool waitUntilStopped(std::chrono::milliseconds timeout) const;
 
+  // The server time stamp, microseconds, that the simulator gives the
+  // steady-clock instant `time` (the truth a clock estimate is tested against).
+  std::int64_t serverTimeAt(Clock::time_point time) const;
+
   Endpoint listenEndpoint() const;
   std::uint16_t listenPort() const { return listenEndpoint().port; }
   // Throws std::invalid_argument for a non-loopback address.
@@ -78,6 +87,14 @@ class Simulator {
   void setGazePath(std::vector<ScriptedFixation> path);
   // Holds the head at a position from the next frame on; none lets it sway again.
   void setHeadPosition(std::optional<HeadPosition> position);
+
+  // Noise on the reported gaze: each eye's x and y get independent Gaussian
+  // noise of standard deviation `sigmaPixels` in every sample (0: none,
+  // negative counts as 0). On a still gaze (a scripted path) the RMS of the
+  // sample-to-sample distances is then 2 sigma, as each axis' difference has
+  // the variance 2 sigma^2, and the standard deviation of the positions,
+  // sqrt(sd_x^2 + sd_y^2), is sqrt(2) sigma.
+  void setGazeNoise(double sigmaPixels);
   // The uncalibrated tracker's gaze error; a calibration corrects it.
   void setGazeError(GazeError error);
   // Scripted calibration: replies come at once and carry fixed numbers (a

@@ -87,6 +87,15 @@ struct GazeError {
   static GazeError typical() { return {{2.5, -2.0, 1.08, 0.94}, {-2.2, 2.3, 0.93, 1.06}}; }
 };
 
+// How the server's clock runs against this computer's steady clock: its
+// time stamps are the steady clock's microseconds, plus `offset`, plus
+// `driftPpm` millionths of the time elapsed since the simulator was made
+// (a positive drift runs the server's clock fast).
+struct ClockSkew {
+  std::chrono::microseconds offset{0};
+  double driftPpm = 0.0;
+};
+
 // States of the data and the video recorder, as "ET_QRS" names them.
 enum class RecorderState { Ready, Recording, Finish, NotReady };
 std::string_view recorderStateWord(RecorderState state);

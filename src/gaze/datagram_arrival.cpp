@@ -1,0 +1,20 @@
+#include "gaze/datagram_arrival.h"
+
+#include "platform/steady_clock.h"
+
+namespace tiravo {
+namespace {
+
+// Only the receive thread writes and reads it; a handler on another thread
+// (a test) sees its own copy.
+thread_local std::int64_t arrivalMicroseconds = 0;
+
+}  // namespace
+
+void NoteDatagramArrival() { arrivalMicroseconds = platform::SteadyMicroseconds(); }
+
+std::int64_t DatagramArrivalMicroseconds() {
+  return arrivalMicroseconds != 0 ? arrivalMicroseconds : platform::SteadyMicroseconds();
+}
+
+}  // namespace tiravo
