@@ -41,6 +41,10 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --data-dir DIR           folder where saved recordings and calibrations are
                            written, created if missing (default: current folder)
   --seed N                 seed of the gaze model (default 1)
+  --sample-loss PERCENT    drop this share of the samples before sending (default 0)
+  --sample-reorder PERCENT send this share of the samples after the next one (default 0)
+  --sample-duplicate PERCENT
+                           send this share of the samples twice (default 0)
   --verbose                log received commands and refused ones to stderr
   --version                show the program's version
   --version X.Y.Z          the same as --server-version X.Y.Z
@@ -54,6 +58,18 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc{} || ptr != end) return std::nullopt;
   return value;
+}
+
+// A decimal per cent from 0 to 100 into `percent`; false for anything else.
+bool parsePercent(std::string_view text, double& percent) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc{} || ptr != end || !(value >= 0.0 && value <= 100.0)) {
+    return false;
+  }
+  percent = value;
+  return true;
 }
 
 struct Options {
@@ -72,7 +88,10 @@ enum class ValueOption {
   Listen,
   Reply,
   DataDir,
-  Seed
+  Seed,
+  SampleLoss,
+  SampleReorder,
+  SampleDuplicate
 };
 
 std::optional<ValueOption> valueOptionNamed(std::string_view name) {
@@ -87,6 +106,9 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--reply", ValueOption::Reply},
       {"--data-dir", ValueOption::DataDir},
       {"--seed", ValueOption::Seed},
+      {"--sample-loss", ValueOption::SampleLoss},
+      {"--sample-reorder", ValueOption::SampleReorder},
+      {"--sample-duplicate", ValueOption::SampleDuplicate},
   };
   for (const auto& [candidate, option] : kNames) {
     if (candidate == name) return option;
@@ -103,6 +125,10 @@ std::string hintFor(ValueOption option) {
     case ValueOption::Listen:
     case ValueOption::Reply:
       return " (loopback addresses only)";
+    case ValueOption::SampleLoss:
+    case ValueOption::SampleReorder:
+    case ValueOption::SampleDuplicate:
+      return " (a per cent from 0 to 100)";
     default:
       return "";
   }
@@ -151,6 +177,12 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       if (seed) config.seed = *seed;
       return seed.has_value();
     }
+    case ValueOption::SampleLoss:
+      return parsePercent(value, config.sampleFaults.lossPercent);
+    case ValueOption::SampleReorder:
+      return parsePercent(value, config.sampleFaults.reorderPercent);
+    case ValueOption::SampleDuplicate:
+      return parsePercent(value, config.sampleFaults.duplicatePercent);
   }
   return false;
 }

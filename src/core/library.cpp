@@ -21,6 +21,7 @@
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "gaze/source_filter.h"
+#include "gaze/stream_statistics.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
 #include "link/calibration_parameters.h"
@@ -87,6 +88,7 @@ void OnProcessAttach() {
   Replies();
   SerialNumber();
   SourceFilter();
+  CreateStreamStatistics();
   EventDetection();
   BinocularModeReply();
   Geometry();

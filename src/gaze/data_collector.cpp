@@ -5,12 +5,13 @@
 #include <new>
 #include <thread>
 
-#include "state/library_state.h"
 #include "gaze/dispatch.h"
 #include "gaze/source_filter.h"
+#include "gaze/stream_statistics.h"
 #include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -30,7 +31,11 @@ Received ReceiveNext(DatagramBuffers& buffers, std::size_t& length) {
   switch (datagram.status) {
     case platform::ReceiveStatus::kDatagram:
       buffers.NoteReceived(datagram.length);
-      if (!SourceFilter().Accept(datagram.source)) return Received::kNothing;
+      NoteDatagramReceived(datagram.dropTotal);
+      if (!SourceFilter().Accept(datagram.source)) {
+        NoteForeignDatagram();
+        return Received::kNothing;
+      }
       NoteServerDatagram();
       length = datagram.length;
       return Received::kDatagram;

@@ -4,13 +4,14 @@
 #include <mutex>
 
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "filters/filter_chain.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
+#include "gaze/stream_statistics.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -129,7 +130,10 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   if (logger.Selects(log_mask::kReceived)) logger.LogMask(log_mask::kReceived, "ET_SPL received ");
 
   RawSampleRecord decoded;
-  if (ResolveSample(text, &decoded) != RC_SUCCESS) return;
+  if (ResolveSample(text, &decoded) != RC_SUCCESS) {
+    NoteRejectedDatagram();
+    return;
+  }
 
   LogTimeSincePreviousSample(decoded.timestamp);
   ReceiveState().previousSampleTime = decoded.timestamp;
@@ -139,6 +143,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   if (IsFilterEnabled()) ApplyFilterChain(latestSample);
 
   PolledStore().Publish(latestSample);
+  NoteSamplePublished(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);
