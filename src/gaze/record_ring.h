@@ -76,8 +76,13 @@ class RecordRing {
     return copied;
   }
 
-  // A reader: forgets every unread record (not counted as overwritten).
-  void Clear() { tail_ = head_.load(std::memory_order_acquire); }
+  // A reader: forgets every unread record. Those that were overwritten
+  // already stay counted; the others are not counted as overwritten.
+  void Clear() {
+    const std::uint64_t head = head_.load(std::memory_order_acquire);
+    if (head - tail_ > capacity_) lost_ += head - capacity_ - tail_;
+    tail_ = head;
+  }
 
   // A reader: how many records wait to be read.
   std::size_t Queued() const {

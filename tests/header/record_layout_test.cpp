@@ -38,11 +38,12 @@ template <typename... Records>
 constexpr bool AllPlainData() {
   return ((std::is_standard_layout_v<Records> && std::is_trivially_copyable_v<Records>)&&...);
 }
-static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct, GazeEventStruct,
-                           GazeEvent32Struct, TrackerInfoStruct, CalibrationSetupStruct,
-                           CalibPointStruct, AccuracyResultStruct, ImageStruct, AoiRectStruct,
-                           AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
-                           LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct>());
+static_assert(
+    AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct, GazeEventStruct,
+                 GazeEvent32Struct, TrackerInfoStruct, CalibrationSetupStruct, CalibPointStruct,
+                 AccuracyResultStruct, ImageStruct, AoiRectStruct, AoiDefinitionStruct,
+                 MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
+                 LYNStandAloneGeometryStruct, StreamStatisticsStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);
