@@ -6,8 +6,10 @@
 // slot carries a stamp, odd while the writer fills it and even once it holds
 // a complete record, written around the record's words as a sequence lock:
 // a reader copies the words, checks the stamp again, and drops a copy that
-// the writer overwrote meanwhile. The words are relaxed atomics, so that a
-// copy that races with the writer is a defined (and discarded) read.
+// the writer overwrote meanwhile. The words are atomics, so that a copy that
+// races with the writer is a defined (and discarded) read; they are stored
+// with release and loaded with acquire order, which keeps the stamp checks
+// on either side of the copy without fences (plain moves on x86).
 //
 // Readers are serialised by their owner (a lock the writer never takes):
 // Read, Clear, Queued and Overwritten run under it.
@@ -46,9 +48,9 @@ class RecordRing {
     std::array<std::uint64_t, kWords> words{};
     std::memcpy(words.data(), &record, sizeof(Record));
     slot.stamp.store(WritingStamp(index), std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // A reader that sees any of these words sees the odd stamp after them.
     for (std::size_t i = 0; i < kWords; ++i) {
-      slot.words[i].store(words[i], std::memory_order_relaxed);
+      slot.words[i].store(words[i], std::memory_order_release);
     }
     slot.stamp.store(WrittenStamp(index), std::memory_order_release);
     head_.store(index + 1, std::memory_order_release);
@@ -120,9 +122,8 @@ class RecordRing {
     if (slot.stamp.load(std::memory_order_acquire) != expected) return false;
     std::array<std::uint64_t, kWords> words;
     for (std::size_t i = 0; i < kWords; ++i) {
-      words[i] = slot.words[i].load(std::memory_order_relaxed);
+      words[i] = slot.words[i].load(std::memory_order_acquire);
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
     if (slot.stamp.load(std::memory_order_relaxed) != expected) return false;
     std::memcpy(&out, words.data(), sizeof(Record));
     return true;
