@@ -199,12 +199,12 @@ TEST_F(SampleQueueTest, KernelDropsAreCountedWhenTheReceiveLoopIsHeldUp) {
   setenv("TIRAVO_RECEIVE_BUFFER_BYTES", "16384", 1);
   StartStreaming();
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(Statistics().kernelDrops, 0);
+  const std::int64_t dropsBefore = Statistics().kernelDrops;
   tr_SetSampleCallback(SlowOnce);
   ASSERT_TRUE(Eventually([] { return slowCallbacks.load() >= 2; }, 5s));
   std::this_thread::sleep_for(100ms);
   const StreamStatisticsStruct statistics = Statistics();
-  EXPECT_GT(statistics.kernelDrops, 0);
+  EXPECT_GT(statistics.kernelDrops, dropsBefore + 100) << "1.5 s at 1000 Hz into a small buffer";
   // The samples the system dropped show as gaps in the time stamps.
   EXPECT_GT(statistics.samplesMissing, 0);
   EXPECT_LE(statistics.samplesMissing, statistics.kernelDrops);
