@@ -150,6 +150,9 @@ void NoteRejectedDatagram() { Add(Counts().rejectedDatagrams); }
 void NoteSamplePublished(const GazeSampleStruct& sample) {
   StreamCounts& counts = Counts();
   Add(counts.samplesDecoded);
+  // What the getters take for "no sample" (the filter's first outputs, as it
+  // publishes each sample two samples late) is no sample here either.
+  if (sample.timestamp <= 0) return;
   const TimestampGaps::Step step = Tally().gaps.Note(
       sample.timestamp, State().tracker.sampleRate.load(std::memory_order_relaxed));
   if (step.missing != 0) Add(counts.samplesMissing, step.missing);
@@ -160,6 +163,8 @@ void NoteSamplePublished(const GazeSampleStruct& sample) {
 
 void NoteEventPublished(const GazeEventStruct& event) {
   Add(Counts().eventsDecoded);
+  // The getters take an event without a start time for "no event".
+  if (event.startTime <= 0) return;
   EventQueue().Push(event);
 }
 

@@ -273,6 +273,39 @@ TEST_F(SampleQueueTest, StatisticsCountDroppedDatagramsAndStartAgainAtReset) {
   EXPECT_LT(statistics.samplesQueued, 100);
 }
 
+// With the filter on, the queue holds the filtered samples, as tr_GetSample
+// gives them: a one-sample spike in a fixation is smoothed away.
+class FilteredSampleQueue : public ScriptedGazePeer {
+ protected:
+  void TearDown() override {
+    tr_DisableGazeDataFilter();
+    ScriptedGazePeer::TearDown();
+  }
+};
+
+TEST_F(FilteredSampleQueue, HoldsTheFilteredSamples) {
+  ConnectScripted();
+  ASSERT_EQ(tr_EnableGazeDataFilter(), RC_SUCCESS);
+  std::int64_t time = 1'000'000;
+  const auto send = [&](double x) {
+    time += 2000;
+    Send("ET_SPL " + std::to_string(time) + " l " + std::to_string(x) + " 400 3.5 3.5");
+  };
+  for (int i = 0; i < 4; ++i) send(500);
+  send(800);
+  const std::int64_t spike = time;
+  for (int i = 0; i < 4; ++i) send(500);
+  ASSERT_TRUE(SendAndWaitUntilHandled("ET_SPL 9000000 l 500 400 3.5 3.5"));
+  std::vector<GazeSampleStruct> samples;
+  ASSERT_GT(ReadAllSamples(samples), 0);
+  bool found = false;
+  for (const GazeSampleStruct& sample : samples) {
+    EXPECT_EQ(sample.leftEye.gazeX, 500) << "at " << sample.timestamp;
+    found = found || sample.timestamp == spike;
+  }
+  EXPECT_TRUE(found) << "the spike's sample is queued";
+}
+
 TEST(SampleQueueArguments, AreChecked) {
   GazeSampleStruct sample{};
   GazeEventStruct event{};
