@@ -47,17 +47,17 @@ void SampleStreamShaper::shape(std::vector<std::string>& datagrams) {
     const int copies = happens(faults_.duplicatePercent) ? 2 : 1;
     counts_.duplicated += static_cast<std::uint64_t>(copies - 1);
     if (!held_ && happens(faults_.reorderPercent)) {
-      ++counts_.reordered;
       held_ = Held{std::move(datagram), copies};
       continue;
     }
     send(std::move(datagram), copies, out);
     if (held_) {
+      ++counts_.reordered;
       send(std::move(held_->bytes), held_->copies, out);
       held_.reset();
     }
   }
-  // A frame without a sample (the stream was stopped) lets it go.
+  // A frame without a sample (the stream was stopped) lets it go, in order.
   if (held_ && !anySample) {
     send(std::move(held_->bytes), held_->copies, out);
     held_.reset();

@@ -50,8 +50,8 @@ TEST_F(SampleFaults, CountsSayWhatTheReceiverSees) {
   send("ET_STR");
   std::vector<Datagram> received = client.collect(1000ms);
   send("ET_EST");
-  sync();
-  const std::vector<Datagram> rest = client.collect(100ms);  // a sample held back
+  // Whatever is still on its way, a sample held back included.
+  const std::vector<Datagram> rest = client.collect(200ms);
   received.insert(received.end(), rest.begin(), rest.end());
 
   const SampleStreamCounts counts = sim->sampleStreamCounts();

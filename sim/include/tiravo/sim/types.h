@@ -106,7 +106,7 @@ struct SampleStreamCounts {
   // Of those, the ones with a sent sample before and after them in time:
   // what a receiver can see as gaps between time stamps.
   std::uint64_t droppedBetweenSent = 0;
-  std::uint64_t reordered = 0;   // samples sent after the next one
+  std::uint64_t reordered = 0;   // samples sent after a later one
   std::uint64_t duplicated = 0;  // extra copies sent
 };
 
