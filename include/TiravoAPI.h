@@ -833,13 +833,13 @@ TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
  * tr_GetEvent hand out only the newest record, and a callback that is busy
  * skips the records that arrive meanwhile; these queues keep each record
  * that those getters publish (filtered when the filter is on), with the
- * server's time stamp, in the order the library received them; a record
+ * server's time stamp, in the order the library received them. A record
  * that the getters take for none (a time of 0 or less, as the filter's
- * first outputs) is not queued. When a
- * reader falls behind, the oldest unread records are overwritten, and
- * tr_GetStreamStatistics counts them. The receive loop fills the queues
- * without waiting for any reader. The queues start empty at each connect and
- * can still be read after a disconnect.
+ * first outputs) is not queued. When a reader falls behind, the oldest
+ * unread records are overwritten, and tr_GetStreamStatistics counts them.
+ * The receive loop fills the queues without waiting for any reader. The
+ * queues start empty at each connect and can still be read after a
+ * disconnect.
  */
 
 /**
