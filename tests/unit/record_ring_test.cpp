@@ -157,14 +157,19 @@ TEST(RecordQueueThreads, CapacityChangesWhileTheWriterPushes) {
     }
   });
   GazeSampleStruct out[8];
-  for (int round = 0; round < 200; ++round) {
+  // At least 200 changes, and on until the writer has pushed a good many
+  // records meanwhile (it may start late).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int round = 0;
+  for (; round < 200 || pushed.load() < 20'000; ++round) {
+    if (std::chrono::steady_clock::now() > deadline) break;
     ASSERT_TRUE(queue.SetCapacity(static_cast<std::size_t>(1 + round % 37)));
     const std::size_t read = queue.Read(out, 8);
     for (std::size_t i = 0; i < read; ++i) EXPECT_TRUE(IsWhole(out[i]));
   }
   stop = true;
   writer.join();
-  EXPECT_GT(pushed.load(), 0);
+  EXPECT_GE(pushed.load(), 20'000);
 }
 
 }  // namespace
