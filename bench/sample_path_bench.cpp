@@ -12,6 +12,11 @@
 // Latency is the receiver's clock minus the stamp. Datagrams the kernel
 // dropped at each receiving socket are read from /proc/net/udp.
 //
+// A last phase runs the library's two paths at 10 000 Hz again while a slow
+// reader takes every sample from the queue (tr_ReadSamples) in batches, every
+// 100 ms: the latency of the paths beside it, and whether the reader got
+// every sample in order.
+//
 // Run by hand: build-dir/bench/sample_path_bench [seconds-per-phase]
 #include <sys/socket.h>
 
@@ -22,6 +27,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,7 +75,60 @@ PhaseResult Finish(Latencies& latencies, long long dropsBefore, int port) {
 Latencies* callbackLatencies = nullptr;
 void TR_API OnSample(GazeSampleStruct sample) { callbackLatencies->Add(sample.timestamp); }
 
-PhaseResult RunLibrary(int libraryPort, Path path, int rate, int count) {
+// What a slow reader of the queue got during a phase.
+struct QueueReading {
+  long long read = 0;
+  long long outOfOrder = 0;
+  long long overwritten = 0;
+};
+
+// Reads the queue in batches every 100 ms until `stop`, then what is left.
+class SlowQueueReader {
+ public:
+  SlowQueueReader() {
+    std::vector<GazeSampleStruct> drain(4096);
+    while (tr_ReadSamples(drain.data(), static_cast<int>(drain.size())) > 0) {
+    }
+    tr_ResetStreamStatistics();
+    thread_ = std::thread([this] { Run(); });
+  }
+  QueueReading Finish() {
+    stop_ = true;
+    thread_.join();
+    StreamStatisticsStruct statistics{};
+    statistics.size = sizeof statistics;
+    tr_GetStreamStatistics(&statistics);
+    reading_.overwritten = statistics.sampleQueueOverwrites;
+    return reading_;
+  }
+
+ private:
+  void Run() {
+    std::vector<GazeSampleStruct> batch(4096);
+    std::int64_t last = 0;
+    for (bool more = true; more;) {
+      more = !stop_.load();
+      if (more) std::this_thread::sleep_for(100ms);
+      int read;
+      while ((read = tr_ReadSamples(batch.data(), static_cast<int>(batch.size()))) > 0) {
+        for (int i = 0; i < read; ++i) {
+          if (batch[static_cast<size_t>(i)].timestamp <= last) ++reading_.outOfOrder;
+          last = batch[static_cast<size_t>(i)].timestamp;
+        }
+        reading_.read += read;
+      }
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  QueueReading reading_;
+  std::thread thread_;
+};
+
+PhaseResult RunLibrary(int libraryPort, Path path, int rate, int count,
+                       QueueReading* queue = nullptr) {
+  std::unique_ptr<SlowQueueReader> reader;
+  if (queue != nullptr) reader = std::make_unique<SlowQueueReader>();
   Latencies latencies(count);
   const long long dropsBefore = KernelDrops(libraryPort);
   std::atomic<bool> stop{false};
@@ -94,6 +154,7 @@ PhaseResult RunLibrary(int libraryPort, Path path, int rate, int count) {
   } else {
     tr_SetSampleCallback(nullptr);  // returns once no callback runs any more
   }
+  if (reader) *queue = reader->Finish();
   return Finish(latencies, dropsBefore, libraryPort);
 }
 
@@ -188,6 +249,19 @@ int main(int argc, char** argv) {
       const PhaseResult lib = RunLibrary(libraryPort, path, rate, count);
       PrintRow(rate, path == Path::kPolling ? "polling" : "callback", count, base, lib);
     }
+  }
+
+  // The same at 10 000 Hz with a slow reader taking every sample from the queue.
+  for (Path path : {Path::kPolling, Path::kCallback}) {
+    const int rate = 10000;
+    const int count = static_cast<int>(rate * seconds);
+    QueueReading queue;
+    const PhaseResult base = RunBaseline(path, rate, count);
+    const PhaseResult lib = RunLibrary(libraryPort, path, rate, count, &queue);
+    PrintRow(rate, path == Path::kPolling ? "poll+q" : "call+q", count, base, lib);
+    std::printf(
+        "        queue reader: %lld of %d samples in %s, %lld out of order, %lld overwritten\n",
+        queue.read, count, "batches every 100 ms", queue.outOfOrder, queue.overwritten);
   }
 
   // The highest rate the library takes with no callback installed and no

@@ -1062,6 +1062,110 @@ TR_EXPORT int TR_API tr_SetDataQualityWindow(int milliseconds);
 TR_EXPORT int TR_API tr_SetViewingGeometry(double screenWidthMm, double screenHeightMm,
                                            double viewingDistanceMm);
 
+/*
+ * Every sample and every fixation event, in order. tr_GetSample and
+ * tr_GetEvent hand out only the newest record, and a callback that is busy
+ * skips the records that arrive meanwhile; these queues keep each record
+ * that those getters publish (filtered when the filter is on), with the
+ * server's time stamp, in the order the library received them. A record
+ * that the getters take for none (a time of 0 or less, as the filter's
+ * first outputs) is not queued. When a reader falls behind, the oldest
+ * unread records are overwritten, and tr_GetStreamStatistics counts them.
+ * The receive loop fills the queues without waiting for any reader. The
+ * queues start empty at each connect and can still be read after a
+ * disconnect.
+ */
+
+/**
+ * Copies up to `count` of the oldest unread samples into `samples`, oldest
+ * first, and removes them from the queue. Returns how many it copied (0 when
+ * none waits), or -RC_WRONG_PARAMETER when `count` is negative or `samples`
+ * is null with a `count` above 0. Needs no connection; any thread may call
+ * it, also while another thread reads.
+ */
+TR_EXPORT int TR_API tr_ReadSamples(GazeSampleStruct* samples, int count);
+
+/** The same for fixation events (starts and ends, as tr_GetEvent gives them). */
+TR_EXPORT int TR_API tr_ReadEvents(GazeEventStruct* events, int count);
+
+/**
+ * How many samples the queue keeps for a reader: 1 to 2097152, or 0 for the
+ * default, 4 seconds at the sample rate the tracker reports at connect, and
+ * no fewer than 4096. The queue is emptied; a capacity given stays for
+ * later connections, the default follows each tracker. Returns RC_SUCCESS,
+ * or RC_WRONG_PARAMETER for a value out of range or when the memory cannot
+ * be had (the queue is then unchanged).
+ */
+TR_EXPORT int TR_API tr_SetSampleQueueCapacity(int records);
+
+/** The same for fixation events; their default is 4096. */
+TR_EXPORT int TR_API tr_SetEventQueueCapacity(int records);
+
+/**
+ * What the receive path saw since the last connect or
+ * tr_ResetStreamStatistics. The caller sets `size` to the size of the
+ * record it passes; later versions of the library add fields at the end and
+ * fill only those that the caller's size covers.
+ */
+typedef struct StreamStatisticsStruct {
+  int size;     /**< set by the caller: sizeof(StreamStatisticsStruct) */
+  int reserved; /**< 0 */
+  /** Datagrams the receive loop took from its socket, from any sender. */
+  int64_t datagramsReceived TR_ALIGN8;
+  /** Of those, from senders other than the server: dropped unread. */
+  int64_t foreignDatagrams;
+  /** Datagrams rejected: no known command word, or a sample or fixation
+      event that does not decode. */
+  int64_t rejectedDatagrams;
+  /** Datagrams the system dropped at the library's socket because its
+      receive buffer was full (the receive loop was held up). */
+  int64_t kernelDrops;
+  /** Samples decoded and published. */
+  int64_t samplesDecoded;
+  /** Samples missing from the server's time stamps, against the sample
+      rate: lost before they reached this computer (or in kernelDrops). */
+  int64_t samplesMissing;
+  /** Samples that arrived after a later one; each filled a gap counted in
+      samplesMissing, which no longer counts it. */
+  int64_t samplesLate;
+  /** Samples whose time stamp had arrived already. */
+  int64_t samplesDuplicated;
+  /** Fixation events decoded and published. */
+  int64_t eventsDecoded;
+  /** Samples overwritten in the queue before tr_ReadSamples read them. */
+  int64_t sampleQueueOverwrites;
+  /** Events overwritten in the queue before tr_ReadEvents read them. */
+  int64_t eventQueueOverwrites;
+  /** Samples the sample callback never got: a newer one replaced each
+      while the callback was busy (only the newest is delivered). */
+  int64_t sampleCallbacksSkipped;
+  /** The same for the event callback. */
+  int64_t eventCallbacksSkipped;
+  int sampleQueueCapacity; /**< samples the queue holds */
+  int samplesQueued;       /**< samples waiting to be read now */
+  int eventQueueCapacity;  /**< events the queue holds */
+  int eventsQueued;        /**< events waiting to be read now */
+} StreamStatisticsStruct;
+TR_CHECK_SIZE(StreamStatisticsStruct, 128);
+TR_CHECK_OFFSET(StreamStatisticsStruct, datagramsReceived, 8);
+TR_CHECK_OFFSET(StreamStatisticsStruct, eventCallbacksSkipped, 104);
+TR_CHECK_OFFSET(StreamStatisticsStruct, sampleQueueCapacity, 112);
+TR_CHECK_OFFSET(StreamStatisticsStruct, eventsQueued, 124);
+
+/**
+ * Fills `statistics` up to its `size`. Needs no connection: after a
+ * disconnect the figures of that connection stay until the next connect.
+ * Returns RC_SUCCESS, or RC_WRONG_PARAMETER for a null record or a `size`
+ * below 128 (the size of this first version of the record).
+ */
+TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
+
+/**
+ * Sets every count of tr_GetStreamStatistics back to 0 (the queues keep
+ * their records). Returns RC_SUCCESS.
+ */
+TR_EXPORT int TR_API tr_ResetStreamStatistics(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -50,6 +50,10 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --gaze-noise PX          standard deviation of the noise on each reported gaze
                            value, pixels; on a still gaze the RMS sample-to-sample
                            distance is twice this (default 0)
+  --sample-loss PERCENT    drop this share of the samples before sending (default 0)
+  --sample-reorder PERCENT send this share of the samples after the next one (default 0)
+  --sample-duplicate PERCENT
+                           send this share of the samples twice (default 0)
   --verbose                log received commands and refused ones to stderr
   --version                show the program's version
   --version X.Y.Z          the same as --server-version X.Y.Z
@@ -76,6 +80,14 @@ std::optional<double> parseDecimal(std::string_view text) {
   return value;
 }
 
+// A decimal per cent from 0 to 100 into `percent`; false for anything else.
+bool parsePercent(std::string_view text, double& percent) {
+  const auto value = parseDecimal(text);
+  if (!value || !(*value >= 0.0 && *value <= 100.0)) return false;
+  percent = *value;
+  return true;
+}
+
 struct Options {
   SimulatorConfig config;
   bool help = false;
@@ -95,7 +107,10 @@ enum class ValueOption {
   Seed,
   ClockOffset,
   ClockDrift,
-  GazeNoise
+  GazeNoise,
+  SampleLoss,
+  SampleReorder,
+  SampleDuplicate
 };
 
 std::optional<ValueOption> valueOptionNamed(std::string_view name) {
@@ -113,6 +128,9 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--clock-offset", ValueOption::ClockOffset},
       {"--clock-drift", ValueOption::ClockDrift},
       {"--gaze-noise", ValueOption::GazeNoise},
+      {"--sample-loss", ValueOption::SampleLoss},
+      {"--sample-reorder", ValueOption::SampleReorder},
+      {"--sample-duplicate", ValueOption::SampleDuplicate},
   };
   for (const auto& [candidate, option] : kNames) {
     if (candidate == name) return option;
@@ -135,6 +153,10 @@ std::string hintFor(ValueOption option) {
       return " (millionths, a decimal number from -100000 to 100000)";
     case ValueOption::GazeNoise:
       return " (pixels, a decimal number from 0 to 10000)";
+    case ValueOption::SampleLoss:
+    case ValueOption::SampleReorder:
+    case ValueOption::SampleDuplicate:
+      return " (a per cent from 0 to 100)";
     default:
       return "";
   }
@@ -203,6 +225,12 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       if (valid) config.gazeNoisePixels = *sigma;
       return valid;
     }
+    case ValueOption::SampleLoss:
+      return parsePercent(value, config.sampleFaults.lossPercent);
+    case ValueOption::SampleReorder:
+      return parsePercent(value, config.sampleFaults.reorderPercent);
+    case ValueOption::SampleDuplicate:
+      return parsePercent(value, config.sampleFaults.duplicatePercent);
   }
   return false;
 }

@@ -16,6 +16,7 @@
 
 #include "data_file.h"
 #include "fault_injector.h"
+#include "sample_stream_faults.h"
 #include "udp.h"
 #include "wire.h"
 
@@ -29,6 +30,8 @@ constexpr std::size_t kMaxReceivedKept = 100'000;
 // A frame clock that falls this far behind (a stalled machine) starts a new
 // schedule instead of sending a burst of late frames.
 constexpr auto kMaxFrameLag = std::chrono::milliseconds(200);
+// Keeps the sample faults' random numbers apart from the other faults'.
+constexpr std::uint64_t kSampleShaperSeed = 0x5A3D'0C71'9E22'B6F1ULL;
 
 std::int64_t microsecondsOf(Clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
@@ -78,6 +81,8 @@ struct Simulator::Impl {
   std::mutex engineMutex;
   std::condition_variable frameWake;
   CommandEngine engine;
+  // Under engineMutex, as the frames it shapes.
+  SampleStreamShaper sampleShaper;
 
   std::optional<UdpSocket> socket;
   std::mutex otherSocketMutex;
@@ -126,8 +131,11 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
+      sampleShaper(config.seed ^ kSampleShaperSeed),
       replyTo(config.reply),
-      faults(config.seed) {}
+      faults(config.seed) {
+  sampleShaper.setFaults(config.sampleFaults);
+}
 
 std::int64_t Simulator::Impl::serverTime(Clock::time_point time) const {
   const std::int64_t steadyUs = microsecondsOf(time);
@@ -219,6 +227,7 @@ void Simulator::Impl::frameLoop() {
       }
       out.clear();
       engine.trackFrame(serverTime(deadline), out);
+      sampleShaper.shape(out);
       ++frame;
       lock.unlock();
       emit(out);
@@ -440,6 +449,16 @@ std::optional<ReceivedDatagram> Simulator::waitForCommand(std::string_view word,
                                                           std::chrono::milliseconds timeout) const {
   return waitForReceived(
       [word](const ReceivedDatagram& datagram) { return datagram.word() == word; }, timeout);
+}
+
+void Simulator::setSampleStreamFaults(SampleStreamFaults faults) {
+  std::lock_guard lock(impl_->engineMutex);
+  impl_->sampleShaper.setFaults(faults);
+}
+
+SampleStreamCounts Simulator::sampleStreamCounts() const {
+  std::lock_guard lock(impl_->engineMutex);
+  return impl_->sampleShaper.counts();
 }
 
 void Simulator::setFault(std::string word, ReplyFault fault) {

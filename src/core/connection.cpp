@@ -12,7 +12,9 @@
 #include "core/device_streams.h"
 #include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
+#include "gaze/gaze_queues.h"
 #include "gaze/source_filter.h"
+#include "gaze/stream_statistics.h"
 #include "imaging/accuracy_monitor.h"
 #include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
@@ -73,6 +75,7 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   int result = EstablishCommunication(sendAddress, sendPort, receiveAddress, receivePort);
   if (result != RC_SUCCESS) return result;
   SourceFilter().Configure(platform::ParseIpv4(sendAddress), platform::LocalIpv4Addresses());
+  ResetStreamStatisticsForConnect();
 
   // Streams an earlier client may have left running.
   for (const std::string& stop : {commands::StopSamples(), commands::StopEvents(),
@@ -156,6 +159,7 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
     Logger().LogAny("Connection to Tiravo has been established");
     state.established = 1;
     StartWorkerThreads();
+    ApplyQueueDefaults(state.tracker.sampleRate);
     StartDeviceStreams(state.tracker.deviceKind);
     // A disconnect from another thread, or a server lost meanwhile, ended
     // the stream set-up's waits: the connect ends with it.

@@ -24,6 +24,7 @@
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "gaze/source_filter.h"
+#include "gaze/stream_statistics.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
 #include "imaging/tracking_monitor.h"
@@ -93,6 +94,7 @@ void OnProcessAttach() {
   Replies();
   SerialNumber();
   SourceFilter();
+  CreateStreamStatistics();
   EventDetection();
   BinocularModeReply();
   Geometry();

@@ -5,14 +5,15 @@
 #include <new>
 #include <thread>
 
-#include "state/library_state.h"
 #include "gaze/datagram_arrival.h"
 #include "gaze/dispatch.h"
 #include "gaze/sample_measures.h"
 #include "gaze/source_filter.h"
+#include "gaze/stream_statistics.h"
 #include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -33,7 +34,11 @@ Received ReceiveNext(DatagramBuffers& buffers, std::size_t& length) {
     case platform::ReceiveStatus::kDatagram:
       NoteDatagramArrival();
       buffers.NoteReceived(datagram.length);
-      if (!SourceFilter().Accept(datagram.source)) return Received::kNothing;
+      NoteDatagramReceived(datagram.dropTotal);
+      if (!SourceFilter().Accept(datagram.source)) {
+        NoteForeignDatagram();
+        return Received::kNothing;
+      }
       NoteServerDatagram();
       length = datagram.length;
       return Received::kDatagram;

@@ -7,6 +7,7 @@
 #include "gaze/fixation_events.h"
 #include "gaze/reply_handlers.h"
 #include "gaze/samples.h"
+#include "gaze/stream_statistics.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "state/library_state.h"
@@ -136,6 +137,8 @@ void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
   if (const DispatchEntry* entry = FindDispatchEntry(text)) {
     const auto index = static_cast<std::size_t>(entry - kDispatchTable.data());
     Installed().handlers[index].load(std::memory_order_relaxed)(text, length);
+  } else {
+    NoteRejectedDatagram();
   }
 }
 

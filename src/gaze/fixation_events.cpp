@@ -4,12 +4,13 @@
 #include <tuple>
 
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "gaze/sample_hooks.h"
+#include "gaze/stream_statistics.h"
 #include "link/command_formats.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
@@ -76,6 +77,7 @@ EventKey lastPolledEvent32{0, 0, ' '};
 void PublishEvent(const GazeEventStruct& event) {
   CheckAOIHitOnFixation(event);
   PolledStore().Publish(event);
+  NoteEventPublished(event);
   // Waits here while an event callback runs.
   EventCallbackStore().Publish(event, State().disconnectEvent);
 }
@@ -86,7 +88,10 @@ void HandleEvent(std::string_view receivedLine, std::string_view resolveLine,
   if (logger.Selects(log_mask::kReceived)) logger.LogMask(log_mask::kReceived, receivedLine);
   if (logger.Selects(log_mask::kSteps)) logger.LogMask(log_mask::kSteps, resolveLine);
   GazeEventStruct event;
-  if (resolve(text, event) != RC_SUCCESS) return;
+  if (resolve(text, event) != RC_SUCCESS) {
+    NoteRejectedDatagram();
+    return;
+  }
   PublishEvent(event);
 }
 

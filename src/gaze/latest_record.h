@@ -8,6 +8,7 @@
 // the whole run of the caller's callback (the receive loop then waits).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -89,13 +90,26 @@ struct CallbackRecord {
       while (!guard.try_lock_for(kPublishRetry)) {
         if (giveUp.IsSet()) return;
       }
+      // The record before this one never reached the installed callback.
+      if (callbackInstalled && store.sequence() != deliveredSequence) {
+        skippedDeliveries_.fetch_add(1, std::memory_order_relaxed);
+      }
       store.StoreLocked(record);
       wake = callbackInstalled;
     }
     if (wake) signal.Set();
   }
 
+  // Records that a newer one replaced before the callback got them, since
+  // the store was made. Any thread.
+  std::uint64_t SkippedDeliveries() const {
+    return skippedDeliveries_.load(std::memory_order_relaxed);
+  }
+
   static constexpr std::chrono::microseconds kPublishRetry{1000};
+
+ private:
+  std::atomic<std::uint64_t> skippedDeliveries_{0};
 };
 
 }  // namespace tiravo

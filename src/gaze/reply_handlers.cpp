@@ -4,6 +4,7 @@
 
 #include "gaze/datagram_arrival.h"
 #include "gaze/head_box_limits.h"
+#include "gaze/stream_statistics.h"
 #include "link/calibration_parameters.h"
 #include "link/ping_round_trips.h"
 #include "link/system_info.h"
@@ -78,6 +79,8 @@ void HandlePrecision(std::string_view text) {
 
 void HandleTrackingState(std::string_view text) {
   LogReceived("ET_GST");
+  // The stream pauses or goes on: the time between its samples is no loss.
+  RestartGapCount();
   std::string_view state = TokenAt(text, 1);
   if (Contains(state, "RUN")) Replies().trackingRun.Set();
   if (Contains(state, "PAUSE")) Replies().trackingPause.Set();

@@ -4,14 +4,15 @@
 #include <mutex>
 
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "filters/filter_chain.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/sample_measures.h"
+#include "gaze/stream_statistics.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -130,7 +131,10 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   if (logger.Selects(log_mask::kReceived)) logger.LogMask(log_mask::kReceived, "ET_SPL received ");
 
   RawSampleRecord decoded;
-  if (ResolveSample(text, &decoded) != RC_SUCCESS) return;
+  if (ResolveSample(text, &decoded) != RC_SUCCESS) {
+    NoteRejectedDatagram();
+    return;
+  }
 
   LogTimeSincePreviousSample(decoded.timestamp);
   ReceiveState().previousSampleTime = decoded.timestamp;
@@ -141,6 +145,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
 
   PolledStore().Publish(latestSample);
   MeasurePublishedSample(latestSample);
+  NoteSamplePublished(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);

@@ -99,10 +99,13 @@ int EstablishReceiveCommunication(const char* address, int port) {
     LogSocketError("receiving (create socket)", address, port);
     return RC_CREATE_SOCKET;
   }
-  if (!sockets.receive.SetReceiveBufferSize(kReceiveBufferBytes)) {
+  if (!sockets.receive.SetReceiveBufferSize(
+          platform::ReceiveBufferBytesSetting(kReceiveBufferBytes))) {
     Logger().LogMaskNumber(log_mask::kErrors,
                            "set socket option failed with error: ", sockets.receive.LastError());
   }
+  // For the stream statistics; without it the drops stay uncounted.
+  sockets.receive.EnableDropCount();
   if (!sockets.receive.Bind(sockets.receiveAddress)) {
     LogSocketError("receiving (binding socket)", address, port);
     return RC_BIND_SOCKET;
@@ -175,9 +178,9 @@ int SendRawCommand(std::string_view command) {
 ReceivedDatagram ReceiveDatagram(void* buffer, std::size_t capacity, const platform::Event& wake) {
   Sockets& sockets = TheSockets();
   std::shared_lock guard(sockets.lock);
-  ReceivedDatagram datagram{platform::ReceiveStatus::kClosed, 0, 0};
+  ReceivedDatagram datagram{platform::ReceiveStatus::kClosed, 0, 0, 0};
   datagram.status = sockets.receive.Receive(buffer, capacity, datagram.length, datagram.source,
-                                            {&wake, &sockets.closing});
+                                            datagram.dropTotal, {&wake, &sockets.closing});
   return datagram;
 }
 

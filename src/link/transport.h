@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <shared_mutex>
 #include <string_view>
 
@@ -46,6 +47,8 @@ struct ReceivedDatagram {
   platform::ReceiveStatus status;
   std::size_t length;
   platform::Ipv4Address source;
+  // The receiving socket's running count of datagrams the system dropped.
+  std::uint32_t dropTotal;
 };
 
 // Waits for the next datagram on the receiving socket, or until `wake` is

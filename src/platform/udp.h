@@ -32,6 +32,10 @@ Ipv4Address ParseIpv4(const char* text);
 // Dotted text of an address, as inet_ntoa writes it.
 std::string FormatIpv4(Ipv4Address address);
 
+// The receive buffer size that TIRAVO_RECEIVE_BUFFER_BYTES asks for (a
+// whole number of bytes, 1 or more), else `defaultBytes`. Read at each call.
+int ReceiveBufferBytesSetting(int defaultBytes);
+
 struct Ipv4Endpoint {
   Ipv4Address address = 0;
   int port = 0;  // host byte order
@@ -56,15 +60,21 @@ class UdpSocket {
   bool Connect(const Ipv4Endpoint& peer);
   bool Bind(const Ipv4Endpoint& local);
   bool SetReceiveBufferSize(int bytes);
+  // Asks the system to report, with each received datagram, how many
+  // datagrams it has dropped at this socket so far (its buffer was full).
+  bool EnableDropCount();
   // Sends `first` followed by `second` as one datagram on a connected
   // socket (two parts save the caller a copy to add a terminator).
   bool Send(std::string_view first, std::string_view second = {});
   // Waits for one datagram, or until one of the `wake` events (at most
   // three) is set; they are only tested, never consumed. On kDatagram,
   // `length` is the datagram's size (a longer datagram is cut to
-  // `capacity`) and `source` its sender.
+  // `capacity`), `source` its sender and `dropTotal` the socket's count of
+  // dropped datagrams when it was queued (0 without EnableDropCount; the
+  // count wraps at 2^32).
   ReceiveStatus Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                        Ipv4Address& source, std::initializer_list<const Event*> wake);
+                        Ipv4Address& source, std::uint32_t& dropTotal,
+                        std::initializer_list<const Event*> wake);
   // Closes the socket; true when there was none or closing worked.
   bool Close();
 

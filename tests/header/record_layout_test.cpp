@@ -43,7 +43,7 @@ static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct,
                            CalibPointStruct, AccuracyResultStruct, ImageStruct, AoiRectStruct,
                            AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
                            LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct, ClockOffsetStruct,
-                           EyeQualityStruct, DataQualityStruct>());
+                           EyeQualityStruct, DataQualityStruct, StreamStatisticsStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);

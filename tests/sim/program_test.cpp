@@ -48,6 +48,9 @@ TEST(SimulatorProgram, CommandLinesThatDoNotStartIt) {
       {{"--clock-offset", "3s"}, 2, "bad value for --clock-offset: 3s (milliseconds"},
       {{"--clock-drift", "1e6"}, 2, "bad value for --clock-drift: 1e6"},
       {{"--gaze-noise", "-1"}, 2, "bad value for --gaze-noise: -1 (pixels"},
+      {{"--sample-loss", "101"}, 2, "bad value for --sample-loss: 101 (a per cent from 0 to 100)"},
+      {{"--sample-reorder", "-1"}, 2, "bad value for --sample-reorder: -1"},
+      {{"--sample-duplicate", "x"}, 2, "bad value for --sample-duplicate: x"},
       {{"--version"}, 0, "tiravo-sim " TIRAVO_SIM_PROGRAM_VERSION "\n"},
       {{"--version", "--device", "NOX"}, 0, "tiravo-sim " TIRAVO_SIM_PROGRAM_VERSION "\n"},
       {{"--help"}, 0, "--server-version X.Y.Z"},
@@ -85,6 +88,13 @@ RunningProgram askVersionAndQuit(std::vector<std::string> arguments) {
   client.send(listen, "ET_QUT");
   running.result = program.get();
   return running;
+}
+
+TEST(SimulatorProgram, RunsWithSampleStreamFaults) {
+  const RunningProgram running = askVersionAndQuit(
+      {"--sample-loss", "1.5", "--sample-reorder", "0", "--sample-duplicate", "100"});
+  EXPECT_TRUE(running.versionReply) << running.result.output;
+  EXPECT_EQ(running.result.exitStatus, 0) << running.result.output;
 }
 
 TEST(SimulatorProgram, ReportsTheServerVersionItIsGivenUnderEitherName) {

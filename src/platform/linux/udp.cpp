@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace tiravo::platform {
 namespace {
@@ -20,6 +23,21 @@ sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint) {
   return address;
 }
 
+// The drop count that came with a datagram. The system adds it only once
+// the socket has dropped something, so none means 0.
+std::uint32_t DropTotalOf(msghdr& message) {
+  for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+       header = CMSG_NXTHDR(&message, header)) {
+    if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL &&
+        header->cmsg_len >= CMSG_LEN(sizeof(std::uint32_t))) {
+      std::uint32_t total = 0;
+      std::memcpy(&total, CMSG_DATA(header), sizeof total);
+      return total;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 Ipv4Address ParseIpv4(const char* text) { return inet_addr(text); }
@@ -29,6 +47,16 @@ std::string FormatIpv4(Ipv4Address address) {
   in_addr in{address};
   inet_ntop(AF_INET, &in, text, sizeof text);
   return text;
+}
+
+int ReceiveBufferBytesSetting(int defaultBytes) {
+  const char* text = std::getenv("TIRAVO_RECEIVE_BUFFER_BYTES");
+  if (text == nullptr || *text == '\0') return defaultBytes;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX) return defaultBytes;
+  return static_cast<int>(value);
 }
 
 UdpSocket::~UdpSocket() { Close(); }
@@ -60,6 +88,13 @@ bool UdpSocket::SetReceiveBufferSize(int bytes) {
   return false;
 }
 
+bool UdpSocket::EnableDropCount() {
+  const int on = 1;
+  if (setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0) return true;
+  lastError_ = errno;
+  return false;
+}
+
 bool UdpSocket::Send(std::string_view first, std::string_view second) {
   iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                     {const_cast<char*>(second.data()), second.size()}};
@@ -85,7 +120,8 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
 }
 
 ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                                 Ipv4Address& source, std::initializer_list<const Event*> wake) {
+                                 Ipv4Address& source, std::uint32_t& dropTotal,
+                                 std::initializer_list<const Event*> wake) {
   if (fd_ < 0) return ReceiveStatus::kClosed;
   pollfd fds[4] = {{fd_, POLLIN, 0}};
   nfds_t count = 1;
@@ -100,12 +136,20 @@ ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t
     // A datagram that is already waiting is taken at once: one system call
     // per datagram while a stream runs; poll only when the socket is empty.
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
-    ssize_t received = recvfrom(fd_, buffer, capacity, MSG_DONTWAIT,
-                                reinterpret_cast<sockaddr*>(&from), &fromLength);
+    iovec part{buffer, capacity};
+    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(std::uint32_t))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t received = recvmsg(fd_, &message, MSG_DONTWAIT);
     if (received >= 0) {
       length = static_cast<std::size_t>(received);
       source = from.sin_addr.s_addr;
+      dropTotal = DropTotalOf(message);
       return ReceiveStatus::kDatagram;
     }
     if (errno == EINTR) continue;

@@ -44,6 +44,9 @@ struct SimulatorConfig {
   ClockSkew clockSkew{};
   // Noise on the reported gaze (setGazeNoise), pixels.
   double gazeNoisePixels = 0.0;
+
+  // Lost, reordered and repeated samples (setSampleStreamFaults).
+  SampleStreamFaults sampleFaults{};
 };
 
 class Simulator {
@@ -117,6 +120,12 @@ class Simulator {
   // Shorthand: waits for a datagram whose command word is `word`.
   std::optional<ReceivedDatagram> waitForCommand(std::string_view word,
                                                  std::chrono::milliseconds timeout) const;
+
+  // Random faults of the sample stream, seeded by the config's seed: each
+  // "ET_SPL" may be dropped before sending, held back behind the next one
+  // or sent twice. sampleStreamCounts says what they did.
+  void setSampleStreamFaults(SampleStreamFaults faults);
+  SampleStreamCounts sampleStreamCounts() const;
 
   // Fault injection on what the simulator sends, by the datagram's first word.
   void setFault(std::string word, ReplyFault fault);

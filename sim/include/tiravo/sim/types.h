@@ -108,6 +108,26 @@ std::string_view operationModeWord(OperationMode mode);
 // How the tracker runs its eyes, as "ET_BIN" sets and reports it.
 enum class EyeMode { Binocular, MonocularLeft, MonocularRight, FlexLeft, FlexRight, FlexBoth };
 
+// Faults of the "ET_SPL" stream, for testing a receiver that must notice
+// lost, late and repeated samples. Each is the chance per sample, in per
+// cent (0 to 100).
+struct SampleStreamFaults {
+  double lossPercent = 0.0;       // dropped before sending
+  double reorderPercent = 0.0;    // held back and sent after the next sample
+  double duplicatePercent = 0.0;  // sent twice
+};
+
+// What the sample stream faults did, so that a test knows the truth.
+struct SampleStreamCounts {
+  std::uint64_t sent = 0;     // samples sent (each once, whatever its copies)
+  std::uint64_t dropped = 0;  // samples dropped
+  // Of those, the ones with a sent sample before and after them in time:
+  // what a receiver can see as gaps between time stamps.
+  std::uint64_t droppedBetweenSent = 0;
+  std::uint64_t reordered = 0;   // samples sent after a later one
+  std::uint64_t duplicated = 0;  // extra copies sent
+};
+
 // A datagram as the simulator received it.
 struct ReceivedDatagram {
   std::chrono::steady_clock::time_point arrival;

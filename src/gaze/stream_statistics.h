@@ -1,0 +1,36 @@
+// Counts of the receive path for tr_GetStreamStatistics: what arrived, what
+// was dropped where, and how many records the queues and the callbacks
+// missed. The receive thread adds to them with relaxed atomic operations
+// (no order between the counts is needed); any thread reads or resets them.
+#pragma once
+
+#include <cstdint>
+
+#include "TiravoAPI.h"
+
+namespace tiravo {
+
+// Creates the counts and the queues; run when the library is loaded.
+void CreateStreamStatistics();
+
+// The receive thread, per datagram taken from the socket: `socketDropTotal`
+// is the socket's running count of datagrams the system dropped.
+void NoteDatagramReceived(std::uint32_t socketDropTotal);
+void NoteForeignDatagram();
+// A datagram without a known word, or a sample or event that did not decode.
+void NoteRejectedDatagram();
+
+// The receive thread, per published sample and event: counts them, finds
+// the samples missing between time stamps and queues the record.
+void NoteSamplePublished(const GazeSampleStruct& sample);
+void NoteEventPublished(const GazeEventStruct& event);
+
+// The receive thread: the server paused or resumed its stream, so the next
+// sample's distance to the last one says nothing about lost samples.
+void RestartGapCount();
+
+// Before each connection's receive loop starts: all counts 0, the queues
+// emptied and sized for the tracker's rate later (ApplyQueueDefaults).
+void ResetStreamStatisticsForConnect();
+
+}  // namespace tiravo
