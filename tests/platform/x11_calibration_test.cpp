@@ -197,6 +197,14 @@ TEST_F(X11Calibration, FivePointsAcceptedBySpaceOnTheSecondMonitorThenABlockingV
   const std::optional<::Window> validation = WaitForWindow("Validation Window");
   ASSERT_TRUE(validation.has_value());
   EXPECT_TRUE(CoversExactly(*validation, kSecondary));
+  // Its first frame: the background grey to the monitor's corners.
+  EXPECT_TRUE(Eventually([&] {
+    const std::vector<std::uint8_t> corner =
+        ReadPixels(DefaultRootWindow(display_), kSecondary.x + kSecondary.width - 1,
+                   kSecondary.y + kSecondary.height - 1, 1, 1);
+    const auto grey = static_cast<std::uint8_t>(setup_.backgroundBrightness);
+    return corner[0] == grey && corner[1] == grey && corner[2] == grey;
+  }));
   SaveScreenshot("x11_validation_on_display_1");
   EXPECT_EQ(Result(), RC_SUCCESS);
   EXPECT_TRUE(WindowGone("Validation Window"));
