@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "loopback_udp.h"
 #include "tiravo/sim/simulator.h"
 
 namespace {
@@ -45,33 +46,8 @@ std::int64_t NowMicros() {
       .count();
 }
 
-// A bound loopback UDP socket; port 0 picks a free one.
-struct UdpSocket {
-  int fd = -1;
-  int port = 0;
-
-  explicit UdpSocket(int receiveBufferBytes = 0) {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (receiveBufferBytes > 0) {
-      setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~UdpSocket() { close(fd); }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-};
-
-int FreeUdpPort() {
-  UdpSocket probe;
-  return probe.port;
-}
+using tiravo::bench::FreeUdpPort;
+using tiravo::bench::UdpSocket;
 
 // Datagrams the kernel dropped at the loopback socket of this local port.
 long long KernelDrops(int port) {

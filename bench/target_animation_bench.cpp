@@ -24,11 +24,7 @@
 // Run by hand against an X server with the monitor size to measure:
 //   scripts/bench-target-animation            (Xvfb at 1920x1080 and 2560x1440)
 //   DISPLAY=:0 build-dir/bench/target_animation_bench [moves]
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +39,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "loopback_udp.h"
 #include "tiravo/sim/simulator.h"
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
@@ -61,37 +58,8 @@ double MillisSince(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// A bound loopback UDP socket; port 0 picks a free one.
-struct UdpSocket {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  int port = 0;
-
-  UdpSocket() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  ~UdpSocket() { close(fd); }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-
-  void SendTo(int toPort, const std::string& text) const {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(static_cast<std::uint16_t>(toPort));
-    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  }
-};
-
-int FreeUdpPort() {
-  UdpSocket probe;
-  return probe.port;
-}
+using tiravo::bench::FreeUdpPort;
+using tiravo::bench::UdpSocket;
 
 // The positions of a move's steps, as the calibration window animates a
 // target: equal steps truncated toward zero, the last one exactly the point.

@@ -68,6 +68,20 @@ class X11Calibration : public test::SimulatorTest, protected test::X11Connection
     ASSERT_EQ(tr_SetupCalibration(&setup_), RC_SUCCESS);
   }
 
+  // A blocking calibration on another thread; its window once shown.
+  std::optional<::Window> StartCalibrationShown() {
+    call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
+    return WaitForWindow("Calibration Window");
+  }
+
+  // The screen's pixels on `area` that differ from the drawn first point
+  // once the calibration shows it (bounded), 0 when it is shown exactly.
+  int FirstPointDifferences(const DisplayRect& area) {
+    const CalibPointStruct point = WaitForCurrentPoint(1);
+    if (point.number != 1) return -1;
+    return EventualDifferences(area, point.positionX, point.positionY);
+  }
+
   // The call's result once it has returned (bounded); nothing when it hangs.
   std::optional<int> Result(std::chrono::seconds limit = 10s) {
     if (call_.wait_for(limit) != std::future_status::ready) return std::nullopt;
@@ -172,8 +186,7 @@ class X11Calibration : public test::SimulatorTest, protected test::X11Connection
 
 TEST_F(X11Calibration, FivePointsAcceptedBySpaceOnTheSecondMonitorThenABlockingValidation) {
   SetUpCalibration(1);
-  call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
-  const std::optional<::Window> window = WaitForWindow("Calibration Window");
+  const std::optional<::Window> window = StartCalibrationShown();
   ASSERT_TRUE(window.has_value());
   EXPECT_TRUE(CoversExactly(*window, kSecondary));
   EXPECT_TRUE(PointerInvisibleAt(kSecondary.x + 50, kSecondary.y + 50));
@@ -220,13 +233,10 @@ TEST_F(X11Calibration, FivePointsAcceptedBySpaceOnTheSecondMonitorThenABlockingV
 
 TEST_F(X11Calibration, EscapeAbortsACalibrationShownOnThePrimaryMonitor) {
   SetUpCalibration(0);
-  call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
-  const std::optional<::Window> window = WaitForWindow("Calibration Window");
+  const std::optional<::Window> window = StartCalibrationShown();
   ASSERT_TRUE(window.has_value());
   EXPECT_TRUE(CoversExactly(*window, kPrimary));
-  const CalibPointStruct point = WaitForCurrentPoint(1);
-  ASSERT_EQ(point.number, 1);
-  ASSERT_EQ(EventualDifferences(kPrimary, point.positionX, point.positionY), 0);
+  ASSERT_EQ(FirstPointDifferences(kPrimary), 0);
   SaveScreenshot("x11_calibration_point_1_on_display_0");
   ASSERT_TRUE(PressKey("Escape"));
   EXPECT_EQ(Result(), RC_CALIBRATION_ABORTED);
@@ -238,8 +248,7 @@ TEST_F(X11Calibration, EscapeAbortsACalibrationShownOnThePrimaryMonitor) {
 
 TEST_F(X11Calibration, AWindowClosedByTheUserEndsTheCallAndTheNextCalibrationShowsItAgain) {
   SetUpCalibration(0);
-  call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
-  const std::optional<::Window> window = WaitForWindow("Calibration Window");
+  const std::optional<::Window> window = StartCalibrationShown();
   ASSERT_TRUE(window.has_value());
   ASSERT_EQ(WaitForCurrentPoint(1).number, 1);
   SendCloseRequest(*window);
@@ -247,13 +256,10 @@ TEST_F(X11Calibration, AWindowClosedByTheUserEndsTheCallAndTheNextCalibrationSho
   EXPECT_TRUE(WindowGone("Calibration Window"));
 
   // The server's run goes on; a new calibration starts it again, shown.
-  call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
-  const std::optional<::Window> again = WaitForWindow("Calibration Window");
+  const std::optional<::Window> again = StartCalibrationShown();
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(CoversExactly(*again, kPrimary));
-  const CalibPointStruct point = WaitForCurrentPoint(1);
-  ASSERT_EQ(point.number, 1);
-  EXPECT_EQ(EventualDifferences(kPrimary, point.positionX, point.positionY), 0);
+  EXPECT_EQ(FirstPointDifferences(kPrimary), 0);
   EXPECT_EQ(CommandsStartingWith("ET_CAL"), 2);
   ASSERT_TRUE(PressKey("Escape"));
   EXPECT_EQ(Result(), RC_CALIBRATION_ABORTED);
@@ -262,8 +268,7 @@ TEST_F(X11Calibration, AWindowClosedByTheUserEndsTheCallAndTheNextCalibrationSho
 
 TEST_F(X11Calibration, ADisconnectFromAnotherThreadEndsABlockingCalibrationAndItsWindow) {
   SetUpCalibration(1);
-  call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
-  ASSERT_TRUE(WaitForWindow("Calibration Window").has_value());
+  ASSERT_TRUE(StartCalibrationShown().has_value());
   ASSERT_EQ(WaitForCurrentPoint(1).number, 1);
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(Result(), RC_NOT_CONNECTED);
