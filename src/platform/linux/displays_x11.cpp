@@ -16,9 +16,10 @@ namespace tiravo::platform {
 namespace {
 
 // One connection for every reading, opened at the first and kept: closing
-// a connection on the caller's thread while the library's other threads use
-// connections of their own was seen to corrupt the heap (a freed block
-// written to later), so readings do not open and close one each.
+// a connection that had asked XRandR for the monitors, while the library's
+// other threads used connections of their own (the keyboard's), was seen to
+// corrupt the heap (a block freed by the close was written to later), so
+// readings do not open and close one each.
 std::mutex readingLock;
 Display* readingConnection = nullptr;
 
