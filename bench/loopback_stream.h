@@ -50,6 +50,15 @@ struct UdpSocket {
   ~UdpSocket() { close(fd); }
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
+
+  // One datagram to a loopback port.
+  void SendTo(int toPort, const std::string& text) const {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(toPort));
+    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
 };
 
 inline int FreeUdpPort() {

@@ -19,6 +19,11 @@ struct AreaScale {
   int64_t Y(double v) const { return TruncateCoordinate(v * y); }
 };
 
+// -1.0 stands for a value the server's reply did not carry: such an eye has
+// no measured position, so it draws no gaze disc (not one at the corner).
+constexpr double kNoAnswer = -1.0;
+bool IsAnswered(double x, double y) { return x != kNoAnswer && y != kNoAnswer; }
+
 void CopyPixels(const PixelBuffer& from, PixelBuffer& to) {
   std::copy(from.Bytes(), from.Bytes() + from.ByteSize(), to.Bytes());
 }
@@ -57,13 +62,15 @@ bool AccuracyMonitorPicture::DrawAccuracyMonitor(const AccuracyScene& scene) {
   }
   const int64_t gazeRadiusX = scale.X(kGazeDiscRadius);
   const int64_t gazeRadiusY = scale.Y(kGazeDiscRadius);
+  const auto drawGaze = [&](double x, double y) {
+    if (!IsAnswered(x, y)) return;
+    DrawFilledEllipse(drawing_, scale.X(x), scale.Y(y), gazeRadiusX, gazeRadiusY, kPureRed);
+  };
   for (const AccuracyGaze& gaze : scene.gaze) {
     if (scene.trackedEye == EyeModeSetting::kLeft || scene.trackedEye == EyeModeSetting::kBoth) {
-      DrawFilledEllipse(drawing_, scale.X(gaze.leftX), scale.Y(gaze.leftY), gazeRadiusX,
-                        gazeRadiusY, kPureRed);
+      drawGaze(gaze.leftX, gaze.leftY);
     } else if (scene.trackedEye == EyeModeSetting::kRight) {
-      DrawFilledEllipse(drawing_, scale.X(gaze.rightX), scale.Y(gaze.rightY), gazeRadiusX,
-                        gazeRadiusY, kPureRed);
+      drawGaze(gaze.rightX, gaze.rightY);
     }
   }
   CopyPixels(drawing_, callerCopy_);

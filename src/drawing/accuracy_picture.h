@@ -18,7 +18,8 @@
 
 namespace tiravo {
 
-// Gaze positions measured at one validation point, pixels of the area.
+// Gaze positions measured at one validation point, pixels of the area; -1.0
+// where the server reported nothing (that eye then draws no disc).
 struct AccuracyGaze {
   double leftX = -1.0;
   double leftY = -1.0;

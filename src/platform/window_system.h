@@ -70,8 +70,9 @@ class Window {
   // Handles the window's pending events (repainting what the server lost),
   // waiting up to `timeoutMs` for one when none is pending; returns early
   // when `wake` (may be null) is set, without consuming it. True when the
-  // user asked to close the window (its close button); each request is
-  // reported once. The window stays until it is destroyed.
+  // user asked to close the window (an image window's close button, a close
+  // request sent to a target window); each request is reported once. The
+  // window stays until it is destroyed.
   bool Pump(int timeoutMs, const Event* wake = nullptr);
 
   // The backend's handle of the window (the X window id; the headless

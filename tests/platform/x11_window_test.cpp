@@ -6,16 +6,10 @@
 #include "frame_pattern.h"
 #include "platform/displays.h"
 #include "platform/window_system.h"
-#include <X11/Xutil.h>
-#include <X11/extensions/Xfixes.h>
 // clang-format on
 
 namespace tiravo::platform {
 namespace {
-
-using test::Eventually;
-using test::kXServerLimit;
-using test::kXServerPoll;
 
 class X11WindowTest : public test::X11Test {
  protected:
@@ -30,39 +24,11 @@ class X11WindowTest : public test::X11Test {
   // The window's pixels as the server has them, BGRX rows of width × 4.
   std::vector<std::uint8_t> ReadPixels(const Window& window) {
     const DisplayRect& area = window.spec().area;
-    XImage* image = XGetImage(display_, window.Id(), 0, 0, static_cast<unsigned>(area.width),
-                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(area.width * area.height) * 4);
-    if (image == nullptr) return pixels;
-    for (int y = 0; y < area.height; ++y) {
-      for (int x = 0; x < area.width; ++x) {
-        const unsigned long value = XGetPixel(image, x, y);
-        std::uint8_t* pixel = pixels.data() + static_cast<std::size_t>(y * area.width + x) * 4;
-        pixel[0] = static_cast<std::uint8_t>(value);
-        pixel[1] = static_cast<std::uint8_t>(value >> 8);
-        pixel[2] = static_cast<std::uint8_t>(value >> 16);
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Whether the pointer, moved to (x, y) on the desktop, shows no pixel.
-  bool PointerInvisibleAt(int x, int y) {
-    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
-    if (cursor == nullptr) return false;
-    bool invisible = true;
-    for (int i = 0; i < cursor->width * cursor->height; ++i) {
-      invisible = invisible && (cursor->pixels[i] >> 24) == 0;  // alpha
-    }
-    XFree(cursor);
-    return invisible;
+    return X11Connection::ReadPixels(window.Id(), 0, 0, area.width, area.height);
   }
 };
 
-TEST_F(X11WindowTest, ATargetWindowCoversItsRectangleExactlyAboveAllWithoutPointer) {
+TEST_F(X11WindowTest, ATargetWindowCoversItsRectangleExactlyAboveAllWithoutPointerAndCanBeClosed) {
   int event = 0;
   int error = 0;
   if (!XFixesQueryExtension(display_, &event, &error)) GTEST_SKIP() << "the server lacks XFixes";
@@ -86,6 +52,10 @@ TEST_F(X11WindowTest, ATargetWindowCoversItsRectangleExactlyAboveAllWithoutPoint
     EXPECT_EQ(rootX, area.x);
     EXPECT_EQ(rootY, area.y);
     EXPECT_TRUE(PointerInvisibleAt(area.x + area.width / 2, area.y + area.height / 2));
+    // A close request sent to it (no window manager frames it) is the user's close.
+    EXPECT_FALSE(window->Pump(0));
+    SendCloseRequest(window->Id());
+    EXPECT_TRUE(Eventually([&] { return window->Pump(50); }));
   }
   // Without the window the desktop's own pointer shows again.
   EXPECT_FALSE(PointerInvisibleAt(100, 100));
@@ -130,18 +100,8 @@ TEST_F(X11WindowTest, AnImageWindowHasItsTitleAndSizeAndReportsTheCloseButton) {
   EXPECT_FALSE(attributes.override_redirect);
   EXPECT_FALSE(window->Pump(0));
 
-  // What a window manager sends when the close button is clicked.
-  const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = window->Id();
-  message.xclient.message_type = protocols;
-  message.xclient.format = 32;
-  message.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  message.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window->Id(), False, NoEventMask, &message);
-  XSync(display_, False);
-  EXPECT_TRUE(Eventually([&] { return window->Pump(50); }, kXServerLimit, kXServerPoll));
+  SendCloseRequest(window->Id());
+  EXPECT_TRUE(Eventually([&] { return window->Pump(50); }));
   EXPECT_FALSE(window->Pump(0));
 }
 

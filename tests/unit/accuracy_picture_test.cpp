@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -152,6 +153,42 @@ TEST(AccuracyPicture, GazeDiscsFollowTheTrackedEye) {
     EXPECT_EQ(drawn.PixelAt(600, 400) == kPureRed, c.atRight);
     EXPECT_EQ(drawn.PixelAt(1500, 100) == kPureRed, c.atRight);
   }
+}
+
+// A reply that ended early leaves -1.0 for the values it did not carry: no
+// disc for that eye, none clipped into the top-left corner either.
+TEST(AccuracyPicture, AnEyeWithoutAnAnswerDrawsNoGazeDisc) {
+  struct Case {
+    const char* name;
+    int trackedEye;
+    AccuracyGaze gaze;
+  };
+  const Case cases[] = {
+      {"left eye, nothing", EyeModeSetting::kLeft, {-1.0, -1.0, 600.0, 400.0}},
+      {"left eye, no y", EyeModeSetting::kLeft, {500.0, -1.0, 600.0, 400.0}},
+      {"both eyes, nothing", EyeModeSetting::kBoth, {-1.0, -1.0, -1.0, -1.0}},
+      {"right eye, nothing", EyeModeSetting::kRight, {200.0, 200.0, -1.0, -1.0}},
+  };
+  AccuracyMonitorPicture empty;
+  ASSERT_TRUE(empty.DrawAccuracyMonitor(Scene(1920, 1080, 20)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccuracyMonitorPicture picture;
+    AccuracyScene scene = Scene(1920, 1080, 20);
+    scene.trackedEye = c.trackedEye;
+    scene.gaze = {c.gaze};
+    ASSERT_TRUE(picture.DrawAccuracyMonitor(scene));
+    EXPECT_EQ(CoverageOf(picture.CallerCopy(), kPureRed).count, 0);
+    EXPECT_TRUE(std::equal(picture.CallerCopy().Bytes(),
+                           picture.CallerCopy().Bytes() + picture.CallerCopy().ByteSize(),
+                           empty.CallerCopy().Bytes()));
+  }
+  // A measured gaze at 0.0 is an answer: its disc is drawn, clipped.
+  AccuracyMonitorPicture picture;
+  AccuracyScene scene = Scene(1920, 1080, 20);
+  scene.gaze = {{0.0, 0.0, -1.0, -1.0}};
+  ASSERT_TRUE(picture.DrawAccuracyMonitor(scene));
+  EXPECT_EQ(picture.CallerCopy().PixelAt(0, 0), kPureRed);
 }
 
 TEST(AccuracyPicture, CopiesKeepTheirAddressWhileTheSizeStays) {

@@ -113,9 +113,10 @@ class TargetWindows : public ::testing::Test {
   // A blocking calibration on another thread, its five points announced
   // and the first one due.
   void StartCalibrationAtFirstPoint() {
+    const std::size_t mark = tracker_->Mark();
     call_ = std::async(std::launch::async, [] { return tr_Calibrate(); });
     ASSERT_TRUE(Eventually([&] {
-      for (const std::string& c : tracker_->Commands())
+      for (const std::string& c : tracker_->CommandsSince(mark))
         if (c == "ET_CAL 5") return true;
       return false;
     }));
@@ -201,6 +202,24 @@ TEST_F(TargetWindows, ASecondCalibrateWhileTheFirstIsShownStartsNothing) {
   EXPECT_EQ(OnlyTargetWindow()->id, first);
   tracker_->Send("ET_FIN");
   EXPECT_EQ(ResultOf(call_), RC_SUCCESS);
+}
+
+TEST_F(TargetWindows, AWindowClosedByTheUserEndsTheBlockingCallAndIsShownByTheNextCalibration) {
+  Connect();
+  Setup(0);
+  StartCalibrationAtFirstPoint();
+  ASSERT_TRUE(EventuallyShowsTargetAt(setup_, 400, 300));
+  const std::uint64_t first = OnlyTargetWindow()->id;
+  ASSERT_TRUE(platform::headless::RequestClose(first));
+  EXPECT_EQ(ResultOf(call_), RC_SUCCESS);
+  EXPECT_TRUE(TargetWindowsShown().empty());
+
+  StartCalibrationAtFirstPoint();
+  ASSERT_TRUE(EventuallyShowsTargetAt(setup_, 400, 300)) << "a new window";
+  EXPECT_NE(OnlyTargetWindow()->id, first);
+  tracker_->Send("ET_FIN");
+  EXPECT_EQ(ResultOf(call_), RC_SUCCESS);
+  EXPECT_TRUE(TargetWindowsShown().empty());
 }
 
 TEST_F(TargetWindows, ADisconnectEndsABlockingCalibrationItsWindowAndItsThread) {

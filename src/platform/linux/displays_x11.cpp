@@ -5,14 +5,30 @@
 #ifdef TIRAVO_HAVE_XRANDR
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <mutex>
 #endif
 
 namespace tiravo::platform {
 
 #ifdef TIRAVO_HAVE_XRANDR
 
+namespace {
+
+// One connection for every reading, opened at the first and kept: closing
+// a connection that had asked XRandR for the monitors, while the library's
+// other threads used connections of their own (the keyboard's), was seen to
+// corrupt the heap (a block freed by the close was written to later), so
+// readings do not open and close one each.
+std::mutex readingLock;
+Display* readingConnection = nullptr;
+
+}  // namespace
+
 std::optional<DisplayList> ReadX11Displays() {
-  Display* display = XOpenDisplay(nullptr);
+  std::lock_guard guard(readingLock);
+  if (readingConnection == nullptr) readingConnection = XOpenDisplay(nullptr);
+  Display* display = readingConnection;
   if (display == nullptr) return std::nullopt;
   DisplayList displays;
   int count = 0;
@@ -39,7 +55,6 @@ std::optional<DisplayList> ReadX11Displays() {
     displays.primary = {DisplayWidth(display, screen), DisplayHeight(display, screen), 0, 0};
   }
   if (monitors != nullptr) XRRFreeMonitors(monitors);
-  XCloseDisplay(display);
   return displays;
 }
 

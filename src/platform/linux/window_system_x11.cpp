@@ -93,7 +93,8 @@ class X11Window final : public Window {
                             &attributes);
     if (window_ == 0) return false;
     SetTitle();
-    if (!target) AskForCloseRequests();
+    AskForCloseRequests();
+    if (!target) FixImageWindowSize();
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     if (gc_ == nullptr || !CreateImage(visual, depth)) return false;
     XMapRaised(display_, window_);
@@ -133,11 +134,16 @@ class X11Window final : public Window {
                     static_cast<int>(spec().title.size()));
   }
 
-  // An image window: its size is fixed, its position asked for, and the
-  // window manager's close button arrives as a WM_DELETE_WINDOW message.
+  // A user's close (the window manager's close button of an image window;
+  // for a target window, which no window manager frames, what a desktop
+  // tool sends to close it) arrives as a WM_DELETE_WINDOW message.
   void AskForCloseRequests() {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+  }
+
+  // An image window: its size is fixed and its position asked for.
+  void FixImageWindowSize() {
     XSizeHints* hints = XAllocSizeHints();
     if (hints == nullptr) return;
     const DisplayRect& area = spec().area;

@@ -1,0 +1,294 @@
+// Calibration target animation on an X server: how soon an "ET_CHG"
+// datagram shows on the screen, and when each of the 15 animation steps of
+// the move does.
+//
+// The library is connected through the public API to an in-process
+// simulator in scripted mode (it accepts no point by itself) and shows a
+// calibration on the primary monitor. The benchmark then plays the server:
+// from a UDP socket of its own it sends "ET_CHG n" to the library, moving
+// the target between the centre point and the others, and watches the
+// target window from a connection of its own with the X DAMAGE extension,
+// which reports each rectangle the server has drawn into the window as it
+// draws it. Every step repaints the old and the new target's box, so each
+// report is one step on the screen; its rectangle tells which step it was.
+//
+// Figures, from the datagram's send time t0:
+//   first step   the first step's report after t0;
+//   step k       its report - (t0 + (k - 1) x 15 ms): how long after the
+//                step was due it reached the screen (steps follow each
+//                other every 15 ms plus the sleep's overshoot, so this is
+//                an upper bound); each must stay within its 15 ms;
+//   missing      steps that never showed on their own (drawn together with
+//                a later one).
+//
+// Run by hand against an X server with the monitor size to measure:
+//   scripts/bench-target-animation            (Xvfb at 1920x1080 and 2560x1440)
+//   DISPLAY=:0 build-dir/bench/target_animation_bench [moves]
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TiravoAPI.h"
+#include "loopback_stream.h"
+#include "tiravo/sim/simulator.h"
+// Xlib last: its macros (None, Bool, Status) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kSteps = 15;
+constexpr double kStepDelayMs = 15.0;
+constexpr int kTargetSize = 20;
+
+double MillisSince(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+using bench::FreeUdpPort;
+using bench::UdpSocket;
+
+// The positions of a move's steps, as the calibration window animates a
+// target: equal steps truncated toward zero, the last one exactly the point.
+std::vector<CalibPointStruct> StepsOfMove(const CalibPointStruct& from,
+                                          const CalibPointStruct& to) {
+  const int dx = static_cast<int>(std::trunc((to.positionX - from.positionX) / double{kSteps}));
+  const int dy = static_cast<int>(std::trunc((to.positionY - from.positionY) / double{kSteps}));
+  std::vector<CalibPointStruct> steps;
+  for (int k = 1; k < kSteps; ++k) {
+    steps.push_back({to.number, from.positionX + k * dx, from.positionY + k * dy});
+  }
+  steps.push_back(to);
+  return steps;
+}
+
+// The step a repainted rectangle belongs to: the one whose target box is
+// the rectangle's edge on the side the target moves to; -1 for none.
+int StepOfRectangle(const XRectangle& area, const std::vector<CalibPointStruct>& steps,
+                    const CalibPointStruct& from) {
+  const int reach = kTargetSize / 2 + 1;
+  const CalibPointStruct& to = steps.back();
+  const int x = to.positionX >= from.positionX ? area.x + area.width - reach - 1 : area.x + reach;
+  const int y = to.positionY >= from.positionY ? area.y + area.height - reach - 1 : area.y + reach;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (steps[k].positionX == x && steps[k].positionY == y) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+// The library's mapped calibration window, found from the root's children.
+std::optional<::Window> FindCalibrationWindow(Display* display) {
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    return std::nullopt;
+  }
+  std::optional<::Window> found;
+  for (unsigned i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name != nullptr) {
+      if (std::strcmp(name, "Calibration Window") == 0) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// The server's drawing reports for the window.
+class DamageWatch {
+ public:
+  DamageWatch(Display* display, ::Window window) : display_(display) {
+    int error = 0;
+    int major = 1;
+    int minor = 1;
+    if (!XDamageQueryExtension(display_, &eventBase_, &error) ||
+        !XDamageQueryVersion(display_, &major, &minor)) {
+      return;
+    }
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XSync(display_, False);
+  }
+  // The damage object goes with the connection (or with the window).
+  bool Usable() const { return damage_ != 0; }
+
+  struct Report {
+    Clock::time_point at;
+    XRectangle area;
+  };
+
+  // The reports until `until`, each stamped when it was read.
+  std::vector<Report> ReadUntil(Clock::time_point until) {
+    std::vector<Report> reports;
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == eventBase_ + XDamageNotify) {
+          const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+          reports.push_back({Clock::now(), notify.area});
+        }
+      }
+      const double left = MillisSince(Clock::now(), until);
+      if (left <= 0) return reports;
+      pollfd watched{ConnectionNumber(display_), POLLIN, 0};
+      poll(&watched, 1, static_cast<int>(std::ceil(left)));
+    }
+  }
+
+ private:
+  Display* display_;
+  Damage damage_ = 0;
+  int eventBase_ = 0;
+};
+
+struct Figures {
+  std::vector<double> firstStep;
+  std::vector<double> steps;
+  int missing = 0;
+  int moves = 0;
+};
+
+void Print(const char* name, const std::vector<double>& values) {
+  std::printf("  %-38s p50 %6.2f ms   p99 %6.2f ms   max %6.2f ms   (%zu)\n", name,
+              Percentile(values, 50), Percentile(values, 99),
+              values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()),
+              values.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "target_animation_bench: no X server (set DISPLAY)\n");
+    return 1;
+  }
+  setenv("TIRAVO_DISPLAY", "x11", 1);
+  const int screen = DefaultScreen(display);
+  std::printf("target animation on %s, screen %d x %d\n", DisplayString(display),
+              DisplayWidth(display, screen), DisplayHeight(display, screen));
+
+  const int libraryPort = FreeUdpPort();
+  tiravo::sim::SimulatorConfig config;
+  config.listen = {"127.0.0.1", 0};
+  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
+  config.scriptedCalibration = true;
+  tiravo::sim::Simulator simulator(config);
+  simulator.start();
+  tr_SetConnectionTimeout(5);
+  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
+    std::fprintf(stderr, "target_animation_bench: the library did not connect\n");
+    return 1;
+  }
+  CalibrationSetupStruct setup{};
+  setup.method = 5;
+  setup.visualization = 1;
+  setup.autoAccept = 0;
+  setup.foregroundBrightness = 250;
+  setup.backgroundBrightness = 230;
+  setup.targetShape = 2;
+  setup.targetSize = kTargetSize;
+  tr_SetupCalibration(&setup);
+  std::future<int> calibration = std::async(std::launch::async, [] { return tr_Calibrate(); });
+
+  std::optional<::Window> window;
+  for (int i = 0; i < 400 && !window; ++i) {
+    std::this_thread::sleep_for(5ms);
+    window = FindCalibrationWindow(display);
+  }
+  std::vector<CalibPointStruct> points;
+  for (int number = 1; number <= 5; ++number) {
+    CalibPointStruct point{};
+    if (tr_GetCalibrationPoint(number, &point) == RC_SUCCESS) points.push_back(point);
+  }
+  int status = 0;
+  if (!window || points.size() != 5) {
+    std::fprintf(stderr, "target_animation_bench: no calibration window\n");
+    status = 1;
+  }
+  std::optional<DamageWatch> watch;
+  if (status == 0) {
+    watch.emplace(display, *window);
+    if (!watch->Usable()) {
+      std::fprintf(stderr, "target_animation_bench: the X server lacks DAMAGE\n");
+      status = 1;
+    }
+  }
+
+  Figures figures;
+  if (status == 0) {
+    UdpSocket server;
+    // The first frame and its repaints are over once the window is quiet.
+    watch->ReadUntil(Clock::now() + 300ms);
+    CalibPointStruct at = points[0];
+    for (int move = 0; move < moves; ++move) {
+      // Out to a corner point and back to the centre, in turn.
+      const CalibPointStruct& to = move % 2 == 0 ? points[1 + (move / 2) % 4] : points[0];
+      const std::vector<CalibPointStruct> steps = StepsOfMove(at, to);
+      const Clock::time_point sent = Clock::now();
+      server.SendTo(libraryPort, "ET_CHG " + std::to_string(to.number));
+      const std::vector<DamageWatch::Report> reports =
+          watch->ReadUntil(sent + std::chrono::milliseconds(kSteps * 15 + 150));
+      std::vector<std::optional<Clock::time_point>> shown(kSteps);
+      for (const DamageWatch::Report& report : reports) {
+        const int k = StepOfRectangle(report.area, steps, at);
+        if (k >= 0 && !shown[static_cast<std::size_t>(k)])
+          shown[static_cast<std::size_t>(k)] = report.at;
+      }
+      for (int k = 0; k < kSteps; ++k) {
+        const auto& when = shown[static_cast<std::size_t>(k)];
+        if (!when) {
+          ++figures.missing;
+          continue;
+        }
+        const double late = MillisSince(sent, *when) - k * kStepDelayMs;
+        figures.steps.push_back(late);
+        if (k == 0) figures.firstStep.push_back(late);
+      }
+      ++figures.moves;
+      at = to;
+    }
+  }
+
+  tr_AbortCalibration();
+  calibration.wait_for(5s);
+  tr_Disconnect();
+  simulator.stop();
+  XCloseDisplay(display);
+  if (status != 0) return status;
+
+  std::printf("%d moves of %d steps (%d ms apart), target size %d\n", figures.moves, kSteps, 15,
+              kTargetSize);
+  Print("ET_CHG sent -> first step on screen", figures.firstStep);
+  Print("step due -> on screen (all 15 steps)", figures.steps);
+  std::printf("  steps that never showed on their own: %d of %d\n", figures.missing,
+              figures.moves * kSteps);
+  const bool inTime = figures.missing == 0 && !figures.steps.empty() &&
+                      *std::max_element(figures.steps.begin(), figures.steps.end()) < kStepDelayMs;
+  std::printf("  every step on screen within its %d ms: %s\n", 15, inTime ? "yes" : "NO");
+  return 0;
+}
