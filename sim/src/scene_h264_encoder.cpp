@@ -4,11 +4,13 @@
 // B-frames), 4-bit frame numbers, initial QP 26 and the camera's quantisation
 // matrices. x264 writes its own parameter sets with the matrices in the PPS;
 // the camera's put them in the SPS, and its units carry the camera's.
+// clang-format off
+#include <cstdint>  // x264.h needs it first
 #include <x264.h>
+// clang-format on
 
 #include <algorithm>
 #include <array>
-#include <cstdint>  // before x264.h, which needs it
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
