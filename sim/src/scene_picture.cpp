@@ -35,7 +35,7 @@ int Grain(int x, int y) {
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
-  return static_cast<int>(h & 15u) - 8;
+  return static_cast<int>(h & 31u) - 16;
 }
 
 std::uint8_t Clamp(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }

@@ -33,7 +33,7 @@ struct SceneCameraSettings {
   // Frames from one IDR frame to the next (H.264).
   int keyFrameInterval = 50;
   // H.264: the constant quantiser of every frame.
-  int quantizer = 22;
+  int quantizer = 20;
   // H.264: the parameter sets stand in front of each IDR frame; off, the
   // stream never carries them (a receiver must know them beforehand).
   bool parameterSetsOnKeyFrames = true;
