@@ -21,12 +21,13 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "state/library_state.h"
 #include "log/api_logger.h"
 #include "log_file.h"
 #include "platform/host_addresses.h"
 #include "platform/registry.h"
-#include "state/library_state.h"
 #include "temp_dir.h"
+
 
 extern char** environ;
 

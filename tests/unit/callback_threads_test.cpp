@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calibration/calibration_signals.h"
-#include "platform/thread.h"
 #include "state/library_state.h"
+#include "platform/thread.h"
 
 extern "C" void tr_SetCalibrationCallback(CalibrationCallback callback);
 

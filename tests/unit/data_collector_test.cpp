@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "state/library_state.h"
 #include "gaze/source_filter.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "log_file.h"
-#include "platform/udp.h"
 #include "receive_loop_fixture.h"
-#include "state/library_state.h"
+#include "platform/udp.h"
 #include "temp_dir.h"
 
 namespace tiravo {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TiravoAPI.h"
-#include "recording/binocular_mode.h"
 #include "state/library_state.h"
+#include "recording/binocular_mode.h"
 #include "state/stimulus_resolution.h"
 
 namespace tiravo {

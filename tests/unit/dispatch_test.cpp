@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "link/calibration_parameters.h"
@@ -18,7 +19,6 @@
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 #include "log_file.h"
-#include "state/library_state.h"
 #include "temp_dir.h"
 
 namespace tiravo {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "state/library_state.h"
 #include "filters/filter_configuration.h"
 #include "gaze/samples.h"
-#include "state/library_state.h"
 
 namespace tiravo {
 namespace {

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <thread>
 
+#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "receive_loop_fixture.h"
-#include "state/library_state.h"
 #include "udp_peer.h"
 
 namespace tiravo {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "state/library_state.h"
 #include "gaze/samples.h"
 #include "link/system_info.h"
-#include "state/library_state.h"
 
 namespace tiravo {
 namespace {

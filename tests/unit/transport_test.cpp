@@ -7,10 +7,10 @@
 #include <string>
 
 #include "TiravoAPI.h"
+#include "state/library_state.h"
 #include "link/reply_waits.h"
 #include "log/api_logger.h"
 #include "log_file.h"
-#include "state/library_state.h"
 #include "temp_dir.h"
 #include "udp_peer.h"
 
