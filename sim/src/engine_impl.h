@@ -21,6 +21,7 @@
 #include "head_model.h"
 #include "recorder.h"
 #include "sample_format.h"
+#include "scene_video_switch.h"
 #include "tiravo/sim/command_engine.h"
 
 namespace tiravo::sim {
@@ -122,6 +123,7 @@ struct EngineState {
   // Components.
   GeometryStore geometryStore;
   CalibrationSession calibration;
+  SceneVideoSwitch sceneVideo;
 };
 
 // A handler of a component's command word: `Method` of the component

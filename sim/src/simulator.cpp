@@ -14,6 +14,7 @@
 
 #include "data_file.h"
 #include "fault_injector.h"
+#include "scene_video_sender.h"
 #include "udp.h"
 #include "wire.h"
 
@@ -62,6 +63,7 @@ struct Simulator::Impl {
       change(engine);
     }
     frameWake.notify_all();
+    sceneVideo.wake();
   }
 
   SimulatorConfig config;
@@ -79,6 +81,7 @@ struct Simulator::Impl {
   std::thread receiver;
   std::thread framer;
   std::thread delayer;
+  SceneVideoSender sceneVideo;
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> started{false};
 
@@ -117,6 +120,13 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
+      sceneVideo({[this] {
+                    std::lock_guard lock(engineMutex);
+                    return SceneVideoSender::Switch{engine.sceneVideoEncoding(),
+                                                    engine.sceneVideoGeneration()};
+                  },
+                  [this](std::vector<std::string>& datagrams) { emit(datagrams); },
+                  config.sceneVideoRate}),
       replyTo(config.reply),
       faults(config.seed) {}
 
@@ -303,10 +313,12 @@ void Simulator::start() {
   impl.receiver = std::thread([&impl] { impl.receiveLoop(); });
   impl.framer = std::thread([&impl] { impl.frameLoop(); });
   impl.delayer = std::thread([&impl] { impl.delayLoop(); });
+  impl.sceneVideo.start();
 }
 
 void Simulator::stop() {
   impl_->requestStop();
+  impl_->sceneVideo.stop();
   for (std::thread* thread : {&impl_->receiver, &impl_->framer, &impl_->delayer}) {
     if (thread->joinable()) thread->join();
   }
@@ -373,6 +385,12 @@ RecorderState Simulator::dataRecorderState() const {
 RecorderState Simulator::videoRecorderState() const {
   std::lock_guard lock(impl_->engineMutex);
   return impl_->engine.videoRecorderState();
+}
+
+void Simulator::setSceneVideoRate(int rate) { impl_->sceneVideo.setRate(rate); }
+
+void Simulator::setSceneFrameObserver(std::function<void(const SceneFrame&)> observer) {
+  impl_->sceneVideo.setObserver(std::move(observer));
 }
 
 std::vector<ReceivedDatagram> Simulator::received() const {
