@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/h264/parameter_set_block.h"
+#include "imaging/h264/stream_dump.h"
 #include "imaging/jpeg_bgr_decoder.h"
 #include "link/system_info.h"
 
@@ -51,6 +52,11 @@ bool SceneVideoDecoder::DecodeH264Buffer(const SceneFramePacket& frame,
             input_.begin() + static_cast<std::ptrdiff_t>(prefix));
   std::fill(input_.begin() + static_cast<std::ptrdiff_t>(length), input_.end(), std::uint8_t{0});
 
+  // With the decoder's debug category on, the units go to a file that the
+  // first unit starts afresh.
+  if (debugFlag_ == 1) {
+    tiravoapi::DumpStream("NOXVideo_datacollector.h264", input_.data(), length, prefix > 0);
+  }
   const auto size = decoder_.decodeToBuffer(input_.data(), length, image.first(bytes));
   if (!size) {
     if (logger_ != nullptr) {

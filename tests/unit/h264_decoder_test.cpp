@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "imaging/scene_video_decoding.h"
 #include "link/system_info.h"
 #include "scene_frames.h"
+#include "temp_dir.h"
 
 namespace tiravo {
 namespace {
@@ -163,6 +165,29 @@ TEST(H264Decoder, PictureOfAnotherSizeThanAnnouncedIsNotHandedOut) {
   // An image buffer too small for the announced size is refused.
   std::vector<std::uint8_t> small(1280 * 960 * 3 - 1);
   EXPECT_FALSE(decoder.DecodeH264Buffer(PacketOf(frames[1]), small));
+}
+
+TEST(SceneVideoDecoding, StreamDumpOnlyWithTheDebugCategory) {
+  const auto frames = SceneFrames(NoxStream(false), 2);
+  test::TempDir folder;
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder.path());
+  std::vector<std::uint8_t> image(1280 * 960 * 3);
+  {
+    SceneVideoDecoder quiet;
+    ASSERT_TRUE(quiet.DecodeH264Buffer(PacketOf(frames[0]), image));
+  }
+  const bool dumpedWhenOff = !std::filesystem::is_empty(folder.path());
+  SceneVideoDecoder debugging;
+  ApiLogger logger;
+  debugging.setLogger(&logger, 1);
+  ASSERT_TRUE(debugging.DecodeH264Buffer(PacketOf(frames[0]), image));
+  ASSERT_TRUE(debugging.DecodeH264Buffer(PacketOf(frames[1]), image));
+  std::filesystem::current_path(previous);
+  EXPECT_FALSE(dumpedWhenOff);
+  // The units as the decoder got them: the parameter sets, then both units.
+  EXPECT_EQ(std::filesystem::file_size(folder.path() / "NOXVideo_datacollector.h264"),
+            tiravoapi::kParameterSetLength + frames[0].encoded.size() + frames[1].encoded.size());
 }
 
 TEST(SceneVideoDecoding, OnlyOrmAndNoxTrackersHaveSceneVideo) {

@@ -7,22 +7,21 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <climits>
-#include <cstdio>
 #include <string>
+
+#include "imaging/h264/stream_dump.h"
 
 namespace tiravoapi {
 namespace {
-
-// FFmpeg's own messages would go to the caller's standard error.
-void IgnoreFfmpegLog(void*, int, const char*, va_list) {}
 
 // The glasses' user data is long when it carries frame information; the
 // slice is then decoded by itself.
 constexpr std::size_t kLongUserData = 27;
 
 // The decoder's input dump is truncated on the first write of the process.
-bool g_dumpStarted = false;
+std::atomic<bool> g_dumpStarted{false};
 
 }  // namespace
 
@@ -37,7 +36,10 @@ H264DecoderFFmpeg::~H264DecoderFFmpeg() { release(); }
 
 void H264DecoderFFmpeg::codecInit() {
   step("H264DecoderFFmpeg codecInit Function start");
-  av_log_set_callback(IgnoreFfmpegLog);
+  // FFmpeg's own messages would go to the caller's standard error. A quiet
+  // level rather than a callback of ours: a callback would point into this
+  // library after it is unloaded.
+  av_log_set_level(AV_LOG_QUIET);
   codec_ = avcodec_find_decoder_by_name("h264");
   context_ = codec_ != nullptr ? avcodec_alloc_context3(codec_) : nullptr;
   if (context_ != nullptr) {
@@ -68,7 +70,9 @@ void H264DecoderFFmpeg::resetDecoder() {
 
 bool H264DecoderFFmpeg::decodeFrame(const std::uint8_t* data, std::size_t length) {
   debugLine("DEBUG_SCENE_VIDEO_DECODER: Start decodeCompletePaddedPacket Function");
-  if (debug_ == 1) dumpInput(data, length);
+  if (debug_ == 1) {
+    DumpStream("NOXVideo_decoder.h264", data, length, !g_dumpStarted.exchange(true));
+  }
   parser_.parse(data, length);
 
   const std::uint8_t* input = data;
@@ -161,15 +165,6 @@ std::unique_ptr<ApiVideoFramePicture> H264DecoderFFmpeg::decodeCompletePaddedPac
   }
   debugLine("DEBUG_SCENE_VIDEO_DECODER: End decodeCompletePaddedPacket Function");
   return picture;
-}
-
-void H264DecoderFFmpeg::dumpInput(const std::uint8_t* data, std::size_t length) {
-  if (data == nullptr) return;
-  std::FILE* file = std::fopen("NOXVideo_decoder.h264", g_dumpStarted ? "ab" : "wb");
-  g_dumpStarted = true;
-  if (file == nullptr) return;
-  std::fwrite(data, 1, length, file);
-  std::fclose(file);
 }
 
 void H264DecoderFFmpeg::step(const char* text) const {

@@ -61,7 +61,6 @@ class H264DecoderFFmpeg : public H264Decoder {
  private:
   void codecInit();
   void release();
-  void dumpInput(const std::uint8_t* data, std::size_t length);
 
   tiravo::ApiLogger* logger_;
   int debug_;
