@@ -121,6 +121,8 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         return settings;
       }()),
       sceneVideo({[this] {
+                    // A simulator that ended ("ET_QUT") films no more.
+                    if (stopRequested) return SceneVideoSender::Switch{std::nullopt, ~0ull};
                     std::lock_guard lock(engineMutex);
                     return SceneVideoSender::Switch{engine.sceneVideoEncoding(),
                                                     engine.sceneVideoGeneration()};
