@@ -36,6 +36,10 @@ std::vector<ReceivedFrame> Assemble(const std::vector<Datagram>& datagrams) {
 
 class SceneVideoStream : public SimulatorTest {
  protected:
+  // The observer writes into this fixture: the simulator stops first.
+  void TearDown() override {
+    if (sim) sim->stop();
+  }
   void startCamera(DeviceKind device) {
     SimulatorConfig config;
     config.device = device;
