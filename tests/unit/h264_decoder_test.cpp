@@ -156,6 +156,32 @@ TEST(H264Decoder, BrokenUnitsCostTheirFrameNotTheStream) {
   EXPECT_GT(Psnr(image, frames[8].source), 30.0);
 }
 
+// Replaces the user data of a unit without parameter sets by `payload`.
+std::string WithUserData(const std::string& unit, const std::string& payload) {
+  const std::string start("\0\0\0\1", 4);
+  const std::size_t slice = unit.rfind(start);
+  return start + "\x06\x05" + static_cast<char>(payload.size()) + payload + "\x80" +
+         unit.substr(slice);
+}
+
+TEST(H264Decoder, LongUserDataIsLeftOutAndTheSliceDecodedAlone) {
+  // User data that holds the start of the unit's slice: fed to the
+  // decoder, it would be taken for a slice that ends too soon. Long user
+  // data is left out, so the unit decodes.
+  const auto frames = SceneFrames(NoxStream(false), 2);
+  const std::string& real = frames[1].encoded;
+  const std::string fakeSlice = real.substr(real.rfind(std::string("\0\0\0\1", 4)), 200);
+  const std::string unit = WithUserData(real, "TRV" + std::string(10, 'a') + fakeSlice);
+  SceneVideoDecoder decoder;
+  std::vector<std::uint8_t> image(1280 * 960 * 3);
+  ASSERT_TRUE(decoder.DecodeH264Buffer(PacketOf(frames[0]), image));
+  ASSERT_TRUE(decoder.DecodeH264Buffer({test::Bytes(unit), 1280, 960}, image));
+  EXPECT_GT(Psnr(image, frames[1].source), 30.0);
+  const auto& parser = decoder.decoder().parser();
+  EXPECT_EQ(parser.userDataPayload().length, 213u);
+  EXPECT_EQ(parser.slice().position, unit.rfind(std::string("\0\0\0\1", 4)));
+}
+
 TEST(H264Decoder, PictureOfAnotherSizeThanAnnouncedIsNotHandedOut) {
   const auto frames = SceneFrames(NoxStream(false), 2);
   SceneVideoDecoder decoder;
