@@ -37,6 +37,8 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --server-version X.Y.Z   server version to report (default 2.11.3)
   --serial TEXT            serial number to report (default TRV-100234)
   --rate HZ                sample rate, 1 to 10000 (default 500)
+  --scene-rate FPS         scene video frames a second of ORM and NOX
+                           trackers, 1 to 100 (default 25)
   --listen A:P             loopback address and port to listen on (default 127.0.0.1:4444)
   --reply A:P              loopback address and port to send replies and data to
                            (default: the sender of the last command)
@@ -101,6 +103,7 @@ enum class ValueOption {
   ServerVersion,
   Serial,
   Rate,
+  SceneRate,
   Listen,
   Reply,
   DataDir,
@@ -121,6 +124,7 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--version", ValueOption::ServerVersion},  // the older name, kept for existing callers
       {"--serial", ValueOption::Serial},
       {"--rate", ValueOption::Rate},
+      {"--scene-rate", ValueOption::SceneRate},
       {"--listen", ValueOption::Listen},
       {"--reply", ValueOption::Reply},
       {"--data-dir", ValueOption::DataDir},
@@ -187,6 +191,12 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       const auto rate = parseNumber(value);
       const bool valid = rate && *rate >= 1 && *rate <= 10000;
       if (valid) config.sampleRate = static_cast<int>(*rate);
+      return valid;
+    }
+    case ValueOption::SceneRate: {
+      const auto rate = parseNumber(value);
+      const bool valid = rate && *rate >= 1 && *rate <= 100;
+      if (valid) config.sceneVideoRate = static_cast<int>(*rate);
       return valid;
     }
     case ValueOption::Listen:

@@ -30,8 +30,7 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_SFT", &EngineState::trackingParameter},
     {"ET_EIM", &EngineState::acceptSilently},  // eye images: not simulated yet
     {"ET_SIM", &EngineState::acceptSilently},
-    {"ET_ESV", &EngineState::acceptSilently},  // scene video: not simulated yet
-    {"ET_SSV", &EngineState::acceptSilently},
+    // "ET_SSV" and "ET_ESV": the scene video switch, a component.
     {"ET_QRS", &EngineState::recorderState},
     {"ET_REC", &EngineState::startRecording},
     {"ET_VRE", &EngineState::startVideoRecording},
@@ -59,6 +58,8 @@ constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
     {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
     {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
     {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
+    {"ET_SSV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::start>},
+    {"ET_ESV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::stop>},
 };
 
 EngineState::Handler handlerOf(std::string_view word) {
@@ -97,7 +98,8 @@ EngineState::EngineState(EngineSettings engineSettings)
                          device, eyeMode, version, {screenWidth, screenHeight}, now()};
                    },
                    [this] { return settings.dataDirectory; },
-                   [this](std::string_view line) { log(line); }}) {
+                   [this](std::string_view line) { log(line); }}),
+      sceneVideo([this] { return device; }, [this](std::string_view line) { log(line); }) {
   calibration.setScripted(settings.scriptedCalibration);
   noise.setSigma(settings.gazeNoisePixels);
   calibration.setProfilePoints(
@@ -118,6 +120,7 @@ void EngineState::applyDevice(DeviceIdentity identity) {
   device = identity;
   recordFields = deviceFieldList(device);
   streamFields = recordFields;
+  sceneVideo.deviceChanged();
 }
 
 void EngineState::setSampleRate(int rate) {
@@ -194,6 +197,11 @@ void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(
 void CommandEngine::setScriptedCalibration(bool scripted) {
   impl_->calibration.setScripted(scripted);
 }
+
+std::optional<SceneEncoding> CommandEngine::sceneVideoEncoding() const {
+  return impl_->sceneVideo.encoding();
+}
+std::uint64_t CommandEngine::sceneVideoGeneration() const { return impl_->sceneVideo.generation(); }
 
 RecorderState CommandEngine::dataRecorderState() const { return impl_->dataRecorder.state(); }
 RecorderState CommandEngine::videoRecorderState() const { return impl_->videoRecorder.state(); }

@@ -22,6 +22,7 @@
 #include "head_model.h"
 #include "recorder.h"
 #include "sample_format.h"
+#include "scene_video_switch.h"
 #include "tiravo/sim/command_engine.h"
 
 namespace tiravo::sim {
@@ -124,6 +125,7 @@ struct EngineState {
   // Components.
   GeometryStore geometryStore;
   CalibrationSession calibration;
+  SceneVideoSwitch sceneVideo;
 };
 
 // A handler of a component's command word: `Method` of the component

@@ -17,6 +17,7 @@
 #include "data_file.h"
 #include "fault_injector.h"
 #include "sample_stream_faults.h"
+#include "scene_video_sender.h"
 #include "udp.h"
 #include "wire.h"
 
@@ -67,6 +68,7 @@ struct Simulator::Impl {
       change(engine);
     }
     frameWake.notify_all();
+    sceneVideo.wake();
   }
 
   // The server clock's time stamp of a steady-clock instant.
@@ -91,6 +93,7 @@ struct Simulator::Impl {
   std::thread receiver;
   std::thread framer;
   std::thread delayer;
+  SceneVideoSender sceneVideo;
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> started{false};
 
@@ -132,6 +135,15 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         return settings;
       }()),
       sampleShaper(config.seed ^ kSampleShaperSeed),
+      sceneVideo({[this] {
+                    // A simulator that ended ("ET_QUT") films no more.
+                    if (stopRequested) return SceneVideoSender::Switch{std::nullopt, ~0ull};
+                    std::lock_guard lock(engineMutex);
+                    return SceneVideoSender::Switch{engine.sceneVideoEncoding(),
+                                                    engine.sceneVideoGeneration()};
+                  },
+                  [this](std::vector<std::string>& datagrams) { emit(datagrams); },
+                  config.sceneVideoRate}),
       replyTo(config.reply),
       faults(config.seed) {
   sampleShaper.setFaults(config.sampleFaults);
@@ -333,10 +345,12 @@ void Simulator::start() {
   impl.receiver = std::thread([&impl] { impl.receiveLoop(); });
   impl.framer = std::thread([&impl] { impl.frameLoop(); });
   impl.delayer = std::thread([&impl] { impl.delayLoop(); });
+  impl.sceneVideo.start();
 }
 
 void Simulator::stop() {
   impl_->requestStop();
+  impl_->sceneVideo.stop();
   for (std::thread* thread : {&impl_->receiver, &impl_->framer, &impl_->delayer}) {
     if (thread->joinable()) thread->join();
   }
@@ -415,6 +429,12 @@ RecorderState Simulator::dataRecorderState() const {
 RecorderState Simulator::videoRecorderState() const {
   std::lock_guard lock(impl_->engineMutex);
   return impl_->engine.videoRecorderState();
+}
+
+void Simulator::setSceneVideoRate(int rate) { impl_->sceneVideo.setRate(rate); }
+
+void Simulator::setSceneFrameObserver(std::function<void(const SceneFrame&)> observer) {
+  impl_->sceneVideo.setObserver(std::move(observer));
 }
 
 std::vector<ReceivedDatagram> Simulator::received() const {

@@ -40,6 +40,7 @@ TEST(SimulatorProgram, CommandLinesThatDoNotStartIt) {
       {{"--foo", "bar"}, 2, "unknown option --foo"},
       {{"--device", "LYN", "--bogus"}, 2, "unknown option --bogus"},
       {{"--rate"}, 2, "--rate needs a value"},
+      {{"--scene-rate", "0"}, 2, "bad value for --scene-rate: 0"},
       {{"--device", "EYELINK"},
        2,
        "bad value for --device: EYELINK (one of LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or "

@@ -28,6 +28,9 @@ UdpPeer::UdpPeer(const std::string& address, int port) {
       pipe(wakePipe_) != 0) {
     throw std::runtime_error("UdpPeer: cannot bind " + address);
   }
+  // Room for bursts of large datagrams (scene video frames).
+  const int bufferBytes = 4 << 20;
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
   socklen_t length = sizeof local;
   getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &length);
   port_ = ntohs(local.sin_port);

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tiravo/sim/scene_camera.h"
 #include "tiravo/sim/types.h"
 
 namespace tiravo::sim {
@@ -94,6 +96,11 @@ class CommandEngine {
   // accepts, taking the point as looked at exactly), the residual of a
   // calibration is fixed and validation replies carry no noise.
   void setScriptedCalibration(bool scripted);
+
+  // The encoding of the scene video stream that "ET_SSV" started; nothing
+  // while none runs. The generation changes whenever a stream starts or stops.
+  std::optional<SceneEncoding> sceneVideoEncoding() const;
+  std::uint64_t sceneVideoGeneration() const;
 
   RecorderState dataRecorderState() const;
   RecorderState videoRecorderState() const;

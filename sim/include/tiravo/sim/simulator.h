@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tiravo/sim/command_engine.h"
+#include "tiravo/sim/scene_camera.h"
 #include "tiravo/sim/types.h"
 
 namespace tiravo::sim {
@@ -47,6 +48,9 @@ struct SimulatorConfig {
 
   // Lost, reordered and repeated samples (setSampleStreamFaults).
   SampleStreamFaults sampleFaults{};
+
+  // Frames a second of the scene video of ORM and NOX trackers.
+  int sceneVideoRate = 25;
 };
 
 class Simulator {
@@ -108,6 +112,11 @@ class Simulator {
   void setScriptedCalibration(bool scripted);
   RecorderState dataRecorderState() const;
   RecorderState videoRecorderState() const;
+  // Frames a second of the scene video (1..100); restarts the stream's clock.
+  void setSceneVideoRate(int rate);
+  // Called with every scene video frame (and its source picture) on the
+  // simulator's scene video thread, before the frame is sent.
+  void setSceneFrameObserver(std::function<void(const SceneFrame&)> observer);
 
   // Everything received so far, oldest first.
   std::vector<ReceivedDatagram> received() const;

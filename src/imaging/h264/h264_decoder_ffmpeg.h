@@ -1,0 +1,78 @@
+// H264Decoder on FFmpeg's H.264 decoder, with the picture converted to
+// 24-bit blue-green-red by libswscale. Slice threads only: frame threads
+// would hold pictures back by several frames. The FFmpeg objects are made
+// once and reused for every unit; the scaling context follows the picture
+// size. Not thread-safe: one thread decodes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "imaging/h264/h264_decoder.h"
+#include "imaging/h264/h264_parser.h"
+#include "log/api_logger.h"
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace tiravoapi {
+
+class H264DecoderFFmpeg : public H264Decoder {
+ public:
+  // `logger` and `debug` are for diagnosis; the library gives neither.
+  // `sliceThreads`: 1 decodes on the calling thread alone, 0 lets FFmpeg
+  // choose the number of slice threads.
+  explicit H264DecoderFFmpeg(tiravo::ApiLogger* logger = nullptr, int debug = 0,
+                             int sliceThreads = 1);
+  ~H264DecoderFFmpeg() override;
+  H264DecoderFFmpeg(const H264DecoderFFmpeg&) = delete;
+  H264DecoderFFmpeg& operator=(const H264DecoderFFmpeg&) = delete;
+
+  std::unique_ptr<ApiVideoFramePicture> decodeCompletePaddedPacket(const std::uint8_t* data,
+                                                                   std::size_t length) override;
+  void resetDecoder() override;
+
+  std::uint64_t decodedFrames() const { return decodedFrames_; }
+  std::uint64_t failedFrames() const { return failedFrames_; }
+  const H264Parser& parser() const { return parser_; }
+
+ protected:
+  // Decodes one padded unit into decodedFrame_; false when it gave no
+  // whole picture (an error, a concealed picture, or none at all).
+  bool decodeFrame(const std::uint8_t* data, std::size_t length);
+  // Width * height * 3 of the decoded picture.
+  std::size_t decodedPictureBytes() const;
+  int decodedWidth() const;
+  int decodedHeight() const;
+  // Converts the decoded picture into `destination`, which holds
+  // decodedPictureBytes(). False when the conversion failed.
+  bool convertDecodedFrame(std::span<std::uint8_t> destination);
+  std::unique_ptr<ApiVideoFramePicture> convertAvFrameToKorvaldVideoFramePicture();
+
+  void step(const char* text) const;
+  void debugLine(const char* text) const;
+  void debugNumber(const char* text, long long number) const;
+
+ private:
+  void codecInit();
+  void release();
+
+  tiravo::ApiLogger* logger_;
+  int debug_;
+  int sliceThreads_;
+  const AVCodec* codec_ = nullptr;
+  AVCodecContext* context_ = nullptr;
+  AVFrame* decodedFrame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* scaling_ = nullptr;
+  H264Parser parser_;
+  std::uint64_t decodedFrames_ = 0;
+  std::uint64_t failedFrames_ = 0;
+};
+
+}  // namespace tiravoapi

@@ -1,0 +1,38 @@
+// The scene video's decoder: H264DecoderFFmpeg that decodes straight into a
+// caller's pixel buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "imaging/h264/h264_decoder_ffmpeg.h"
+
+namespace tiravo {
+
+struct DecodedFrameSize {
+  int width = 0;
+  int height = 0;
+};
+
+class H264DecoderWrapper : public tiravoapi::H264DecoderFFmpeg {
+ public:
+  explicit H264DecoderWrapper(ApiLogger* logger = nullptr, int debug = 0, int sliceThreads = 1);
+
+  void setLogger(ApiLogger* logger, int debug) {
+    wrapperLogger_ = logger;
+    wrapperDebug_ = debug;
+  }
+  // Decodes one padded unit (see decodeCompletePaddedPacket) and writes its
+  // picture into `destination`: at most destination.size() bytes. The
+  // picture's size, or nothing when the unit gave no picture.
+  std::optional<DecodedFrameSize> decodeToBuffer(const std::uint8_t* data, std::size_t length,
+                                                 std::span<std::uint8_t> destination);
+
+ private:
+  ApiLogger* wrapperLogger_ = nullptr;
+  int wrapperDebug_ = 0;
+};
+
+}  // namespace tiravo

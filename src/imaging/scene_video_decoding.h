@@ -1,0 +1,67 @@
+// Decoding of one assembled scene video frame: a JPEG picture of an ORM
+// tracker or an H.264 access unit of NOX glasses, into the frame's 24-bit
+// pixels (blue, green, red; width * height * 3 bytes). The stream code
+// assembles the frame from its datagrams, calls DecodeSceneVideo on the
+// scene video drawing thread under the scene video lock, and shows and hands
+// out the pixels when it returns true.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "imaging/h264/h264_decoder_wrapper.h"
+#include "log/api_logger.h"
+
+namespace tiravo {
+
+// Zero bytes behind every unit handed to the H.264 decoder.
+inline constexpr std::size_t kScenePaddingSize = 128;
+
+// An assembled frame as the header announced it.
+struct SceneFramePacket {
+  std::span<const std::uint8_t> packet;  // packetSize bytes
+  int width = 0;
+  int height = 0;
+};
+
+// ORM: the JPEG picture into `image` (width * height * 3 bytes). False when
+// the frame is empty or does not decode to the announced size.
+bool DecodeJPEGBuffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
+
+class SceneVideoDecoder {
+ public:
+  // `sliceThreads` as for H264DecoderFFmpeg.
+  explicit SceneVideoDecoder(int sliceThreads = 1);
+
+  // The debug lines go to `logger` when `debugFlag` is 1 (the scene video
+  // decoder's debug category); errors go to it under the error mask.
+  void setLogger(ApiLogger* logger, int debugFlag);
+
+  // NOX: decodes the access unit, the built-in parameter sets in front of
+  // the first one, into `image`. True only for a picture of the announced
+  // size that filled `image` (width * height * 3 bytes); an error costs
+  // this frame and the next unit is tried.
+  bool DecodeH264Buffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
+
+  // The frame of a tracker of `deviceKind` (ORM or NOX; any other gives
+  // false).
+  bool DecodeSceneVideo(int deviceKind, const SceneFramePacket& frame,
+                        std::span<std::uint8_t> image);
+
+  // True until the first H.264 unit has been handed to the decoder.
+  bool firstPacket() const { return firstPacket_; }
+  const H264DecoderWrapper& decoder() const { return decoder_; }
+
+ private:
+  void debugLine(const char* text) const;
+
+  H264DecoderWrapper decoder_;
+  ApiLogger* logger_ = nullptr;
+  int debugFlag_ = 0;
+  bool firstPacket_ = true;
+  std::vector<std::uint8_t> input_;  // the decoder's input, reused
+};
+
+}  // namespace tiravo
