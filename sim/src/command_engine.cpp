@@ -12,37 +12,21 @@ namespace {
 
 // One handler per command word; later features add their words here.
 constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
-    {"ET_PNG", &EngineState::ping},
-    {"ET_INF", &EngineState::systemInfo},
-    {"ET_SRT", &EngineState::frameRate},
-    {"ET_HDR", &EngineState::headBox},
-    {"ET_QUT", &EngineState::quit},
-    {"ET_FRM", &EngineState::sampleFormat},
-    {"ET_STR", &EngineState::startSamples},
-    {"ET_EST", &EngineState::stopSamples},
-    {"ET_FIX", &EngineState::startFixations},
-    {"ET_EFX", &EngineState::stopFixations},
-    {"ET_GST", &EngineState::trackingState},
-    {"ET_PDI", &EngineState::precision},
-    {"ET_BIN", &EngineState::binocularMode},
-    {"ET_PHP", &EngineState::highPerformance},
-    {"ET_CSZ", &EngineState::screenSize},
-    {"ET_SFT", &EngineState::trackingParameter},
-    {"ET_EIM", &EngineState::acceptSilently},  // eye images: not simulated yet
-    {"ET_SIM", &EngineState::acceptSilently},
+    {"ET_PNG", &EngineState::ping},           {"ET_INF", &EngineState::systemInfo},
+    {"ET_SRT", &EngineState::frameRate},      {"ET_HDR", &EngineState::headBox},
+    {"ET_QUT", &EngineState::quit},           {"ET_FRM", &EngineState::sampleFormat},
+    {"ET_STR", &EngineState::startSamples},   {"ET_EST", &EngineState::stopSamples},
+    {"ET_FIX", &EngineState::startFixations}, {"ET_EFX", &EngineState::stopFixations},
+    {"ET_GST", &EngineState::trackingState},  {"ET_PDI", &EngineState::precision},
+    {"ET_BIN", &EngineState::binocularMode},  {"ET_PHP", &EngineState::highPerformance},
+    {"ET_CSZ", &EngineState::screenSize},     {"ET_SFT", &EngineState::trackingParameter},
     {"ET_ESV", &EngineState::acceptSilently},  // scene video: not simulated yet
-    {"ET_SSV", &EngineState::acceptSilently},
-    {"ET_QRS", &EngineState::recorderState},
-    {"ET_REC", &EngineState::startRecording},
-    {"ET_VRE", &EngineState::startVideoRecording},
-    {"ET_STP", &EngineState::stopRecording},
-    {"ET_VST", &EngineState::stopVideoRecording},
-    {"ET_PSE", &EngineState::pauseRecording},
-    {"ET_CNT", &EngineState::continueRecording},
-    {"ET_CLR", &EngineState::clearRecording},
-    {"ET_VCL", &EngineState::clearVideoRecording},
-    {"ET_SAV", &EngineState::saveData},
-    {"ET_VSV", &EngineState::saveVideo},
+    {"ET_SSV", &EngineState::acceptSilently}, {"ET_QRS", &EngineState::recorderState},
+    {"ET_REC", &EngineState::startRecording}, {"ET_VRE", &EngineState::startVideoRecording},
+    {"ET_STP", &EngineState::stopRecording},  {"ET_VST", &EngineState::stopVideoRecording},
+    {"ET_PSE", &EngineState::pauseRecording}, {"ET_CNT", &EngineState::continueRecording},
+    {"ET_CLR", &EngineState::clearRecording}, {"ET_VCL", &EngineState::clearVideoRecording},
+    {"ET_SAV", &EngineState::saveData},       {"ET_VSV", &EngineState::saveVideo},
     {"ET_REM", &EngineState::remark},
 };
 
@@ -59,6 +43,8 @@ constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
     {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
     {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
     {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
+    {"ET_SIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::start>},
+    {"ET_EIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::stop>},
 };
 
 EngineState::Handler handlerOf(std::string_view word) {
@@ -96,12 +82,14 @@ EngineState::EngineState(EngineSettings engineSettings)
                          device, eyeMode, version, {screenWidth, screenHeight}, now()};
                    },
                    [this] { return settings.dataDirectory; },
-                   [this](std::string_view line) { log(line); }}) {
+                   [this](std::string_view line) { log(line); }}),
+      eyeCamera({device, version, settings.log}) {
   calibration.setScripted(settings.scriptedCalibration);
   calibration.setProfilePoints(
       [this](int count) { return geometryStore.calibrationPoints(count); });
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
+  eyeCamera.setRate(settings.eyeImageRate);
 }
 
 std::int64_t EngineState::now() const {
@@ -165,6 +153,10 @@ void CommandEngine::setSerialNumber(std::string serialNumber) {
 
 void CommandEngine::setSampleRate(int rate) { impl_->setSampleRate(rate); }
 void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
+void CommandEngine::setEyeImageRate(double perSecond) { impl_->eyeCamera.setRate(perSecond); }
+void CommandEngine::setEyeImageSize(int width, int height) {
+  impl_->eyeCamera.setPictureSize(width, height);
+}
 
 void CommandEngine::setDataDirectory(std::filesystem::path directory) {
   impl_->settings.dataDirectory = std::move(directory);

@@ -13,6 +13,8 @@
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/eye_image_monitor.h"
+#include "imaging/eye_image_stream.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -39,6 +41,8 @@ constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
     {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
     {ThreadId::kValidationCallback, "ValidationCallback", ValidationCallbackThread},
+    {ThreadId::kEyeImageDrawing, "EyeImageDrawing", EyeImageDrawingThread},
+    {ThreadId::kEyeImageCallback, "EyeImageCallback", EyeImageCallbackThread},
 };
 
 void StartWorkerThreads() {
@@ -118,6 +122,7 @@ void OnDisconnect() {
   state.switches.trackingMonitorCalculation = 0;
   StopDeviceStreams(state.tracker.deviceKind);
   CloseAccuracyMonitor();
+  CloseEyeImageMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

@@ -23,6 +23,8 @@
 #include "gaze/source_filter.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
+#include "imaging/caller_pictures.h"
+#include "imaging/eye_image_stream.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -51,8 +53,8 @@ namespace {
 // feature modules above them, so that every include runs downwards.
 void InstallHooks() {
   InstallStreamActions({
-      .startEyeImages = StartEyeImageStream,
-      .stopEyeImages = StopEyeImageStream,
+      .startEyeImages = RequestEyeImages,
+      .stopEyeImages = StopEyeImages,
       .startSceneVideo = StartSceneVideoStream,
       .stopSceneVideo = StopSceneVideoStream,
       .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
@@ -75,6 +77,7 @@ void InstallHooks() {
   InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
   InstallTargetWindows();
   InstallAccuracyMonitor();
+  InstallEyeImageStream();
 }
 
 }  // namespace
@@ -103,6 +106,7 @@ void OnProcessAttach() {
   Calibration();
   Validation();
   AccuracyResult();
+  CallerPictures();
   InstallHooks();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,44 +29,6 @@ constexpr auto kFailedWaitPause = std::chrono::milliseconds(1);
 platform::CriticalSection& CalibrationCallbackLock() {
   static platform::CriticalSection lock;
   return lock;
-}
-
-// The loop every delivery thread runs: wait for new data or the disconnect
-// signal; on new data, try the data's lock and, if it is free, run
-// `deliver` while holding it. A wake-up that finds the lock taken is dropped:
-// the producer signals again after its next copy.
-// Point threads wait for their lock instead: a point is held under it only
-// for a copy, and a dropped wake-up could lose the last point of a run (no
-// later change signals again).
-enum class LockTaking { kTry, kWait };
-
-template <class Deliver>
-void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
-                       platform::CriticalSection& dataLock, Deliver deliver,
-                       LockTaking taking = LockTaking::kTry) {
-  LogThreadLine(std::string("Start ") + std::string(threadName));
-  platform::Event& disconnect = State().disconnectEvent;
-  const std::uint64_t generation = State().connectionGeneration;
-  // Ends also when its connection ended while a callback ran on this thread
-  // (a callback that disconnected): the signal may be cleared by then.
-  while (State().connectionGeneration == generation) {
-    // The disconnect signal first: the wait reports the first set event of
-    // the list, so a busy stream can never hold the thread past a disconnect.
-    const int woken = platform::WaitForAny({&disconnect, &dataSignal}, platform::kInfinite);
-    if (woken == 0) break;
-    if (woken != 1) {
-      std::this_thread::sleep_for(kFailedWaitPause);
-      continue;
-    }
-    std::unique_lock guard(dataLock, std::defer_lock);
-    if (taking == LockTaking::kWait) {
-      guard.lock();
-    } else if (!guard.try_lock()) {
-      continue;
-    }
-    deliver();
-  }
-  LogThreadLine(std::string("End ") + std::string(threadName));
 }
 
 // With the store's lock held: calls the installed function with the newest
@@ -113,6 +76,34 @@ void RunPointDeliveryThread(std::string_view threadName, CurrentPointSignal& poi
 }
 
 }  // namespace
+
+void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
+                       platform::CriticalSection& dataLock, const std::function<void()>& deliver,
+                       LockTaking taking) {
+  LogThreadLine(std::string("Start ") + std::string(threadName));
+  platform::Event& disconnect = State().disconnectEvent;
+  const std::uint64_t generation = State().connectionGeneration;
+  // Ends also when its connection ended while a callback ran on this thread
+  // (a callback that disconnected): the signal may be cleared by then.
+  while (State().connectionGeneration == generation) {
+    // The disconnect signal first: the wait reports the first set event of
+    // the list, so a busy stream can never hold the thread past a disconnect.
+    const int woken = platform::WaitForAny({&disconnect, &dataSignal}, platform::kInfinite);
+    if (woken == 0) break;
+    if (woken != 1) {
+      std::this_thread::sleep_for(kFailedWaitPause);
+      continue;
+    }
+    std::unique_lock guard(dataLock, std::defer_lock);
+    if (taking == LockTaking::kWait) {
+      guard.lock();
+    } else if (!guard.try_lock()) {
+      continue;
+    }
+    deliver();
+  }
+  LogThreadLine(std::string("End ") + std::string(threadName));
+}
 
 void SampleCallbackThread() {
   RunStoreDeliveryThread("SampleCallbackThread", SampleCallbackStore(), State().callbacks.sample);

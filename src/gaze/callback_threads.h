@@ -14,7 +14,24 @@
 // next record signalled after it was installed.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
+#include "platform/sync.h"
+
 namespace tiravo {
+
+// The loop every delivery thread runs: wait for new data or the disconnect
+// signal; on new data, take the data's lock and run `deliver` while holding
+// it. With kTry a wake-up that finds the lock taken is dropped: the producer
+// signals again after its next copy. With kWait the thread waits for the
+// lock instead, for data whose wake-up must not be lost (a point held under
+// its lock only for a copy, where no later change may signal again). Ends at
+// the disconnect signal, or when its connection ended while `deliver` ran.
+enum class LockTaking { kTry, kWait };
+void RunDeliveryThread(std::string_view threadName, platform::Event& dataSignal,
+                       platform::CriticalSection& dataLock, const std::function<void()>& deliver,
+                       LockTaking taking = LockTaking::kTry);
 
 // Thread procedures, started by every successful connect; each ends at the
 // disconnect signal (after a callback it is running returns).

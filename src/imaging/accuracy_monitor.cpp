@@ -14,6 +14,7 @@
 #include "calibration/validation_grid.h"
 #include "drawing/accuracy_picture.h"
 #include "imaging/image_drawing_window.h"
+#include "imaging/monitor_threads.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
 
@@ -154,15 +155,8 @@ void DrawAccuracyMonitor() {
 int StartAccuracyMonitor() {
   AccuracyMonitorState& monitor = Monitor();
   if (!monitor.window.trySetOpen()) return RC_SUCCESS;
-  LibraryState& state = State();
-  // Never waits for the connection lock: a disconnect that holds it may be
-  // joining the thread this call runs on (a callback).
-  std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) {
-    monitor.window.clearOpen();
-    return RC_SUCCESS;
-  }
-  state.thread(ThreadId::kAccuracyMonitor).Start("AccuracyMonitorThread", AccuracyMonitorThread);
+  StartMonitorThread(monitor.window, ThreadId::kAccuracyMonitor, "AccuracyMonitorThread",
+                     AccuracyMonitorThread);
   return RC_SUCCESS;
 }
 

@@ -38,11 +38,18 @@ int ImageDrawingWindow::setup(std::string_view title, int x, int y, int width, i
     std::lock_guard guard(lock_);
     x_ = x;
     y_ = y;
+  }
+  setPictureSize(width, height);
+  return 1;
+}
+
+void ImageDrawingWindow::setPictureSize(int width, int height) {
+  {
+    std::lock_guard guard(lock_);
     width_ = width;
     height_ = height;
   }
   readyEvent_.Set();
-  return 1;
 }
 
 void ImageDrawingWindow::setOpen() {

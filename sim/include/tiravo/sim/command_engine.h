@@ -39,6 +39,8 @@ struct EngineSettings {
   GazeError gazeError = GazeError::typical();
   // Calibration for tests: fixed replies and a person who never fixates.
   bool scriptedCalibration = false;
+  // Eye pictures a second while a client streams them.
+  double eyeImageRate = 25.0;
 };
 
 class CommandEngine {
@@ -72,6 +74,9 @@ class CommandEngine {
   // Clamped to kMinSampleRate..kMaxSampleRate.
   void setSampleRate(int rate);
   void setEyeMode(EyeMode mode);
+  // Eye pictures a second and their size (see Simulator).
+  void setEyeImageRate(double perSecond);
+  void setEyeImageSize(int width, int height);
   // Also loads the geometry profiles kept in the new folder.
   void setDataDirectory(std::filesystem::path directory);
   // Switches the geometry store of a LYN tracker to the other operation
