@@ -174,12 +174,13 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   frame.planeNumber = planeNumber;
   frame.pupilPositionsTimes32 = !version.atLeast(2, 10, 0);
 
-  if (eyeCamera.streaming()) eyeCamera.observe(timestampUs, eyeScene(view, headState, gaze), out);
   if (streamingSamples) {
     std::string sample = "ET_SPL";
     appendSampleFields(frame, streamFields, sample);
     out.push_back(std::move(sample));
   }
+  // The frame's picture follows its sample.
+  if (eyeCamera.streaming()) eyeCamera.observe(timestampUs, eyeScene(view, headState, gaze), out);
   if (dataRecorder.taking()) {
     std::string columns;
     appendRecordColumns(frame, recordFields, columns);
