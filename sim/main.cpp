@@ -35,6 +35,8 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --server-version X.Y.Z   server version to report (default 2.11.3)
   --serial TEXT            serial number to report (default TRV-100234)
   --rate HZ                sample rate, 1 to 10000 (default 500)
+  --eye-image-rate N       eye pictures a second while a client streams them,
+                           1 to 200 (default 25)
   --listen A:P             loopback address and port to listen on (default 127.0.0.1:4444)
   --reply A:P              loopback address and port to send replies and data to
                            (default: the sender of the last command)
@@ -69,6 +71,7 @@ enum class ValueOption {
   ServerVersion,
   Serial,
   Rate,
+  EyeImageRate,
   Listen,
   Reply,
   DataDir,
@@ -83,6 +86,7 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--version", ValueOption::ServerVersion},  // the older name, kept for existing callers
       {"--serial", ValueOption::Serial},
       {"--rate", ValueOption::Rate},
+      {"--eye-image-rate", ValueOption::EyeImageRate},
       {"--listen", ValueOption::Listen},
       {"--reply", ValueOption::Reply},
       {"--data-dir", ValueOption::DataDir},
@@ -133,6 +137,12 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       const auto rate = parseNumber(value);
       const bool valid = rate && *rate >= 1 && *rate <= 10000;
       if (valid) config.sampleRate = static_cast<int>(*rate);
+      return valid;
+    }
+    case ValueOption::EyeImageRate: {
+      const auto rate = parseNumber(value);
+      const bool valid = rate && *rate >= 1 && *rate <= 200;
+      if (valid) config.eyeImageRate = static_cast<double>(*rate);
       return valid;
     }
     case ValueOption::Listen:
