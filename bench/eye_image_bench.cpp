@@ -32,13 +32,16 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "imaging/base64_decoder.h"
 #include "platform/jpeg.h"
+#include "server_base64.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
 
 namespace {
 
+using tiravo::test::ServerBase64;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -57,31 +60,6 @@ std::vector<std::uint8_t> EyeLikePicture() {
     }
   }
   return grey;
-}
-
-std::string ServerBase64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  int onLine = 0;
-  const auto put = [&](char c) {
-    text += c;
-    if (++onLine == 76) {
-      text += "\r\n";
-      onLine = 0;
-    }
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t g = bytes[i] << 16;
-    if (n > 1) g |= bytes[i + 1] << 8;
-    if (n > 2) g |= bytes[i + 2];
-    put(kAlphabet[(g >> 18) & 63]);
-    put(kAlphabet[(g >> 12) & 63]);
-    put(n > 1 ? kAlphabet[(g >> 6) & 63] : '=');
-    put(n > 2 ? kAlphabet[g & 63] : '=');
-  }
-  return text;
 }
 
 // The plain decoder: one character at a time through a table.
@@ -311,18 +289,10 @@ int main(int argc, char** argv) {
   JpegPhase(seconds);
 
   const int libraryPort = tiravo::test::FreeUdpPort();
-  tiravo::sim::SimulatorConfig config;
-  config.listen = {"127.0.0.1", 0};
-  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-  tiravo::sim::Simulator simulator(config);
-  simulator.start();
-  tr_SetConnectionTimeout(5);
-  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
-    std::fprintf(stderr, "could not connect to the simulator\n");
-    return 1;
-  }
-  LatencyPhase(simulator, libraryPort, seconds);
-  CpuPhase(simulator, seconds);
+  const auto simulator = tiravo::bench::ConnectToNewSimulator({}, libraryPort);
+  if (!simulator) return 1;
+  LatencyPhase(*simulator, libraryPort, seconds);
+  CpuPhase(*simulator, seconds);
   tr_Disconnect();
   return 0;
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "tiravo/sim/simulator.h"
 
 namespace {
@@ -265,15 +266,8 @@ int main(int argc, char** argv) {
   const int libraryPort = FreeUdpPort();
   tiravo::sim::SimulatorConfig config;
   config.device = tiravo::sim::DeviceKind::Quova;  // gaze and diameters only
-  config.listen = {"127.0.0.1", 0};
-  config.reply = tiravo::sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-  tiravo::sim::Simulator simulator(config);
-  simulator.start();
-  tr_SetConnectionTimeout(5);
-  if (tr_Connect("127.0.0.1", simulator.listenPort(), "127.0.0.1", libraryPort) != RC_SUCCESS) {
-    std::fprintf(stderr, "could not connect to the simulator\n");
-    return 1;
-  }
+  const auto simulator = tiravo::bench::ConnectToNewSimulator(config, libraryPort);
+  if (!simulator) return 1;
 
   std::printf("latency in microseconds, sender stamp to receiver; drops = kernel drops\n");
   std::printf("%6s  %-8s %7s | %-27s | %-27s | %s\n", "rate", "path", "sent",
@@ -300,6 +294,6 @@ int main(int argc, char** argv) {
               sustained);
 
   tr_Disconnect();
-  simulator.stop();
+  simulator->stop();
   return 0;
 }

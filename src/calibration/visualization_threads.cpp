@@ -51,15 +51,7 @@ void ValidationVisualizationThread() {
 
 void StartVisualizationThread(ThreadId id, const char* name, void (*body)(),
                               platform::Event& done) {
-  LibraryState& state = State();
-  // Never waits for the connection lock: a disconnect that holds it may be
-  // joining the thread this call runs on (a callback).
-  std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) {
-    done.Set();
-    return;
-  }
-  state.thread(id).Start(name, body);
+  if (!StartConnectionThread(id, name, body)) done.Set();
 }
 
 int WaitForRunEnd(platform::Event& done) {

@@ -14,7 +14,6 @@
 #include "calibration/validation_grid.h"
 #include "drawing/accuracy_picture.h"
 #include "imaging/image_drawing_window.h"
-#include "imaging/monitor_threads.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
 
@@ -155,8 +154,10 @@ void DrawAccuracyMonitor() {
 int StartAccuracyMonitor() {
   AccuracyMonitorState& monitor = Monitor();
   if (!monitor.window.trySetOpen()) return RC_SUCCESS;
-  StartMonitorThread(monitor.window, ThreadId::kAccuracyMonitor, "AccuracyMonitorThread",
-                     AccuracyMonitorThread);
+  if (!StartConnectionThread(ThreadId::kAccuracyMonitor, "AccuracyMonitorThread",
+                             AccuracyMonitorThread)) {
+    monitor.window.clearOpen();
+  }
   return RC_SUCCESS;
 }
 

@@ -4,7 +4,6 @@
 #include "api/api_guard.h"
 #include "drawing/image_window_picture.h"
 #include "imaging/eye_image_stream.h"
-#include "imaging/monitor_threads.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
@@ -40,8 +39,10 @@ int ShowEyeImageMonitor() {
   if (!window.trySetOpen()) return RC_SUCCESS;
   state.switches.eyeImageStreaming = 1;
   RequestEyeImages(kind);
-  StartMonitorThread(window, ThreadId::kEyeImageMonitor, "EyeImageMonitorThread",
-                     EyeImageMonitorThread);
+  if (!StartConnectionThread(ThreadId::kEyeImageMonitor, "EyeImageMonitorThread",
+                             EyeImageMonitorThread)) {
+    window.clearOpen();
+  }
   return RC_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 #include "state/library_state.h"
 
+#include <mutex>
 #include <string>
 
 namespace tiravo {
@@ -29,6 +30,14 @@ std::string_view ThreadLogName(ThreadId id) {
   };
   static_assert(std::size(kNames) == static_cast<size_t>(ThreadId::kCount));
   return kNames[static_cast<size_t>(id)];
+}
+
+bool StartConnectionThread(ThreadId id, const char* name, void (*body)()) {
+  LibraryState& state = State();
+  std::unique_lock guard(state.connectionLock, std::try_to_lock);
+  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) return false;
+  state.thread(id).Start(name, body);
+  return true;
 }
 
 void CallbackPointers::Clear() {

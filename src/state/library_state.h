@@ -157,4 +157,10 @@ struct LibraryState {
 // The one state of the library, created when the library is loaded.
 LibraryState& State();
 
+// Starts a thread of the connection on demand (a window's, a run's): false,
+// and nothing started, unless connected and no disconnect is under way.
+// Never waits for the connection lock: a disconnect that holds it may be
+// joining the thread this call runs on (a callback).
+bool StartConnectionThread(ThreadId id, const char* name, void (*body)());
+
 }  // namespace tiravo

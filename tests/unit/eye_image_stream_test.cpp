@@ -21,35 +21,14 @@
 #include "imaging/caller_pictures.h"
 #include "imaging/eye_image_header.h"
 #include "imaging/fragment_assembly.h"
+#include "server_base64.h"
 #include "state/library_state.h"
 
 namespace tiravo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The server's encoding: Base64 with CR LF after every 76 characters.
-std::string ServerBase64(const Bytes& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string plain;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = static_cast<std::uint32_t>(bytes[i]) << 16;
-    if (n > 1) group |= static_cast<std::uint32_t>(bytes[i + 1]) << 8;
-    if (n > 2) group |= bytes[i + 2];
-    plain += kAlphabet[(group >> 18) & 63];
-    plain += kAlphabet[(group >> 12) & 63];
-    plain += n > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-    plain += n > 2 ? kAlphabet[group & 63] : '=';
-  }
-  std::string text;
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    text += plain[i];
-    if ((i + 1) % 76 == 0) text += "\r\n";
-  }
-  return text;
-}
+using test::ServerBase64;
 
 Bytes Gradient(int width, int height) {
   Bytes grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
