@@ -11,6 +11,12 @@ namespace {
 struct HandedOut {
   std::mutex lock;
   std::unordered_set<unsigned char*> buffers;
+
+  // The library owns what it handed out: the last buffers that no later
+  // call freed go when the library is unloaded.
+  ~HandedOut() {
+    for (unsigned char* buffer : buffers) std::free(buffer);
+  }
 };
 
 HandedOut& Buffers() {

@@ -2,7 +2,8 @@
 // frees the buffer that the caller's record points to and gives it a new
 // one; the library frees only buffers it handed out itself (a record that
 // points elsewhere keeps its pointer's memory untouched), so a caller's
-// mistake cannot make it free foreign memory.
+// mistake cannot make it free foreign memory. Buffers still out when the
+// library is unloaded are freed then.
 #pragma once
 
 #include <cstddef>
