@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -94,6 +96,59 @@ TEST(Base64DecoderTest, NeverWritesPastTheOutput) {
     EXPECT_TRUE(
         std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(room), source.begin()));
     for (std::size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << room;
+  }
+}
+
+// Characters one at a time: what every path of the decoder must give.
+Bytes ReferenceBase64(std::string_view text, std::size_t room) {
+  Bytes out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (c == '=') break;
+    const char* found = c == 0 ? nullptr : std::strchr(alphabet, c);
+    if (found == nullptr) continue;
+    bits = bits << 6 | static_cast<std::uint32_t>(found - alphabet);
+    if (++count == 4) {
+      for (int i = 2; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count >= 2) {
+    bits <<= 6 * (4 - count);
+    for (int i = 0; i < count - 1; ++i)
+      out.push_back(static_cast<std::uint8_t>(bits >> (16 - 8 * i)));
+  }
+  if (out.size() > room) out.resize(room);
+  return out;
+}
+
+TEST(Base64DecoderTest, AnyMixOfCharactersDecodesAsOneAtATime) {
+  std::mt19937 random(7);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 300);
+    for (int i = 0; i < length; ++i) {
+      const unsigned pick = random() % 100;
+      if (pick < 90) {
+        text += alphabet[random() % 64];
+      } else if (pick < 97) {
+        text += "\r\n"[random() % 2];
+      } else if (pick < 99) {
+        text += static_cast<char>(random() % 256);  // anything, bytes above 127 too
+      } else {
+        text += '=';
+      }
+    }
+    const std::size_t room = random() % 2 == 0 ? 1000 : random() % 240;
+    Bytes out(room + 16, 0xEE);
+    const std::size_t n = DecodeBase64(AsBytes(text), std::span(out).first(room));
+    const Bytes expected = ReferenceBase64(text, room);
+    ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)), expected) << round;
+    for (std::size_t i = room; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << round;
   }
 }
 
