@@ -130,6 +130,12 @@ void Base64Phase(double seconds) {
     std::memcpy(copy.data(), text.data(), text.size());
     sink = static_cast<std::uint8_t>(copy[100]);
   });
+  // The same copy from and to memory rather than the cache.
+  std::vector<char> bigFrom(64 << 20, 'A'), bigTo(64 << 20);
+  const double bigCopy = MicrosPerCall(seconds, [&] {
+    std::memcpy(bigTo.data(), bigFrom.data(), bigFrom.size());
+    sink = static_cast<std::uint8_t>(bigTo[100]);
+  });
   const double mb = static_cast<double>(text.size()) / 1e6;
   std::printf("Base64, %zu characters -> %zu bytes (320 x 240):\n", text.size(), grey.size());
   std::printf("  library decoder %8.1f us  %7.0f MB/s\n", library, mb / library * 1e6);
@@ -137,6 +143,8 @@ void Base64Phase(double seconds) {
               mb / plain * 1e6, plain / library);
   std::printf("  memcpy          %8.1f us  %7.0f MB/s  (library %.2fx the copy's time)\n", copied,
               mb / copied * 1e6, library / copied);
+  std::printf("  memcpy of 64 MiB (memory, not cache) %7.0f MB/s\n",
+              static_cast<double>(bigFrom.size()) / bigCopy);
 }
 
 void JpegPhase(double seconds) {
