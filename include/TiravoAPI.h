@@ -814,6 +814,9 @@ TR_EXPORT int TR_API tr_GetGeometryProfiles(int maxSize, char* profileNames);
  * a new one: pass a zeroed record or one a picture getter filled. Returns
  * RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE (no tracker or a custom one),
  * RC_SERVER_VERSION_TOO_OLD (before 1.7.0) or RC_WRONG_PARAMETER (null image).
+ * Pictures of more than 4 MiB (encoded, or width * height) are refused, and a
+ * picture that decodes to fewer than width * height bytes is dropped: the
+ * previous one stays.
  */
 TR_EXPORT int TR_API tr_GetEyeImage(ImageStruct* image);
 /**

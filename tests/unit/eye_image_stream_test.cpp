@@ -316,12 +316,10 @@ TEST_F(EyeImageStreamTest, TwoCallsWithoutANewPictureGiveTheSamePixels) {
   const Bytes source = Gradient(320, 240);
   Send("ET_IMG 320 240 105094", ServerBase64(source));
   ASSERT_EQ(tr_GetEyeImage(&image), RC_SUCCESS);
-  const unsigned char* first = image.imageBuffer;
   EXPECT_EQ(Pixels(), source);
+  // The second call frees the first call's buffer and copies the same picture.
   ASSERT_EQ(tr_GetEyeImage(&image), RC_SUCCESS);
   EXPECT_EQ(Pixels(), source);
-  EXPECT_NE(image.imageBuffer, nullptr);
-  (void)first;  // the first buffer was freed by the second call
 }
 
 TEST_F(EyeImageStreamTest, OneShortDatagramCompletesASmallPicture) {
