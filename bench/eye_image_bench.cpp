@@ -35,13 +35,12 @@
 #include "connected_simulator.h"
 #include "imaging/base64_decoder.h"
 #include "platform/jpeg.h"
-#include "server_base64.h"
+#include "tiravo/sim/picture_encoding.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
 
 namespace {
 
-using tiravo::test::ServerBase64;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -113,7 +112,7 @@ volatile std::uint8_t sink;
 
 void Base64Phase(double seconds) {
   const std::vector<std::uint8_t> grey = EyeLikePicture();
-  const std::string text = ServerBase64(grey);
+  const std::string text = tiravo::sim::base64WithLineBreaks(grey);
   std::vector<std::uint8_t> out(grey.size());
   std::vector<char> copy(text.size());
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -149,11 +148,9 @@ void Base64Phase(double seconds) {
 
 void JpegPhase(double seconds) {
   const std::vector<std::uint8_t> grey = EyeLikePicture();
-  tjhandle compressor = tjInitCompress();
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  tjCompress2(compressor, grey.data(), kWidth, kWidth, kHeight, TJPF_GRAY, &jpeg, &size,
-              TJSAMP_GRAY, 90, 0);
+  const std::string encoded = tiravo::sim::greyJpeg(grey, kWidth, kHeight, 90).value_or("");
+  auto* jpeg = reinterpret_cast<unsigned char*>(const_cast<char*>(encoded.data()));
+  const unsigned long size = encoded.size();
   std::vector<std::uint8_t> out(grey.size());
   tiravo::platform::JpegDecoder decoder;
   const double library = MicrosPerCall(seconds, [&] {
@@ -169,8 +166,6 @@ void JpegPhase(double seconds) {
   std::printf("  library path    %8.1f us\n", library);
   std::printf("  bare TurboJPEG  %8.1f us  (library %.3fx)\n", direct, library / direct);
   tjDestroy(bare);
-  tjFree(jpeg);
-  tjDestroy(compressor);
 }
 
 // Callback arrival times of the latency phase.
@@ -195,7 +190,7 @@ void LatencyPhase(tiravo::sim::Simulator& simulator, int libraryPort, double sec
   simulator.waitForCommand("ET_SIM", 2000ms);
   tr_SendCommand("ET_EIM");
   std::this_thread::sleep_for(200ms);
-  const std::string text = ServerBase64(EyeLikePicture());
+  const std::string text = tiravo::sim::base64WithLineBreaks(EyeLikePicture());
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture_encoding.h"
+#include "tiravo/sim/picture_encoding.h"
 #include "wire.h"
 
 namespace tiravo::sim {

@@ -1,4 +1,4 @@
-#include "picture_encoding.h"
+#include "tiravo/sim/picture_encoding.h"
 
 #include <turbojpeg.h>
 

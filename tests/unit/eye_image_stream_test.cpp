@@ -4,7 +4,6 @@
 #include "imaging/eye_image_stream.h"
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <chrono>
 #include <cstdint>
@@ -23,14 +22,16 @@
 #include "imaging/caller_pictures.h"
 #include "imaging/eye_image_header.h"
 #include "imaging/fragment_assembly.h"
-#include "server_base64.h"
 #include "state/library_state.h"
+#include "tiravo/sim/picture_encoding.h"
 
 namespace tiravo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using test::ServerBase64;
+
+// The server's text of a picture.
+std::string ServerBase64(const Bytes& bytes) { return sim::base64WithLineBreaks(bytes); }
 
 Bytes Gradient(int width, int height) {
   Bytes grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -43,16 +44,7 @@ Bytes Gradient(int width, int height) {
 }
 
 std::string Jpeg(const Bytes& grey, int width, int height) {
-  tjhandle handle = tjInitCompress();
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(handle, grey.data(), width, width, height, TJPF_GRAY, &jpeg, &size,
-                        TJSAMP_GRAY, 95, 0),
-            0);
-  std::string out(reinterpret_cast<const char*>(jpeg), size);
-  tjFree(jpeg);
-  tjDestroy(handle);
-  return out;
+  return sim::greyJpeg(grey, width, height, 95).value_or("");
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {

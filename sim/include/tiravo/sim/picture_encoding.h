@@ -1,6 +1,7 @@
-// How the eye camera's pictures travel: Base64 text with a line break
-// (CR LF) after every 76 characters, or JPEG; cut into datagrams of 50 000
-// bytes and a last one with the rest.
+// How the simulated eye camera's pictures travel: Base64 text with a line
+// break (CR LF) after every 76 characters, or JPEG; cut into datagrams of
+// 50 000 bytes and a last one with the rest. Public so that tests and
+// benchmarks can make a server's pictures without a running simulator.
 #pragma once
 
 #include <cstdint>
