@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   JpegPhase(seconds);
 
   const int libraryPort = tiravo::test::FreeUdpPort();
-  const auto simulator = tiravo::bench::ConnectToNewSimulator({}, libraryPort);
+  const auto simulator = tiravo::test::ConnectToNewSimulator({}, libraryPort);
   if (!simulator) return 1;
   LatencyPhase(*simulator, libraryPort, seconds);
   CpuPhase(*simulator, seconds);

@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
   const int libraryPort = FreeUdpPort();
   tiravo::sim::SimulatorConfig config;
   config.device = tiravo::sim::DeviceKind::Quova;  // gaze and diameters only
-  const auto simulator = tiravo::bench::ConnectToNewSimulator(config, libraryPort);
+  const auto simulator = tiravo::test::ConnectToNewSimulator(config, libraryPort);
   if (!simulator) return 1;
 
   std::printf("latency in microseconds, sender stamp to receiver; drops = kernel drops\n");

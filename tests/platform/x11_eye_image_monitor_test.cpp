@@ -5,6 +5,7 @@
 // clang-format off
 #include "x11_display.h"
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "picture_png.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -51,14 +52,8 @@ class X11EyeImageMonitorTest : public test::X11Test {
   }
 
   void ConnectToSimulator() {
-    const int libraryPort = test::FreeUdpPort();
-    sim::SimulatorConfig config;
-    config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-    simulator_ = std::make_unique<sim::Simulator>(config);
-    simulator_->start();
-    tr_SetConnectionTimeout(5);
-    ASSERT_EQ(tr_Connect("127.0.0.1", simulator_->listenPort(), "127.0.0.1", libraryPort),
-              RC_SUCCESS);
+    simulator_ = test::ConnectToNewSimulator({}, test::FreeUdpPort());
+    ASSERT_NE(simulator_, nullptr);
   }
 
   // The window's pixels as the server has them: red, green, blue, alpha.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "platform/headless_windows.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -45,18 +46,12 @@ class EyeImageMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TIRAVO_DISPLAY", "headless", 1);
-    const int libraryPort = test::FreeUdpPort();
-    sim::SimulatorConfig config;
-    config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-    simulator_ = std::make_unique<sim::Simulator>(config);
-    simulator_->start();
-    tr_SetConnectionTimeout(5);
-    ASSERT_EQ(tr_Connect("127.0.0.1", simulator_->listenPort(), "127.0.0.1", libraryPort),
-              RC_SUCCESS);
+    simulator_ = test::ConnectToNewSimulator({}, test::FreeUdpPort());
+    ASSERT_NE(simulator_, nullptr);
   }
   void TearDown() override {
     tr_Disconnect();
-    simulator_->stop();
+    if (simulator_) simulator_->stop();
   }
 
   std::unique_ptr<sim::Simulator> simulator_;

@@ -1,5 +1,7 @@
-// The benchmarks' server: an in-process simulator on a free loopback port
-// that replies to `libraryPort`, with the library connected to it.
+// An in-process simulator on a free loopback port that replies to
+// `libraryPort`, with the library connected to it through the public API:
+// for tests and benchmarks that drive the library against the simulator.
+// Header only: its users link the library (or its objects) and tiravo_sim.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 #include "TiravoAPI.h"
 #include "tiravo/sim/simulator.h"
 
-namespace tiravo::bench {
+namespace tiravo::test {
 
 // Null (after a line on stderr) when the library could not connect.
 inline std::unique_ptr<sim::Simulator> ConnectToNewSimulator(sim::SimulatorConfig config,
@@ -26,4 +28,4 @@ inline std::unique_ptr<sim::Simulator> ConnectToNewSimulator(sim::SimulatorConfi
   return simulator;
 }
 
-}  // namespace tiravo::bench
+}  // namespace tiravo::test
