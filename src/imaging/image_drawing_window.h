@@ -43,7 +43,8 @@ class ImageDrawingWindow {
 
   // The size of the pictures a stream hands to showPicture, once its first
   // header has told it; lets a waiting createAndRun() go on, as setup does.
-  // A window that is shown keeps the size it was created with.
+  // A window that is shown keeps the size it was created with and shows
+  // pictures of another size 1:1 at its top left.
   void setPictureSize(int width, int height);
 
   // On the window's thread: waits for setup (or `stop`), creates the window

@@ -95,5 +95,25 @@ TEST_F(EyeImageMonitorTest, AClosedWindowOpensAgain) {
       << "the window closes with the connection";
 }
 
+TEST_F(EyeImageMonitorTest, APictureOfANewSizeShowsAtTheTopLeft) {
+  ASSERT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS);
+  ASSERT_TRUE(Eventually([] {
+    const auto windows = EyeMonitorWindows();
+    return windows.size() == 1 && windows[0].presentCount > 0;
+  }));
+  simulator_->setEyeImageSize(160, 120);
+  // The window keeps its size; the smaller picture fills its top left.
+  ASSERT_TRUE(Eventually([] {
+    const auto windows = EyeMonitorWindows();
+    return windows.size() == 1 && windows[0].PixelAt(300, 200) == 0;
+  }));
+  const headless::WindowSnapshot window = EyeMonitorWindows()[0];
+  EXPECT_EQ(window.area.width, 320);
+  EXPECT_EQ(window.area.height, 240);
+  EXPECT_GT(window.PixelAt(10, 10) & 0xFF, 100u) << "skin";
+  EXPECT_EQ(window.PixelAt(170, 10), 0u);
+  EXPECT_EQ(window.PixelAt(10, 130), 0u);
+}
+
 }  // namespace
 }  // namespace tiravo
