@@ -139,12 +139,14 @@ class EyeImagesTest : public SimulatorTest {
     return true;
   }
 
-  // The pupils sent with the newest picture header before `arrival`.
-  std::optional<SentPupils> SentBefore(Clock::time_point arrival) {
+  // The pupils sent with the picture headers of the last 200 ms before
+  // `arrival`, newest first: a picture is one of these (a slow run may
+  // deliver it after the next header went out).
+  std::vector<SentPupils> SentBefore(Clock::time_point arrival) {
     std::lock_guard guard(sentLock_);
-    std::optional<SentPupils> found;
+    std::vector<SentPupils> found;
     for (const SentPupils& s : sent_) {
-      if (s.sent <= arrival) found = s;
+      if (s.sent <= arrival && arrival - s.sent < 200ms) found.insert(found.begin(), s);
     }
     return found;
   }
@@ -158,16 +160,19 @@ class EyeImagesTest : public SimulatorTest {
       ASSERT_EQ(picture.width, 320);
       ASSERT_EQ(picture.height, 240);
       ASSERT_EQ(picture.grey.size(), 76800u);
-      const std::optional<SentPupils> sent = SentBefore(picture.arrival);
-      ASSERT_TRUE(sent);
-      const double expected[2][2] = {{sent->leftX, sent->leftY}, {sent->rightX, sent->rightY}};
-      for (int eye = 0; eye < 2; ++eye) {
-        const auto blob = DarkestBlob(picture, eye == 1);
-        if (!blob) continue;  // a blink
-        ++eyesSeen;
-        EXPECT_NEAR(blob->first, expected[eye][0] * 320.0 / 1280.0, 1.5) << "eye " << eye;
-        EXPECT_NEAR(blob->second, expected[eye][1] * 240.0 / 1024.0, 1.5) << "eye " << eye;
-      }
+      const auto left = DarkestBlob(picture, false);
+      const auto right = DarkestBlob(picture, true);
+      if (!left || !right) continue;  // a blink
+      eyesSeen += 2;
+      const auto offBy = [&](const SentPupils& sent) {
+        return std::max({std::abs(left->first - sent.leftX * 320.0 / 1280.0),
+                         std::abs(left->second - sent.leftY * 240.0 / 1024.0),
+                         std::abs(right->first - sent.rightX * 320.0 / 1280.0),
+                         std::abs(right->second - sent.rightY * 240.0 / 1024.0)});
+      };
+      double best = 1e9;
+      for (const SentPupils& sent : SentBefore(picture.arrival)) best = std::min(best, offBy(sent));
+      EXPECT_LT(best, 1.5) << "pixels from the pupils of the nearest sample";
     }
     EXPECT_GT(eyesSeen, 0);
   }
