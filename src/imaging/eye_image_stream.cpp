@@ -85,8 +85,12 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
   if (IsJpegStream()) {
     logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function for LYNm");
     logger.LogCategory(EyeImageFlag(), "Start DecodeJPEGBuffer Function for LYN-oem");
-    return buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height,
-                                  buffer.decoding);
+    if (buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height,
+                               buffer.decoding)) {
+      return true;
+    }
+    logger.LogMask(log_mask::kErrors, "eye picture dropped: not a JPEG picture of its size");
+    return false;
   }
   logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function");
   logger.LogCategory(EyeImageFlag(), "DEBUG_EYE_IMAGE: Start DrawEyeImage Function");
