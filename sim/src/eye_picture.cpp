@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 namespace tiravo::sim {
 namespace {
@@ -61,10 +60,19 @@ class Canvas {
   }
   void clearMask() { maskRx_ = 0; }
 
+  // Sensor noise: the sum of two uniform values (a triangle around 0 with
+  // a standard deviation of about kNoise), from a xorshift generator that
+  // is cheap enough for every pixel of every picture.
   void addNoise(std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::normal_distribution<double> noise(0.0, kNoise);
-    for (double& g : grey_) g += noise(random);
+    std::uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
+    constexpr double kScale = kNoise * 2.45 / 256.0;
+    for (double& g : grey_) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      const int sum = static_cast<int>(state & 0xFF) + static_cast<int>((state >> 8) & 0xFF) - 255;
+      g += sum * kScale;
+    }
   }
 
   std::vector<std::uint8_t> bytes() const {
