@@ -20,8 +20,8 @@ constexpr double kOpeningHalfWidthMm = 14.0;
 constexpr double kOpeningHalfHeightMm = 5.5;
 constexpr double kIrisRadiusMm = 6.0;
 constexpr double kReflectionRadiusMm = 0.6;
-// The reflection sits beside the pupil's centre, up and to the nose side.
-constexpr double kReflectionOffsetMm = 1.6;
+// Picture pixels between the pupil's rim and the reflection's.
+constexpr double kReflectionGap = 1.0;
 constexpr double kLidLineMm = 0.5;
 
 class Canvas {
@@ -126,10 +126,12 @@ void drawEye(Canvas& canvas, const SeenEye& eye, double sx, double sy, int side)
   canvas.ellipse(px, py, kIrisRadiusMm * mmX, kIrisRadiusMm * mmY, kIris);
   canvas.clearMask();
   canvas.ellipse(px, py, eye.pupilDiameter / 2 * sx, eye.pupilDiameter / 2 * sy, kPupil);
-  const double reflectionX = px - side * kReflectionOffsetMm * mmX;
-  const double reflectionY = py - kReflectionOffsetMm * mmY;
-  canvas.ellipse(reflectionX, reflectionY, kReflectionRadiusMm * mmX + 0.3,
-                 kReflectionRadiusMm * mmY + 0.3, kReflection);
+  // The reflection just beside the pupil's rim, up and to the nose side,
+  // so that the pupil stays whole.
+  const double reflectionRadius = kReflectionRadiusMm * mmX + 0.3;
+  const double apart =
+      (eye.pupilDiameter / 2 * sx + reflectionRadius + kReflectionGap) / std::sqrt(2.0);
+  canvas.ellipse(px - side * apart, py - apart, reflectionRadius, reflectionRadius, kReflection);
   // The upper lid's edge shades the top of the opening.
   canvas.ellipse(cx, cy - openingY, openingX * 0.9, kLidLineMm * mmY + 0.4, kLid);
 }

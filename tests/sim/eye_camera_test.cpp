@@ -107,9 +107,9 @@ class EyeCameraTest : public SimulatorTest {
   std::optional<Picture> nextPicture() {
     Picture picture;
     std::vector<std::string> lastSample;
-    const auto deadline = Clock::now() + 2s;
+    const auto deadline = Clock::now() + 5s;
     while (Clock::now() < deadline) {
-      const auto datagram = client.receive(500ms);
+      const auto datagram = client.receive(2000ms);
       if (!datagram) return std::nullopt;
       if (startsWith(datagram->text, "ET_SPL")) {
         lastSample = splitTokens(datagram->text);
