@@ -1,7 +1,11 @@
 // Feeds arbitrary datagrams to the receive loop's dispatch with every
 // handler, for every device kind, with and without the log file.
 //
-// Input layout: byte 0 the device kind (modulo 8; bit 7: a validation
+// Input layout: byte 0 the device kind (modulo 8; bit 4: a server of
+// 2.7.12 instead of 2.9.15, bit 5: the newest eye picture is then fetched,
+// as tr_GetEyeImage does, which decodes it; bit 6: the rest holds several
+// datagrams, each after its length in two bytes, low byte first, so that a
+// header and its fragments arrive in one input; bit 7: a validation
 // runs), byte 1 switches (bit 0: log on, with the calibration and validation
 // debug lines, bit 1: eye image debug lines, bit 2: pending payload sizes
 // from bytes 2..7, bit 3: a LYN OEM sub kind, bit 4: geometry debug lines,
@@ -17,12 +21,14 @@
 #include <memory>
 #include <string>
 
+#include "TiravoAPI.h"
 #include "calibration/calibration_control.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
 #include "geometry/geometry_state.h"
+#include "imaging/caller_pictures.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
 
@@ -58,6 +64,38 @@ void RequireInstalledHandlers() {
   if (!Geometry().events().mode.TryAcquire()) std::abort();
 }
 
+// Dispatches the datagrams of `data`: all of it, or each one after its
+// two-byte length.
+void DispatchAll(const std::uint8_t* data, std::size_t size, bool several) {
+  while (size > 0) {
+    std::size_t length = size;
+    if (several) {
+      if (size < 2) return;
+      length = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
+      data += 2;
+      size -= 2;
+    }
+    const std::size_t taken = std::min(length, kMaxDatagramBytes);
+    buffers->Clear();
+    std::memcpy(buffers->raw.data(), data, taken);
+    DispatchDatagram(*buffers, taken);
+    data += length;
+    size -= length;
+  }
+}
+
+// The newest eye picture as a caller gets it; decodes a complete one.
+void FetchEyeImage() {
+  ImageStruct image;
+  tr_GetEyeImage(&image);
+  if (image.imageBuffer != nullptr &&
+      static_cast<std::size_t>(image.imageWidth) * static_cast<std::size_t>(image.imageHeight) !=
+          static_cast<std::size_t>(image.imageSize)) {
+    std::abort();
+  }
+  ReleaseCallerPicture(image.imageBuffer);
+}
+
 int ReadSize(const std::uint8_t* bytes) {
   // Three bytes: sizes around and beyond a few datagrams.
   return static_cast<int>(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
@@ -74,6 +112,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] { std::remove(logPath.c_str()); });
   buffers = std::make_unique<DatagramBuffers>();
   State().collectorRunning = 1;
+  State().switches.eyeImageStreaming = 1;
+  State().tracker.serverMajorVersion = 2;
   RequireInstalledHandlers();
   return 0;
 }
@@ -81,6 +121,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderBytes) return 0;
   State().tracker.deviceKind = data[0] % 8;
+  const bool oldServer = data[0] & 0x10;
+  State().tracker.serverMinorVersion = oldServer ? 7 : 9;
+  State().tracker.serverBuildNumber = oldServer ? 12 : 15;
   const std::uint8_t switches = data[1];
   SwitchLog(switches & 1);
   Logger().categories().eyeImage = (switches >> 1) & 1;
@@ -104,9 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   State().eyeMode.trackedEye = ((switches >> 5) & 3) % 3;
 
-  const std::size_t length = std::min(size - kHeaderBytes, kMaxDatagramBytes);
-  buffers->Clear();
-  std::memcpy(buffers->raw.data(), data + kHeaderBytes, length);
-  DispatchDatagram(*buffers, length);
+  DispatchAll(data + kHeaderBytes, size - kHeaderBytes, data[0] & 0x40);
+  if (data[0] & 0x20) {
+    State().connected = 1;
+    FetchEyeImage();
+    State().connected = 0;
+  }
   return 0;
 }

@@ -908,6 +908,36 @@ TR_EXPORT int TR_API tr_SetGeometryProfile(char* setupName);
  */
 TR_EXPORT int TR_API tr_GetGeometryProfiles(int maxSize, char* profileNames);
 
+/* Eye images ------------------------------------------------------------- */
+
+/**
+ * Fills image with the newest eye picture: 8-bit grey, rows top to bottom
+ * without padding (imageSize = imageWidth * imageHeight). Before the first
+ * picture the record is zero-sized with a null buffer. The library frees the
+ * buffer that image points to (when the library handed it out) and gives it
+ * a new one: pass a zeroed record or one a picture getter filled. Returns
+ * RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE (no tracker or a custom one),
+ * RC_SERVER_VERSION_TOO_OLD (before 1.7.0) or RC_WRONG_PARAMETER (null image).
+ * Pictures of more than 4 MiB (encoded, or width * height) are refused, and a
+ * picture that decodes to fewer than width * height bytes is dropped: the
+ * previous one stays.
+ */
+TR_EXPORT int TR_API tr_GetEyeImage(ImageStruct* image);
+/**
+ * Installs the function that receives each new eye picture (as
+ * tr_GetEyeImage gives it) and starts the eye image stream; null removes it.
+ * While one is installed a second one changes nothing.
+ */
+TR_EXPORT void TR_API tr_SetEyeImageCallback(ImageCallback callback);
+/**
+ * Starts the eye image stream and shows it in the "Eye Image Monitor"
+ * window, which appears with the first picture and stays until the user
+ * closes it or the connection ends. While it is open a further call changes
+ * nothing. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE or
+ * RC_SERVER_VERSION_TOO_OLD (before 1.7.0).
+ */
+TR_EXPORT int TR_API tr_ShowEyeImageMonitor(void);
+
 /* Extensions ------------------------------------------------------------- */
 
 /*

@@ -39,6 +39,8 @@ A simulated eye-tracking server speaking the tracker's UDP datagram language.
   --rate HZ                sample rate, 1 to 10000 (default 500)
   --scene-rate FPS         scene video frames a second of ORM and NOX
                            trackers, 1 to 100 (default 25)
+  --eye-image-rate N       eye pictures a second while a client streams them,
+                           1 to 200 (default 25)
   --listen A:P             loopback address and port to listen on (default 127.0.0.1:4444)
   --reply A:P              loopback address and port to send replies and data to
                            (default: the sender of the last command)
@@ -104,6 +106,7 @@ enum class ValueOption {
   Serial,
   Rate,
   SceneRate,
+  EyeImageRate,
   Listen,
   Reply,
   DataDir,
@@ -125,6 +128,7 @@ std::optional<ValueOption> valueOptionNamed(std::string_view name) {
       {"--serial", ValueOption::Serial},
       {"--rate", ValueOption::Rate},
       {"--scene-rate", ValueOption::SceneRate},
+      {"--eye-image-rate", ValueOption::EyeImageRate},
       {"--listen", ValueOption::Listen},
       {"--reply", ValueOption::Reply},
       {"--data-dir", ValueOption::DataDir},
@@ -197,6 +201,12 @@ bool applyValue(ValueOption option, std::string_view value, SimulatorConfig& con
       const auto rate = parseNumber(value);
       const bool valid = rate && *rate >= 1 && *rate <= 100;
       if (valid) config.sceneVideoRate = static_cast<int>(*rate);
+      return valid;
+    }
+    case ValueOption::EyeImageRate: {
+      const auto rate = parseNumber(value);
+      const bool valid = rate && *rate >= 1 && *rate <= 200;
+      if (valid) config.eyeImageRate = static_cast<double>(*rate);
       return valid;
     }
     case ValueOption::Listen:

@@ -28,9 +28,7 @@ constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
     {"ET_PHP", &EngineState::highPerformance},
     {"ET_CSZ", &EngineState::screenSize},
     {"ET_SFT", &EngineState::trackingParameter},
-    {"ET_EIM", &EngineState::acceptSilently},  // eye images: not simulated yet
-    {"ET_SIM", &EngineState::acceptSilently},
-    // "ET_SSV" and "ET_ESV": the scene video switch, a component.
+    // "ET_SIM"/"ET_EIM" (eye camera) and "ET_SSV"/"ET_ESV" (scene video): components.
     {"ET_QRS", &EngineState::recorderState},
     {"ET_REC", &EngineState::startRecording},
     {"ET_VRE", &EngineState::startVideoRecording},
@@ -60,6 +58,8 @@ constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
     {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
     {"ET_SSV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::start>},
     {"ET_ESV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::stop>},
+    {"ET_SIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::start>},
+    {"ET_EIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::stop>},
 };
 
 EngineState::Handler handlerOf(std::string_view word) {
@@ -99,13 +99,15 @@ EngineState::EngineState(EngineSettings engineSettings)
                    },
                    [this] { return settings.dataDirectory; },
                    [this](std::string_view line) { log(line); }}),
-      sceneVideo([this] { return device; }, [this](std::string_view line) { log(line); }) {
+      sceneVideo([this] { return device; }, [this](std::string_view line) { log(line); }),
+      eyeCamera({device, version, settings.log}) {
   calibration.setScripted(settings.scriptedCalibration);
   noise.setSigma(settings.gazeNoisePixels);
   calibration.setProfilePoints(
       [this](int count) { return geometryStore.calibrationPoints(count); });
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
+  eyeCamera.setRate(settings.eyeImageRate);
 }
 
 std::int64_t EngineState::now() const {
@@ -170,6 +172,10 @@ void CommandEngine::setSerialNumber(std::string serialNumber) {
 
 void CommandEngine::setSampleRate(int rate) { impl_->setSampleRate(rate); }
 void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
+void CommandEngine::setEyeImageRate(double perSecond) { impl_->eyeCamera.setRate(perSecond); }
+void CommandEngine::setEyeImageSize(int width, int height) {
+  impl_->eyeCamera.setPictureSize(width, height);
+}
 
 void CommandEngine::setDataDirectory(std::filesystem::path directory) {
   impl_->settings.dataDirectory = std::move(directory);

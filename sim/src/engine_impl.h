@@ -3,7 +3,7 @@
 // connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
 // recorder_commands.cpp; the word table is in command_engine.cpp. Newer
 // concerns are components that own their state and handlers
-// (GeometryStore, CalibrationSession); the engine holds them.
+// (GeometryStore, CalibrationSession, EyeCamera); the engine holds them.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 
 #include "calibration_session.h"
 #include "device.h"
+#include "eye_camera.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
 #include "gaze_noise.h"
@@ -126,6 +127,8 @@ struct EngineState {
   GeometryStore geometryStore;
   CalibrationSession calibration;
   SceneVideoSwitch sceneVideo;
+
+  EyeCamera eyeCamera;
 };
 
 // A handler of a component's command word: `Method` of the component

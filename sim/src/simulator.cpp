@@ -106,6 +106,7 @@ struct Simulator::Impl {
   std::size_t receivedDropped = 0;  // removed from the front since the last clear
 
   std::mutex routeMutex;
+  std::function<void(std::string_view)> sendObserver;
   std::optional<Endpoint> replyTo;
   std::optional<Endpoint> lastPeer;
   FaultInjector faults;
@@ -131,6 +132,7 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         settings.scriptedCalibration = config.scriptedCalibration;
         settings.gazeNoisePixels = config.gazeNoisePixels;
         settings.clock = [this] { return serverTime(Clock::now()); };
+        settings.eyeImageRate = config.eyeImageRate;
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
@@ -276,6 +278,7 @@ void Simulator::Impl::emit(std::vector<std::string>& datagrams) {
       if (silent) return;
       destination = replyTo ? replyTo : lastPeer;
       if (!destination) return;
+      if (sendObserver) sendObserver(datagram);
       outgoing = faults.apply(std::move(datagram));
     }
     if (!outgoing) continue;
@@ -395,6 +398,19 @@ void Simulator::setSampleRate(int rate) {
 
 void Simulator::setEyeMode(EyeMode mode) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeMode(mode); });
+}
+
+void Simulator::setEyeImageRate(double perSecond) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeImageRate(perSecond); });
+}
+
+void Simulator::setEyeImageSize(int width, int height) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeImageSize(width, height); });
+}
+
+void Simulator::setSendObserver(std::function<void(std::string_view)> observer) {
+  std::lock_guard lock(impl_->routeMutex);
+  impl_->sendObserver = std::move(observer);
 }
 
 void Simulator::setOperationMode(OperationMode mode) {

@@ -53,6 +53,31 @@ std::string fixationDatagram(const EyeFixationEvent& fixation) {
   return text;
 }
 
+// What the eye camera sees: both eyes, open or not, whatever eyes the
+// sample carries. An open eye's pupil is where the sample puts it.
+EyeScene eyeScene(const EyeCameraView& view, const HeadState& head, const BinocularGaze& gaze) {
+  EyeScene scene;
+  scene.cameraWidth = view.device.cameraWidth();
+  scene.cameraHeight = view.device.cameraHeight();
+  const GazePoint ahead{view.screenWidth / 2, view.screenHeight / 2};
+  const auto seen = [&](GazePoint looked, int side) {
+    const EyeMeasurement eye = measureEye(view, head, looked, true, side);
+    const EyeMeasurement rest = measureEye(view, head, ahead, true, side);
+    SeenEye out;
+    out.open = gaze.eyesOpen;
+    out.pupilX = eye.pupilX;
+    out.pupilY = eye.pupilY;
+    out.restX = rest.pupilX;
+    out.restY = rest.pupilY;
+    out.pupilDiameter = eye.diameterX;
+    out.pixelsPerMm = eye.diameterX / eye.pupilDiameterMm;
+    return out;
+  };
+  scene.left = seen(gaze.left, -1);
+  scene.right = seen(gaze.right, +1);
+  return scene;
+}
+
 }  // namespace
 
 void EngineState::sampleFormat(std::string_view arguments, Replies&) {
@@ -155,6 +180,8 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
     appendSampleFields(frame, streamFields, sample);
     out.push_back(std::move(sample));
   }
+  // The frame's picture follows its sample.
+  if (eyeCamera.streaming()) eyeCamera.observe(timestampUs, eyeScene(view, headState, gaze), out);
   if (dataRecorder.taking()) {
     std::string columns;
     appendRecordColumns(frame, recordFields, columns);

@@ -17,6 +17,8 @@
 #include "gaze/stream_statistics.h"
 #include "imaging/accuracy_monitor.h"
 #include "imaging/tracking_monitor.h"
+#include "imaging/eye_image_monitor.h"
+#include "imaging/eye_image_stream.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -45,6 +47,8 @@ constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
     {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
     {ThreadId::kValidationCallback, "ValidationCallback", ValidationCallbackThread},
+    {ThreadId::kEyeImageDrawing, "EyeImageDrawing", EyeImageDrawingThread},
+    {ThreadId::kEyeImageCallback, "EyeImageCallback", EyeImageCallbackThread},
 };
 
 void StartWorkerThreads() {
@@ -128,6 +132,7 @@ void OnDisconnect() {
   ReleaseAOIPort();
   CloseAccuracyMonitor();
   CloseTrackingMonitor();
+  CloseEyeImageMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

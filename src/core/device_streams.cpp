@@ -3,6 +3,7 @@
 #include "TiravoAPI.h"
 #include "gaze/fixation_events.h"
 #include "geometry/geometry_requests.h"
+#include "imaging/eye_image_stream.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
@@ -15,10 +16,6 @@ namespace tiravo {
 namespace {
 
 constexpr int kHeadBoxFirstWaitMs = 1000;
-
-bool HasEyeImages(int deviceKind) {
-  return deviceKind != 0 && deviceKind != 7 && IsVersionHigherOrEqualThan("2.7.0");
-}
 
 bool HasSceneVideo(int deviceKind) { return deviceKind == 5 || deviceKind == 6; }
 
@@ -66,16 +63,6 @@ int StopEventStreaming() {
   return SendLogged(commands::StopEvents(), "StartDataStreaming error while sending ET_EFX");
 }
 
-void StartEyeImageStream(int deviceKind) {
-  if (State().switches.eyeImageStreaming == 1 && HasEyeImages(deviceKind)) {
-    SendRawCommand(commands::StartEyeImages());
-  }
-}
-
-void StopEyeImageStream(int deviceKind) {
-  if (HasEyeImages(deviceKind)) SendRawCommand(commands::StopEyeImages());
-}
-
 void StartSceneVideoStream(int deviceKind) {
   if (State().switches.sceneVideoStreaming == 1 && HasSceneVideo(deviceKind)) {
     SendRawCommand(commands::StartSceneVideo());
@@ -98,17 +85,17 @@ void StartDeviceStreams(int deviceKind) {
       if (IsVersionHigherOrEqualThan("2.10.0")) QueryBinocularMode();
       StartDataStreaming(deviceKind);
       StartEventStreaming();
-      StartEyeImageStream(deviceKind);
+      RequestEyeImages(deviceKind);
       break;
     case 3:
     case 4:
       StartDataStreaming(deviceKind);
       StartEventStreaming();
-      StartEyeImageStream(deviceKind);
+      RequestEyeImages(deviceKind);
       break;
     case 5:
       StartEventStreaming();
-      StartEyeImageStream(deviceKind);
+      RequestEyeImages(deviceKind);
       state.switches.sceneVideoStreaming = 1;
       StartDataStreaming(deviceKind);
       StartSceneVideoStream(deviceKind);
@@ -128,7 +115,7 @@ void StopDeviceStreams(int deviceKind) {
   if (State().switches.dataListener == 1) return;
   StopDataStreaming();
   StopEventStreaming();
-  StopEyeImageStream(deviceKind);
+  StopEyeImages(deviceKind);
   StopSceneVideoStream(deviceKind);
 }
 

@@ -15,10 +15,6 @@ int StopDataStreaming();
 // "ET_FIX" with the detection parameters when event streaming is on.
 int StartEventStreaming();
 int StopEventStreaming();
-// Eye images ("ET_SIM 10" / "ET_EIM") for kinds other than 0 and 7 from
-// server 2.7.0 on; starting also needs the eye-image switch.
-void StartEyeImageStream(int deviceKind);
-void StopEyeImageStream(int deviceKind);
 // Scene video ("ET_SSV" / "ET_ESV") for ORM and NOX; starting also needs
 // the scene-video switch.
 void StartSceneVideoStream(int deviceKind);

@@ -28,6 +28,8 @@
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
 #include "imaging/tracking_monitor.h"
+#include "imaging/caller_pictures.h"
+#include "imaging/eye_image_stream.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -56,8 +58,8 @@ namespace {
 // feature modules above them, so that every include runs downwards.
 void InstallHooks() {
   InstallStreamActions({
-      .startEyeImages = StartEyeImageStream,
-      .stopEyeImages = StopEyeImageStream,
+      .startEyeImages = RequestEyeImages,
+      .stopEyeImages = StopEyeImages,
       .startSceneVideo = StartSceneVideoStream,
       .stopSceneVideo = StopSceneVideoStream,
       .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
@@ -82,6 +84,7 @@ void InstallHooks() {
   InstallAccuracyMonitor();
   InstallAoiHooks();
   InstallTrackingMonitor();
+  InstallEyeImageStream();
 }
 
 }  // namespace
@@ -113,6 +116,7 @@ void OnProcessAttach() {
   AccuracyResult();
   Aois();
   Trigger();
+  CallerPictures();
   InstallHooks();
 }
 

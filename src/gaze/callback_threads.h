@@ -16,6 +16,8 @@
 
 namespace tiravo {
 
+// The loop of each delivery thread is RunDeliveryThread (gaze/delivery_thread.h).
+
 // Thread procedures, started by every successful connect; each ends at the
 // disconnect signal (after a callback it is running returns).
 void SampleCallbackThread();

@@ -18,6 +18,22 @@
 
 namespace tiravo {
 
+// How long a receive-thread producer waits for a data lock between looks
+// at its give-up signal.
+inline constexpr std::chrono::microseconds kPublishRetry{1000};
+
+// Takes `guard`'s lock for a producer on the receive thread, giving up
+// (false, lock not taken) once `giveUp` is set: a callback that disconnects
+// from inside, while it holds the lock, must not leave the receive thread
+// waiting for it for ever.
+inline bool LockUnlessSet(std::unique_lock<platform::CriticalSection>& guard,
+                          const platform::Event& giveUp) {
+  while (!guard.try_lock_for(kPublishRetry)) {
+    if (giveUp.IsSet()) return false;
+  }
+  return true;
+}
+
 template <class Record>
 class LatestRecord {
  public:
@@ -87,9 +103,7 @@ struct CallbackRecord {
     bool wake;
     {
       std::unique_lock guard(store.lock(), std::defer_lock);
-      while (!guard.try_lock_for(kPublishRetry)) {
-        if (giveUp.IsSet()) return;
-      }
+      if (!LockUnlessSet(guard, giveUp)) return;
       // The record before this one never reached the installed callback.
       if (callbackInstalled && store.sequence() != deliveredSequence) {
         skippedDeliveries_.fetch_add(1, std::memory_order_relaxed);
@@ -105,8 +119,6 @@ struct CallbackRecord {
   std::uint64_t SkippedDeliveries() const {
     return skippedDeliveries_.load(std::memory_order_relaxed);
   }
-
-  static constexpr std::chrono::microseconds kPublishRetry{1000};
 
  private:
   std::atomic<std::uint64_t> skippedDeliveries_{0};

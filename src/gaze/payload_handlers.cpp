@@ -13,19 +13,35 @@ bool IsLastFragmentLength(std::size_t length, int packetSize) {
          length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
 }
 
-// Picture assembly of the eye image stream: adds a fragment to the image
-// buffer under the eye image lock and signals a complete picture. Filled in
-// by the eye image stream; until then fragments are dropped.
-void AddEyeImageFragment(std::span<const unsigned char>) {}
+struct InstalledFragmentHandlers {
+  std::atomic<FragmentHandler> eyeImage{nullptr};
+  std::atomic<FragmentHandler> sceneVideo{nullptr};
+};
 
-// Frame assembly of the scene video stream, the same for video frames.
-void AddSceneVideoFragment(std::span<const unsigned char>) {}
+InstalledFragmentHandlers& FragmentHandlers() {
+  static InstalledFragmentHandlers handlers;
+  return handlers;
+}
+
+void PassFragment(const std::atomic<FragmentHandler>& installed,
+                  std::span<const unsigned char> data) {
+  if (FragmentHandler handler = installed.load(std::memory_order_acquire)) handler(data);
+}
 
 }  // namespace
 
 PayloadPacketSizes& PendingPayloads() {
   static PayloadPacketSizes sizes;
+  FragmentHandlers();
   return sizes;
+}
+
+void InstallFragmentHandler(PayloadKind kind, FragmentHandler handler) {
+  InstalledFragmentHandlers& handlers = FragmentHandlers();
+  if (kind == PayloadKind::kEyeImage) handlers.eyeImage.store(handler, std::memory_order_release);
+  if (kind == PayloadKind::kSceneVideo) {
+    handlers.sceneVideo.store(handler, std::memory_order_release);
+  }
 }
 
 PayloadKind ClassifyPayload(int deviceKind, std::size_t length) {
@@ -52,12 +68,12 @@ void HandleEyeImageData(std::span<const unsigned char> data) {
   ApiLogger& logger = Logger();
   logger.LogMask(log_mask::kReceived, "ET_IMG video data received");
   logger.LogCategory(logger.categories().eyeImage, "ET_IMG video data received");
-  AddEyeImageFragment(data);
+  PassFragment(FragmentHandlers().eyeImage, data);
 }
 
 void HandleSceneVideoData(std::span<const unsigned char> data) {
   Logger().LogMask(log_mask::kReceived, "ET_SVF video data received");
-  AddSceneVideoFragment(data);
+  PassFragment(FragmentHandlers().sceneVideo, data);
 }
 
 }  // namespace tiravo

@@ -1,5 +1,7 @@
 #include "imaging/image_drawing_window.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "platform/window_system.h"
@@ -11,8 +13,24 @@ constexpr std::size_t kMaxTitleLength = 80;
 // How often a shown window looks at its stop event between events.
 constexpr int kPumpIntervalMs = 50;
 
+// Shows the picture 1:1 at the top left of the window. A picture of
+// another size than the window (a stream whose picture size changed while
+// the window was shown) is cut to the window, or padded with black.
 void Present(platform::Window& window, const PixelBuffer& picture) {
-  window.Present({picture.Bytes(), picture.Width(), picture.Height(), picture.Stride()});
+  const platform::DisplayRect& area = window.spec().area;
+  if (picture.Width() == area.width && picture.Height() == area.height) {
+    window.Present({picture.Bytes(), picture.Width(), picture.Height(), picture.Stride()});
+    return;
+  }
+  PixelBuffer fitted(area.width, area.height, PixelFormat::Bgrx32);
+  if (fitted.Empty()) return;
+  const int rows = std::min(area.height, picture.Height());
+  const auto rowBytes = static_cast<std::size_t>(std::min(area.width, picture.Width())) * 4;
+  for (int y = 0; y < rows; ++y) {
+    std::memcpy(fitted.Bytes() + static_cast<std::size_t>(y) * fitted.Stride(),
+                picture.Bytes() + static_cast<std::size_t>(y) * picture.Stride(), rowBytes);
+  }
+  window.Present({fitted.Bytes(), fitted.Width(), fitted.Height(), fitted.Stride()});
 }
 
 }  // namespace
@@ -38,11 +56,18 @@ int ImageDrawingWindow::setup(std::string_view title, int x, int y, int width, i
     std::lock_guard guard(lock_);
     x_ = x;
     y_ = y;
+  }
+  setPictureSize(width, height);
+  return 1;
+}
+
+void ImageDrawingWindow::setPictureSize(int width, int height) {
+  {
+    std::lock_guard guard(lock_);
     width_ = width;
     height_ = height;
   }
   readyEvent_.Set();
-  return 1;
 }
 
 void ImageDrawingWindow::setOpen() {

@@ -41,6 +41,12 @@ class ImageDrawingWindow {
   int setup(std::string_view title, int x, int y, int width, int height, int decorated,
             int sourceMode);
 
+  // The size of the pictures a stream hands to showPicture, once its first
+  // header has told it; lets a waiting createAndRun() go on, as setup does.
+  // A window that is shown keeps the size it was created with and shows
+  // pictures of another size 1:1 at its top left.
+  void setPictureSize(int width, int height);
+
   // On the window's thread: waits for setup (or `stop`), creates the window
   // and runs it until it is closed. RC_WINDOW_NOT_CREATED when no window
   // could be created, else 0. `open` is clear when it returns.

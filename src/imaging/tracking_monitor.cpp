@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "api/api_guard.h"
-#include "api/image_struct.h"
 #include "drawing/tracking_monitor_picture.h"
 #include "gaze/delivery_thread.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/sample_hooks.h"
+#include "imaging/caller_pictures.h"
 #include "imaging/image_drawing_window.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
@@ -169,7 +169,8 @@ int GetTrackingMonitor(ImageStruct* image) {
   std::lock_guard guard(monitor.lock);
   DrawTrackingMonitor();
   const PixelBuffer& output = monitor.picture.Output();
-  FillImageRecord(*image, kWidth, kHeight, output.Bytes(), kPictureSize);
+  FillCallerPicture(*image, kWidth, kHeight,
+                    {output.Bytes(), static_cast<std::size_t>(kPictureSize)});
   return RC_SUCCESS;
 }
 

@@ -1,5 +1,6 @@
 #include "state/library_state.h"
 
+#include <mutex>
 #include <string>
 
 namespace tiravo {

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "state/library_state.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/payload_handlers.h"
 #include "link/calibration_parameters.h"
@@ -19,6 +18,7 @@
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 #include "log_file.h"
+#include "state/library_state.h"
 #include "temp_dir.h"
 
 namespace tiravo {
@@ -452,6 +452,7 @@ TEST_F(DispatchTest, AFullSizeTextDatagramIsTakenForAPayload) {
   EXPECT_EQ(TakeSetEvents(), Names{});
   EXPECT_EQ(State().connected, 0);
   EXPECT_EQ(LogTexts(), (Names{"ET_IMG video data received", "ET_IMG video data received",
+                               "DEBUG_EYE_IMAGE: Start SetPacketBufferFragment Function: 50000",
                                "ET_SVF video data received"}));
 }
 

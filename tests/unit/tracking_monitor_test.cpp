@@ -13,6 +13,7 @@
 #include "../integration/gaze_fixture.h"
 #include "../integration/simulator_fixture.h"
 #include "TiravoAPI.h"
+#include "imaging/caller_pictures.h"
 #include "platform/headless_windows.h"
 #include "state/library_state.h"
 
@@ -71,8 +72,9 @@ class TrackingMonitor : public SimulatorTest {
   void TearDown() override {
     tr_SetTrackingMonitorCallback(nullptr);
     SimulatorTest::TearDown();
-    tr_GetTrackingMonitor(&image_);  // not connected: the buffer stays
-    delete[] image_.imageBuffer;
+    tr_GetTrackingMonitor(&image_);            // not connected: the buffer stays
+    ReleaseCallerPicture(image_.imageBuffer);  // the library's buffer
+    image_.imageBuffer = nullptr;
   }
 
   // A LYN USB tracker whose user looks at the screen's centre with the

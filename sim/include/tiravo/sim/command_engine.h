@@ -43,6 +43,9 @@ struct EngineSettings {
   bool scriptedCalibration = false;
   // Standard deviation of the noise on each reported gaze value, pixels.
   double gazeNoisePixels = 0.0;
+
+  // Eye pictures a second while a client streams them.
+  double eyeImageRate = 25.0;
 };
 
 class CommandEngine {
@@ -76,6 +79,9 @@ class CommandEngine {
   // Clamped to kMinSampleRate..kMaxSampleRate.
   void setSampleRate(int rate);
   void setEyeMode(EyeMode mode);
+  // Eye pictures a second and their size (see Simulator).
+  void setEyeImageRate(double perSecond);
+  void setEyeImageSize(int width, int height);
   // Also loads the geometry profiles kept in the new folder.
   void setDataDirectory(std::filesystem::path directory);
   // Switches the geometry store of a LYN tracker to the other operation

@@ -51,6 +51,9 @@ struct SimulatorConfig {
 
   // Frames a second of the scene video of ORM and NOX trackers.
   int sceneVideoRate = 25;
+
+  // Eye pictures a second while a client streams them ("ET_SIM").
+  double eyeImageRate = 25.0;
 };
 
 class Simulator {
@@ -89,6 +92,10 @@ class Simulator {
   void setSerialNumber(std::string serialNumber);
   void setSampleRate(int rate);
   void setEyeMode(EyeMode mode);
+  // Eye pictures a second (0.1 to 200) and their size in pixels (320 x 240
+  // unless set; servers before 2.7.13 announce only the sizes of their table).
+  void setEyeImageRate(double perSecond);
+  void setEyeImageSize(int width, int height);
   // LYN trackers: the geometry store's operation mode, instead of the device's own.
   void setOperationMode(OperationMode mode);
   void setGazePath(std::vector<ScriptedFixation> path);
@@ -141,6 +148,10 @@ class Simulator {
   void clearFaults();
   // Silent: receives and records, but sends nothing at all.
   void setSilent(bool silent);
+  // Called with each datagram the simulator sends (before fault injection),
+  // on the sending thread; empty: none. For tests that compare what they
+  // got with what was sent.
+  void setSendObserver(std::function<void(std::string_view)> observer);
   // Sends these bytes as one datagram to the reply endpoint, as they are.
   void sendRaw(std::string bytes);
   // The source address of datagrams sent with `fromOtherSource` (a second

@@ -1,0 +1,129 @@
+// The eye image monitor on X11: tr_ShowEyeImageMonitor against the
+// simulator's eye camera opens a captioned window of the picture's size
+// that shows the camera's grey picture. Skipped without a display server.
+#ifdef TIRAVO_TEST_X11
+// clang-format off
+#include "x11_display.h"
+#include "TiravoAPI.h"
+#include "connected_simulator.h"
+#include "picture_png.h"
+#include "tiravo/sim/simulator.h"
+#include "udp_peer.h"
+#include <X11/Xutil.h>
+// clang-format on
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tiravo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The first window below `parent` whose name is `name`.
+std::optional<::Window> FindNamedWindow(Display* display, ::Window parent,
+                                        const std::string& name) {
+  char* windowName = nullptr;
+  if (XFetchName(display, parent, &windowName) != 0 && windowName != nullptr) {
+    const bool match = name == windowName;
+    XFree(windowName);
+    if (match) return parent;
+  }
+  ::Window root = 0, up = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return std::nullopt;
+  std::optional<::Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    found = FindNamedWindow(display, children[i], name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+class X11EyeImageMonitorTest : public test::X11Test {
+ protected:
+  void TearDown() override {
+    tr_Disconnect();
+    if (simulator_) simulator_->stop();
+    X11Test::TearDown();
+  }
+
+  void ConnectToSimulator() {
+    simulator_ = test::ConnectToNewSimulator({}, test::FreeUdpPort());
+    ASSERT_NE(simulator_, nullptr);
+  }
+
+  // The window's pixels as the server has them: red, green, blue, alpha.
+  std::vector<std::uint8_t> ReadRgba(::Window window, int width, int height) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height) * 4);
+    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return rgba;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned long value = XGetPixel(image, x, y);
+        std::uint8_t* pixel = rgba.data() + static_cast<std::size_t>(y * width + x) * 4;
+        pixel[0] = static_cast<std::uint8_t>(value >> 16);
+        pixel[1] = static_cast<std::uint8_t>(value >> 8);
+        pixel[2] = static_cast<std::uint8_t>(value);
+        pixel[3] = 255;
+      }
+    }
+    XDestroyImage(image);
+    return rgba;
+  }
+
+  std::unique_ptr<sim::Simulator> simulator_;
+};
+
+// A grey picture of skin (mostly bright) with a small dark pupil in each
+// half.
+bool LooksLikeEyes(const std::vector<std::uint8_t>& rgba, int width, int height) {
+  int darkLeft = 0, darkRight = 0, bright = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = rgba.data() + static_cast<std::size_t>(y * width + x) * 4;
+      if (p[0] != p[1] || p[1] != p[2]) return false;
+      if (p[0] < 40) ++(x < width / 2 ? darkLeft : darkRight);
+      if (p[0] > 100) ++bright;
+    }
+  }
+  const int pupilAtMost = width * height / 100;
+  return darkLeft > 0 && darkRight > 0 && darkLeft < pupilAtMost && darkRight < pupilAtMost &&
+         bright > width * height * 9 / 10;
+}
+
+TEST_F(X11EyeImageMonitorTest, ShowsTheCameraPictureInItsWindow) {
+  ConnectToSimulator();
+  ASSERT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS);
+  EXPECT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS) << "a second call while it opens";
+  std::optional<::Window> window;
+  ASSERT_TRUE(Eventually([&] {
+    window = FindNamedWindow(display_, DefaultRootWindow(display_), "Eye Image Monitor");
+    return window.has_value();
+  }));
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(display_, *window, &attributes), 0);
+  EXPECT_EQ(attributes.width, 320);
+  EXPECT_EQ(attributes.height, 240);
+  std::vector<std::uint8_t> rgba;
+  const bool eyes = Eventually([&] {
+    rgba = ReadRgba(*window, 320, 240);
+    return LooksLikeEyes(rgba, 320, 240);
+  });
+  std::filesystem::create_directories("pictures");
+  test::WritePng("pictures/eye_image_monitor.png", 320, 240, rgba);
+  EXPECT_TRUE(eyes) << "the window shows the grey picture of both eyes";
+
+  tr_Disconnect();
+  EXPECT_TRUE(Eventually([&] {
+    return !FindNamedWindow(display_, DefaultRootWindow(display_), "Eye Image Monitor");
+  })) << "the window closes with the connection";
+}
+
+}  // namespace
+}  // namespace tiravo
+#endif  // TIRAVO_TEST_X11
