@@ -29,6 +29,7 @@
 #include "imaging/accuracy_monitor.h"
 #include "imaging/tracking_monitor.h"
 #include "imaging/caller_pictures.h"
+#include "imaging/h264/h264_decoder_ffmpeg.h"
 #include "imaging/eye_image_stream.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
@@ -117,6 +118,7 @@ void OnProcessAttach() {
   Aois();
   Trigger();
   CallerPictures();
+  tiravoapi::KeepFfmpegLoaded();
   InstallHooks();
 }
 

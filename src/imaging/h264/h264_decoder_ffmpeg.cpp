@@ -12,6 +12,7 @@ extern "C" {
 #include <string>
 
 #include "imaging/h264/stream_dump.h"
+#include "platform/shared_library.h"
 
 namespace tiravoapi {
 namespace {
@@ -24,6 +25,11 @@ constexpr std::size_t kLongUserData = 27;
 std::atomic<bool> g_dumpStarted{false};
 
 }  // namespace
+
+void KeepFfmpegLoaded() {
+  tiravo::platform::KeepLoadedUntilExit(reinterpret_cast<const void*>(&avcodec_version));
+  tiravo::platform::KeepLoadedUntilExit(reinterpret_cast<const void*>(&swscale_version));
+}
 
 H264DecoderFFmpeg::H264DecoderFFmpeg(tiravo::ApiLogger* logger, int debug, int sliceThreads)
     : logger_(logger), debug_(debug), sliceThreads_(sliceThreads < 0 ? 1 : sliceThreads) {

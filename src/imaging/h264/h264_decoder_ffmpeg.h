@@ -22,6 +22,12 @@ struct SwsContext;
 
 namespace tiravoapi {
 
+// Keeps FFmpeg's libraries loaded until the process ends: they allocate
+// when they are loaded and never free it, so a caller that loads and
+// unloads this library would otherwise lose that memory at every cycle.
+// Called once when the library is loaded.
+void KeepFfmpegLoaded();
+
 class H264DecoderFFmpeg : public H264Decoder {
  public:
   // `logger` and `debug` are for diagnosis; the library gives neither.
