@@ -26,9 +26,18 @@ class WorkerThread {
  private:
   std::thread thread_;
   std::string name_;
+#ifdef _WIN32
+  void* module_ = nullptr;  // the library's module, held while the thread runs
+#endif
 };
 
 // True on a thread started by a WorkerThread (the library's own threads).
 bool OnWorkerThread();
+
+// True while the process ends with the library loaded: the system has
+// ended every other thread already (Windows), so unloading must not wait for
+// or lock against them. Always false on Linux, where threads outlive exit's
+// destructors and are ended by the library itself.
+bool ProcessIsEnding();
 
 }  // namespace tiravo::platform

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -113,16 +112,6 @@ int WaitForAny(std::initializer_list<Event*> events, int timeoutMs) {
       // Another waiter took the signal first: wait on.
     }
     if (!infinite && Clock::now() >= deadline) return kWaitTimeout;
-  }
-}
-
-bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
-  constexpr auto kPause = std::chrono::microseconds(20);
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    if (mutex_.try_lock()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPause);
   }
 }
 
