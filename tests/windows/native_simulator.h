@@ -1,0 +1,61 @@
+// A native tiravo-sim process on free loopback ports, started from a test
+// program that runs under Wine, and the library connected to it through the
+// public API. Wine starts a Linux program given by its Z: path; it cannot
+// wait for or end such a process, so the simulator runs under timeout(1)
+// (it ends by itself if a test never stops it) and is stopped with the
+// command "ET_QUT".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TiravoAPI.h"
+
+namespace tiravo::test {
+
+// A free loopback UDP port (bound to port 0 and let go again).
+int FreeUdpPort();
+
+// Sends one datagram from a fresh socket; with `replyTimeoutMs` > 0 waits that
+// long for one reply on the socket and returns it ("" for none).
+std::string SendDatagram(int port, const std::string& bytes, int replyTimeoutMs = 0);
+
+// The Z: path under which a Wine program sees a Linux path, and back.
+std::string WindowsPathOf(const std::string& linuxPath);
+
+// A fresh folder under /tmp, seen by both the test and the simulator.
+class SharedTempDir {
+ public:
+  SharedTempDir();
+  ~SharedTempDir();
+  SharedTempDir(const SharedTempDir&) = delete;
+  SharedTempDir& operator=(const SharedTempDir&) = delete;
+  const std::string& linuxPath() const { return linuxPath_; }
+  std::string windowsPath() const { return WindowsPathOf(linuxPath_); }
+
+ private:
+  std::string linuxPath_;
+};
+
+class NativeSimulatorTest : public ::testing::Test {
+ protected:
+  // Starts tiravo-sim with `arguments` (e.g. {"--device", "NOX"}) and waits
+  // until it answers; its replies go to the library's port.
+  void StartSimulator(const std::vector<std::string>& arguments = {});
+  int Connect();
+  void TearDown() override;
+
+  const SharedTempDir& dataDir() const { return dataDir_; }
+  int simulatorPort() const { return simulatorPort_; }
+  int libraryPort() const { return libraryPort_; }
+
+ private:
+  SharedTempDir dataDir_;
+  int simulatorPort_ = 0;
+  int libraryPort_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace tiravo::test
