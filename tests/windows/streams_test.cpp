@@ -2,6 +2,7 @@
 // kind, samples by polling and by callback, fixations.
 #include <atomic>
 #include <chrono>
+#include <ostream>
 
 #include "TiravoAPI.h"
 #include "eventually.h"
@@ -16,6 +17,8 @@ struct DeviceCase {
   const char* option;
   int kind;
 };
+
+void PrintTo(const DeviceCase& device, std::ostream* out) { *out << device.option; }
 
 class WindowsConnection : public NativeSimulatorTest,
                           public ::testing::WithParamInterface<DeviceCase> {};
