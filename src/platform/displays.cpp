@@ -12,7 +12,11 @@ bool HeadlessChosen() {
 
 DisplayList ReadDisplays() {
   if (!HeadlessChosen()) {
+#ifdef _WIN32
+    if (std::optional<DisplayList> displays = ReadWin32Displays()) return *displays;
+#else
     if (std::optional<DisplayList> displays = ReadX11Displays()) return *displays;
+#endif
   }
   const char* headless = std::getenv("TIRAVO_HEADLESS_DISPLAYS");
   return ParseHeadlessDisplays(headless != nullptr ? headless : "");

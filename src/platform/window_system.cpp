@@ -44,9 +44,13 @@ void Window::CopyRect(const FrameView& frame, const PixelRect& rect, std::uint8_
 std::unique_ptr<Window> OpenWindow(const WindowSpec& spec) {
   if (!spec.area.IsUsable()) return nullptr;
   if (!HeadlessChosen()) {
+#ifdef _WIN32
+    return OpenWin32Window(spec);
+#else
     if (std::optional<std::unique_ptr<Window>> window = OpenX11Window(spec)) {
       return std::move(*window);
     }
+#endif
   }
   return OpenHeadlessWindow(spec);
 }
