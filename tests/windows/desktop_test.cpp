@@ -52,6 +52,11 @@ TEST_F(WindowsDesktopX11, VisualisedCalibrationShowsItsWindowAndSpaceAcceptsTheP
   CalibrationSetupStruct setup = CalibrationSetupOf(1, 1, 0, 0);
   ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
   auto calibration = std::async(std::launch::async, [] { return tr_Calibrate(); });
+  // A failed check must not leave the calibration waiting for ever: the
+  // disconnect closes its window before the future is waited for.
+  struct EndCalibration {
+    ~EndCalibration() { tr_Disconnect(); }
+  } endCalibration;
 
   HWND window = nullptr;
   ASSERT_TRUE(Eventually([&] { return (window = FindWindowW(L"WindowClassName", nullptr)); },
