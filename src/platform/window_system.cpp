@@ -47,7 +47,7 @@ std::unique_ptr<Window> OpenWindow(const WindowSpec& spec) {
 #ifdef _WIN32
     return OpenWin32Window(spec);
 #else
-    if (std::optional<std::unique_ptr<Window>> window = OpenX11Window(spec)) {
+    if (std::optional<std::unique_ptr<Window> > window = OpenX11Window(spec)) {
       return std::move(*window);
     }
 #endif

@@ -72,8 +72,8 @@ TEST_F(WindowsDesktopX11, VisualisedCalibrationShowsItsWindowAndSpaceAcceptsTheP
   // The target at the centre point, in the set-up's foreground grey, with
   // its red centre.
   CalibPointStruct point{};
-  ASSERT_TRUE(Eventually([&] { return tr_GetCurrentCalibrationPoint(&point) == RC_SUCCESS; },
-                         seconds(5)));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetCurrentCalibrationPoint(&point) == RC_SUCCESS; }, seconds(5)));
   HDC screen = GetDC(nullptr);
   COLORREF centre = CLR_INVALID;
   Eventually(

@@ -1,8 +1,8 @@
 #include "native_simulator.h"
 
-#include <winsock2.h>
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
+#include <winsock2.h>
 
 #include <atomic>
 #include <chrono>
@@ -96,8 +96,8 @@ std::string WindowsPathOf(const std::string& linuxPath) {
 
 SharedTempDir::SharedTempDir() {
   static std::atomic<int> counter{0};
-  linuxPath_ = "/tmp/tiravo-wine-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(counter++);
+  linuxPath_ =
+      "/tmp/tiravo-wine-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
   CreateDirectoryA(windowsPath().c_str(), nullptr);
 }
 
@@ -117,9 +117,15 @@ void NativeSimulatorTest::StartSimulator(const std::vector<std::string>& argumen
   libraryPort_ = FreeUdpPort();
   const std::string listen = "127.0.0.1:" + std::to_string(simulatorPort_);
   const std::string reply = "127.0.0.1:" + std::to_string(libraryPort_);
-  std::vector<std::string> argv = {WindowsPathOf("/usr/bin/timeout"), kSimulatorLifetimeSeconds,
-                                   SimulatorProgram(), "--listen", listen, "--reply", reply,
-                                   "--data-dir", dataDir_.linuxPath()};
+  std::vector<std::string> argv = {WindowsPathOf("/usr/bin/timeout"),
+                                   kSimulatorLifetimeSeconds,
+                                   SimulatorProgram(),
+                                   "--listen",
+                                   listen,
+                                   "--reply",
+                                   reply,
+                                   "--data-dir",
+                                   dataDir_.linuxPath()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   ASSERT_TRUE(StartLinuxProgram(argv)) << "cannot start " << SimulatorProgram();
   started_ = true;

@@ -1,8 +1,8 @@
 // Finding and starting a server application on this computer, against the
 // Wine prefix of the run: the Program Files folder, the processes running
 // there, the Varnel server's registry values and the USB port check DLL.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <chrono>
 #include <fstream>
@@ -116,13 +116,12 @@ TEST(WindowsApplication, StartsTheVarnelServerWhereTheRegistrySaysAfterTheUsbChe
   const std::string serverFolder = temp.windowsPath() + "\\Srv";
   PlacedServer registered(serverFolder, "Varnel-Server.exe");
   // tr_Start needs an installed server in the program folder as well.
-  PlacedServer installed(std::string(kProgramFiles) + "\\Brightmere\\Lumora",
-                         "Varnel-Server.exe");
+  PlacedServer installed(std::string(kProgramFiles) + "\\Brightmere\\Lumora", "Varnel-Server.exe");
   ASSERT_TRUE(registered.copied() && installed.copied());
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kVarnelKey, 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kVarnelKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   SetRegistryText(key, L"Varnel-Server-Path", serverFolder + "\\Varnel-Server.exe");
   SetRegistryText(key, L"Varnel-Device", "Lumora 2");

@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds left until the deadline; -1 when waiting for ever.
 int RemainingMs(bool infinite, Clock::time_point deadline) {
   if (infinite) return -1;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 

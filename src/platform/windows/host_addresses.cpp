@@ -1,8 +1,8 @@
 #include "platform/host_addresses.h"
 
-#include <winsock2.h>
 #include <iphlpapi.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <vector>
 
@@ -23,8 +23,8 @@ std::vector<Ipv4Address> LocalIpv4Addresses() {
                                     reinterpret_cast<IP_ADAPTER_ADDRESSES*>(storage.data()), &size);
     }
     if (result != NO_ERROR) return addresses;
-    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(storage.data()); adapter != nullptr;
-         adapter = adapter->Next) {
+    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(storage.data());
+         adapter != nullptr; adapter = adapter->Next) {
       for (IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
            unicast = unicast->Next) {
         const SOCKADDR* address = unicast->Address.lpSockaddr;

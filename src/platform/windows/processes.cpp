@@ -2,8 +2,8 @@
 // named by its program file's base name, narrowed to the system code page.
 #include "platform/processes.h"
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <system_error>
 
@@ -21,7 +21,8 @@ std::vector<std::string> RunningProcessNames() {
   try {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
       // The name is within the entry's array, ended by a zero or by its end.
       const std::wstring_view name(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
       if (entry.th32ProcessID != 0 && !name.empty()) names.push_back(NarrowText(name));

@@ -4,8 +4,8 @@
 // 32-bit programs.
 #include "platform/program_files.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "platform/windows/text.h"
 

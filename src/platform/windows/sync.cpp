@@ -62,8 +62,7 @@ int WaitForAny(std::initializer_list<Event*> events, int timeoutMs) {
   size_t i = 0;
   for (Event* e : events) handles[i++] = e->native_handle();
   const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
-  const DWORD result =
-      WaitForMultipleObjects(static_cast<DWORD>(count), handles, FALSE, timeout);
+  const DWORD result = WaitForMultipleObjects(static_cast<DWORD>(count), handles, FALSE, timeout);
   if (result == WAIT_TIMEOUT) return kWaitTimeout;
   if (result >= WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
     return static_cast<int>(result - WAIT_OBJECT_0);

@@ -28,9 +28,8 @@ thread_local bool onWorkerThread = false;
 
 void NameThisThread(const std::string& name) {
   using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  static const auto setDescription = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
-                                             "SetThreadDescription")));
+  static const auto setDescription = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (setDescription == nullptr) return;
   std::wstring wide(name.begin(), name.end());
   setDescription(GetCurrentThread(), wide.c_str());

@@ -5,10 +5,9 @@
 // WaitForMultipleObjects; the socket then stays non-blocking.
 #include "platform/udp.h"
 
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <windows.h>
 
 #include <cstdio>
 
@@ -82,8 +81,8 @@ bool UdpSocket::Bind(const Ipv4Endpoint& local) {
 }
 
 bool UdpSocket::SetReceiveBufferSize(int bytes) {
-  if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
-                 sizeof bytes) == 0) {
+  if (setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes) ==
+      0) {
     return true;
   }
   lastError_ = WSAGetLastError();
@@ -188,8 +187,7 @@ bool UdpSocket::Close() {
 int UdpSocket::LocalPort() const {
   sockaddr_in address{};
   int length = sizeof address;
-  if (fd_ == kNoSocket ||
-      getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (fd_ == kNoSocket || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return 0;
   }
   return ntohs(address.sin_port);

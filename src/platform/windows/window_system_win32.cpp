@@ -48,16 +48,16 @@ class Win32Window final : public Window {
     const bool target = spec().kind == WindowKind::kTarget;
     const wchar_t* className = target ? kTargetClass : kImageClass;
     RegisterWindowClass(className);
-    const DWORD style = target ? WS_POPUP | WS_VISIBLE
-                               : WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    const DWORD style =
+        target ? WS_POPUP | WS_VISIBLE : WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     const DWORD extendedStyle = target ? WS_EX_TOPMOST | WS_EX_APPWINDOW : WS_EX_APPWINDOW;
     const DisplayRect& area = spec().area;
     RECT frame{area.x, area.y, area.x + area.width, area.y + area.height};
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     const std::wstring title = WidenText(spec().title);
-    window_ = CreateWindowExW(extendedStyle, className, title.c_str(), style, frame.left,
-                              frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    window_ = CreateWindowExW(extendedStyle, className, title.c_str(), style, frame.left, frame.top,
+                              frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
     return window_ != nullptr;
   }
 
@@ -154,7 +154,8 @@ class Win32Window final : public Window {
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* owner = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* owner =
+        static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     owner->Attach(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
   }
