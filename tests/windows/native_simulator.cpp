@@ -1,8 +1,11 @@
 #include "native_simulator.h"
 
-#include <shellapi.h>
-#include <windows.h>
+// The Windows headers in the order they need.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <atomic>
 #include <chrono>

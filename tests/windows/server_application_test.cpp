@@ -1,8 +1,11 @@
 // Finding and starting a server application on this computer, against the
 // Wine prefix of the run: the Program Files folder, the processes running
 // there, the Varnel server's registry values and the USB port check DLL.
-#include <shlobj.h>
+// The Windows headers in the order they need.
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 #include <chrono>
 #include <fstream>

@@ -1,8 +1,11 @@
 #include "platform/host_addresses.h"
 
+// The Windows headers in the order they need.
+// clang-format off
+#include <winsock2.h>
 #include <iphlpapi.h>
 #include <windows.h>
-#include <winsock2.h>
+// clang-format on
 
 #include <vector>
 

@@ -2,8 +2,11 @@
 // named by its program file's base name, narrowed to the system code page.
 #include "platform/processes.h"
 
-#include <tlhelp32.h>
+// The Windows headers in the order they need.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 #include <system_error>
 

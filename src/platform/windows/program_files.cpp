@@ -4,8 +4,11 @@
 // 32-bit programs.
 #include "platform/program_files.h"
 
-#include <shlobj.h>
+// The Windows headers in the order they need.
+// clang-format off
 #include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 #include "platform/windows/text.h"
 

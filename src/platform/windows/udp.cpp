@@ -5,9 +5,12 @@
 // WaitForMultipleObjects; the socket then stays non-blocking.
 #include "platform/udp.h"
 
-#include <windows.h>
+// The Windows headers in the order they need.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
 #include <ws2tcpip.h>
+// clang-format on
 
 #include <cstdio>
 
