@@ -3,7 +3,37 @@
 
 #include <thread>
 
+#include "platform/sync_backend.h"
+
 namespace tiravo::platform {
+
+// A manual-reset event keeps its state in the mirror as well, switched with
+// the kernel object under one lock, so that IsSet is one atomic load.
+void Event::Set() {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    SignalNative(fd_);
+    manualSet_.store(true);
+    return;
+  }
+  SignalNative(fd_);
+}
+
+void Event::Reset() {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    ClearNative(fd_);
+    manualSet_.store(false);
+    return;
+  }
+  ClearNative(fd_);
+}
+
+WaitResult Event::Wait(int timeoutMs) {
+  int index = WaitForAny({this}, timeoutMs);
+  if (index == 0) return WaitResult::kSignaled;
+  return index == kWaitTimeout ? WaitResult::kTimeout : WaitResult::kFailed;
+}
 
 bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
   using Clock = std::chrono::steady_clock;

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "platform/sync_backend.h"
+
 namespace tiravo::platform {
 
 Event::Event(ResetMode mode)
@@ -16,25 +18,9 @@ Event::Event(ResetMode mode)
 
 Event::~Event() { CloseHandle(fd_); }
 
-void Event::Set() {
-  if (mode_ == ResetMode::kManual) {
-    std::lock_guard guard(switching_);
-    SetEvent(fd_);
-    manualSet_.store(true);
-    return;
-  }
-  SetEvent(fd_);
-}
+void SignalNative(HANDLE event) { SetEvent(event); }
 
-void Event::Reset() {
-  if (mode_ == ResetMode::kManual) {
-    std::lock_guard guard(switching_);
-    ResetEvent(fd_);
-    manualSet_.store(false);
-    return;
-  }
-  ResetEvent(fd_);
-}
+void ClearNative(HANDLE event) { ResetEvent(event); }
 
 bool Event::IsSet() const {
   if (mode_ == ResetMode::kManual) return manualSet_.load();
@@ -47,12 +33,6 @@ bool Event::IsSet() const {
 bool Event::TryAcquire() {
   if (mode_ == ResetMode::kManual) return IsSet();
   return WaitForSingleObject(fd_, 0) == WAIT_OBJECT_0;
-}
-
-WaitResult Event::Wait(int timeoutMs) {
-  int index = WaitForAny({this}, timeoutMs);
-  if (index == 0) return WaitResult::kSignaled;
-  return index == kWaitTimeout ? WaitResult::kTimeout : WaitResult::kFailed;
 }
 
 int WaitForAny(std::initializer_list<Event*> events, int timeoutMs) {
