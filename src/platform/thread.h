@@ -26,9 +26,6 @@ class WorkerThread {
  private:
   std::thread thread_;
   std::string name_;
-#ifdef _WIN32
-  void* module_ = nullptr;  // the library's module, held while the thread runs
-#endif
 };
 
 // True on a thread started by a WorkerThread (the library's own threads).

@@ -115,10 +115,10 @@ SharedTempDir::~SharedTempDir() {
   SHFileOperationA(&remove);
 }
 
-void NativeSimulatorTest::StartSimulator(const std::vector<std::string>& arguments) {
-  simulatorPort_ = FreeUdpPort();
+::testing::AssertionResult SimulatorProcess::Start(const std::vector<std::string>& arguments) {
+  port_ = FreeUdpPort();
   libraryPort_ = FreeUdpPort();
-  const std::string listen = "127.0.0.1:" + std::to_string(simulatorPort_);
+  const std::string listen = "127.0.0.1:" + std::to_string(port_);
   const std::string reply = "127.0.0.1:" + std::to_string(libraryPort_);
   std::vector<std::string> argv = {WindowsPathOf("/usr/bin/timeout"),
                                    kSimulatorLifetimeSeconds,
@@ -130,35 +130,38 @@ void NativeSimulatorTest::StartSimulator(const std::vector<std::string>& argumen
                                    "--data-dir",
                                    dataDir_.linuxPath()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ASSERT_TRUE(StartLinuxProgram(argv)) << "cannot start " << SimulatorProgram();
+  if (!StartLinuxProgram(argv)) {
+    return ::testing::AssertionFailure() << "cannot start " << SimulatorProgram();
+  }
   started_ = true;
   // Ready when it answers a ping, which it sends to the library's port.
   StartWinSock();
   SOCKET listener = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in local = Loopback(libraryPort_);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    closesocket(listener);
+    return ::testing::AssertionFailure() << "port " << libraryPort_ << " is taken";
+  }
   DWORD timeout = 100;
   setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
              sizeof timeout);
   const bool answered = Eventually(
       [&] {
-        SendDatagram(simulatorPort_, "ET_PNG\n");
+        SendDatagram(port_, "ET_PNG\n");
         char buffer[64];
         return recv(listener, buffer, sizeof buffer, 0) > 0;
       },
       std::chrono::seconds(20), std::chrono::milliseconds(0));
   closesocket(listener);
-  ASSERT_TRUE(answered) << "the simulator does not answer on port " << simulatorPort_;
+  if (!answered) {
+    return ::testing::AssertionFailure() << "the simulator does not answer on port " << port_;
+  }
+  return ::testing::AssertionSuccess();
 }
 
-int NativeSimulatorTest::Connect() {
-  tr_SetConnectionTimeout(5);
-  return tr_Connect("127.0.0.1", simulatorPort_, "127.0.0.1", libraryPort_);
-}
-
-void NativeSimulatorTest::TearDown() {
-  tr_Disconnect();
-  if (started_) SendDatagram(simulatorPort_, "ET_QUT\n");
+void SimulatorProcess::Stop() {
+  if (started_) SendDatagram(port_, "ET_QUT\n");
+  started_ = false;
 }
 
 }  // namespace tiravo::test

@@ -39,23 +39,46 @@ class SharedTempDir {
   std::string linuxPath_;
 };
 
-class NativeSimulatorTest : public ::testing::Test {
- protected:
+// The simulator process. Uses no library function, so that a program that
+// loads the DLL itself can use it too.
+class SimulatorProcess {
+ public:
+  ~SimulatorProcess() { Stop(); }
   // Starts tiravo-sim with `arguments` (e.g. {"--device", "NOX"}) and waits
-  // until it answers; its replies go to the library's port.
-  void StartSimulator(const std::vector<std::string>& arguments = {});
-  int Connect();
-  void TearDown() override;
+  // until it answers; its replies go to libraryPort(). A failure says why.
+  ::testing::AssertionResult Start(const std::vector<std::string>& arguments = {});
+  // Sends "ET_QUT", which ends it.
+  void Stop();
 
   const SharedTempDir& dataDir() const { return dataDir_; }
-  int simulatorPort() const { return simulatorPort_; }
+  int port() const { return port_; }
   int libraryPort() const { return libraryPort_; }
 
  private:
   SharedTempDir dataDir_;
-  int simulatorPort_ = 0;
+  int port_ = 0;
   int libraryPort_ = 0;
   bool started_ = false;
+};
+
+class NativeSimulatorTest : public ::testing::Test {
+ protected:
+  void StartSimulator(const std::vector<std::string>& arguments = {}) {
+    ASSERT_TRUE(simulator_.Start(arguments));
+  }
+  int Connect() {
+    tr_SetConnectionTimeout(5);
+    return tr_Connect("127.0.0.1", simulator_.port(), "127.0.0.1", simulator_.libraryPort());
+  }
+  void TearDown() override {
+    tr_Disconnect();
+    simulator_.Stop();
+  }
+
+  const SharedTempDir& dataDir() const { return simulator_.dataDir(); }
+
+ private:
+  SimulatorProcess simulator_;
 };
 
 }  // namespace tiravo::test

@@ -3,21 +3,22 @@
 //
 // Unloading: a thread runs the library's code, so the library must stay
 // mapped while one runs. Each thread therefore holds a reference to the
-// library's module from its start until it has been joined; the reference
-// is given back by a short thread of its own that calls
-// FreeLibraryAndExitThread, so that no code of the library runs after the
-// last reference is gone. A caller's FreeLibrary while connected thus does
-// not unload the library: the connection goes on until it ends (disconnect
-// or loss of the server), its threads end and are joined, and the last
-// reference unloads the library then, with no thread of it left. DllMain
-// never waits for a thread (a thread's end needs the loader lock that
-// DllMain holds). When the process ends, the system has already ended every
-// other thread before DllMain runs; the threads are then let go, not joined.
+// library's module from its start until it has ended completely: as its
+// last act it starts a short thread that waits for it to end and then gives
+// the reference back with FreeLibraryAndExitThread, so that no code of the
+// library runs after the last reference is gone. A caller's FreeLibrary
+// while connected thus does not unload the library: the connection goes on
+// until it ends (tr_Disconnect, or the loss of the server), its threads end,
+// and the last of them unloads the library, with no thread of it left.
+// DllMain never waits for a thread (a thread's end needs the loader lock
+// that DllMain holds); the threads that unloading joins have all ended.
+// When the process ends, the system has ended every other thread before
+// DllMain runs; the threads are then let go, not joined.
 #include "platform/thread.h"
 
 #include <windows.h>
 
-#include <atomic>
+#include <new>
 
 #include "platform/windows/module.h"
 
@@ -35,20 +36,39 @@ void NameThisThread(const std::string& name) {
   setDescription(GetCurrentThread(), wide.c_str());
 }
 
-DWORD WINAPI ReleaseModuleAndExit(void* module) {
-  FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+struct PendingRelease {
+  HANDLE thread;   // the worker thread, which must have ended first
+  HMODULE module;  // the reference it held
+};
+
+DWORD WINAPI ReleaseWhenEnded(void* argument) {
+  const PendingRelease release = *static_cast<PendingRelease*>(argument);
+  delete static_cast<PendingRelease*>(argument);
+  WaitForSingleObject(release.thread, INFINITE);
+  CloseHandle(release.thread);
+  FreeLibraryAndExitThread(release.module, 0);
 }
 
-// Gives back a reference taken by HoldThisModule, from a thread that ends
-// inside the system's code.
-void ReleaseModuleLater(HMODULE module) {
+// Run by a worker thread as its last act: its reference goes once it has
+// ended. Without a thread to do that, the reference stays (the library is
+// then never unloaded, which is safe).
+void ReleaseModuleAfterThisThread(HMODULE module) {
   if (module == nullptr) return;
-  HANDLE thread = CreateThread(nullptr, 0, ReleaseModuleAndExit, module, 0, nullptr);
-  if (thread != nullptr) {
-    CloseHandle(thread);
-  } else {
-    FreeLibrary(module);  // not the last reference: this caller runs in the library
+  HANDLE self = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                       SYNCHRONIZE, FALSE, 0)) {
+    return;
   }
+  auto* release = new (std::nothrow) PendingRelease{self, module};
+  HANDLE releaser = release != nullptr
+                        ? CreateThread(nullptr, 0, ReleaseWhenEnded, release, 0, nullptr)
+                        : nullptr;
+  if (releaser == nullptr) {
+    delete release;
+    CloseHandle(self);
+    return;
+  }
+  CloseHandle(releaser);
 }
 
 }  // namespace
@@ -58,30 +78,28 @@ bool OnWorkerThread() { return onWorkerThread; }
 void WorkerThread::Start(const char* name, std::function<void()> body) {
   Join();
   name_ = name;
-  HMODULE module = HoldThisModule();
+  const HMODULE module = HoldThisModule();
   try {
-    thread_ = std::thread([threadName = name_, body = std::move(body)] {
+    thread_ = std::thread([threadName = name_, body = std::move(body), module] {
       NameThisThread(threadName);
       onWorkerThread = true;
       body();
+      ReleaseModuleAfterThisThread(module);
     });
   } catch (...) {
-    ReleaseModuleLater(module);
+    if (module != nullptr) FreeLibrary(module);  // the caller runs in the library: not the last
     throw;
   }
-  module_ = module;
 }
 
 bool WorkerThread::Join() {
   if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return false;
   if (ProcessIsEnding()) {
-    // Ended by the system already; its reference goes with the process.
+    // Ended by the system already.
     thread_.detach();
     return false;
   }
   thread_.join();
-  ReleaseModuleLater(static_cast<HMODULE>(module_));
-  module_ = nullptr;
   return true;
 }
 
