@@ -13,10 +13,11 @@ bool HeadlessChosen() {
 DisplayList ReadDisplays() {
   if (!HeadlessChosen()) {
 #ifdef _WIN32
-    if (std::optional<DisplayList> displays = ReadWin32Displays()) return *displays;
+    std::optional<DisplayList> displays = ReadWin32Displays();
 #else
-    if (std::optional<DisplayList> displays = ReadX11Displays()) return *displays;
+    std::optional<DisplayList> displays = ReadX11Displays();
 #endif
+    if (displays) return *displays;
   }
   const char* headless = std::getenv("TIRAVO_HEADLESS_DISPLAYS");
   return ParseHeadlessDisplays(headless != nullptr ? headless : "");
