@@ -19,6 +19,8 @@ namespace {
 
 using std::chrono::seconds;
 
+// TIRAVO_TEST_SCREENSHOT_PAUSE set: the tests hold their windows for 3 s
+// before going on, for a screenshot by hand.
 bool DesktopAvailable() {
   const char* display = std::getenv("DISPLAY");
   const char* choice = std::getenv("TIRAVO_DISPLAY");
@@ -93,6 +95,65 @@ TEST_F(WindowsDesktopX11, VisualisedCalibrationShowsItsWindowAndSpaceAcceptsTheP
       << "the space key did not end the calibration";
   EXPECT_EQ(calibration.get(), RC_SUCCESS);
   EXPECT_EQ(FindWindowW(L"WindowClassName", nullptr), nullptr);
+}
+
+// Calibrates and validates without the target window, then shows the
+// accuracy picture in the library's image window.
+TEST_F(WindowsDesktopX11, AccuracyMonitorShowsThePictureInAnImageWindowUntilClosed) {
+  StartSimulator();
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  CalibrationSetupStruct setup = CalibrationSetupOf(5, 0, 1, 1);
+  ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
+  AccuracyResultStruct accuracy{};
+  const auto accuracyOnceNot = [&](int pending) {
+    int result = pending;
+    Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != pending; }, seconds(30),
+               std::chrono::milliseconds(5));
+    return result;
+  };
+  ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
+  ASSERT_EQ(accuracyOnceNot(RC_NOT_CALIBRATED), RC_NOT_VALIDATED);
+  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+  ASSERT_EQ(accuracyOnceNot(RC_NOT_VALIDATED), RC_SUCCESS);
+  ImageStruct picture{};
+  ASSERT_EQ(tr_GetAccuracyImage(&picture), RC_SUCCESS);
+  ASSERT_GT(picture.imageWidth, 10);
+
+  ASSERT_EQ(tr_ShowAccuracyMonitor(), RC_SUCCESS);
+  HWND window = nullptr;
+  ASSERT_TRUE(Eventually(
+      [&] { return (window = FindWindowW(L"WindowClassImageDrawing", L"Accuracy Monitor")); },
+      seconds(10), std::chrono::milliseconds(20)))
+      << "no image window";
+  RECT client{};
+  GetClientRect(window, &client);
+  // The picture's size; the system keeps a captioned window within the
+  // screen, so a picture as tall as the screen loses the caption's height.
+  EXPECT_EQ(client.right, picture.imageWidth);
+  EXPECT_LE(client.bottom, picture.imageHeight);
+  EXPECT_GE(client.bottom, picture.imageHeight - GetSystemMetrics(SM_CYCAPTION) -
+                               2 * GetSystemMetrics(SM_CYFRAME));
+  // The picture's top-left pixel (blue, green, red) at the client area's.
+  const unsigned char* bgr = picture.imageBuffer;
+  const COLORREF expected = RGB(bgr[2], bgr[1], bgr[0]);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  COLORREF shown = CLR_INVALID;
+  Eventually(
+      [&] {
+        shown = GetPixel(screen, origin.x, origin.y);
+        return shown == expected;
+      },
+      seconds(5), std::chrono::milliseconds(20));
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(shown, expected);
+
+  if (std::getenv("TIRAVO_TEST_SCREENSHOT_PAUSE") != nullptr) Sleep(3000);
+
+  // The close button's request ends the window.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Eventually([&] { return !IsWindow(window); }, seconds(5)));
 }
 
 }  // namespace
