@@ -102,19 +102,9 @@ TEST_F(WindowsDesktopX11, VisualisedCalibrationShowsItsWindowAndSpaceAcceptsTheP
 TEST_F(WindowsDesktopX11, AccuracyMonitorShowsThePictureInAnImageWindowUntilClosed) {
   StartSimulator();
   ASSERT_EQ(Connect(), RC_SUCCESS);
-  CalibrationSetupStruct setup = CalibrationSetupOf(5, 0, 1, 1);
-  ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
   AccuracyResultStruct accuracy{};
-  const auto accuracyOnceNot = [&](int pending) {
-    int result = pending;
-    Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != pending; }, seconds(30),
-               std::chrono::milliseconds(5));
-    return result;
-  };
-  ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
-  ASSERT_EQ(accuracyOnceNot(RC_NOT_CALIBRATED), RC_NOT_VALIDATED);
-  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
-  ASSERT_EQ(accuracyOnceNot(RC_NOT_VALIDATED), RC_SUCCESS);
+  CalibrateAndValidateWithoutTargetWindow(accuracy);
+  if (HasFatalFailure()) return;
   ImageStruct picture{};
   ASSERT_EQ(tr_GetAccuracyImage(&picture), RC_SUCCESS);
   ASSERT_GT(picture.imageWidth, 10);

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
+#include "eventually.h"
 
 namespace tiravo::test {
 
@@ -73,6 +76,25 @@ class NativeSimulatorTest : public ::testing::Test {
   void TearDown() override {
     tr_Disconnect();
     simulator_.Stop();
+  }
+
+  // A 5-point calibration and a validation without the target window, at
+  // the fast pace with points accepted by the server (about half a second a
+  // point); `accuracy` is the validation's. Both calls return once the
+  // server has begun; the accuracy query tells when each has ended.
+  void CalibrateAndValidateWithoutTargetWindow(AccuracyResultStruct& accuracy) {
+    CalibrationSetupStruct setup = CalibrationSetupOf(5, 0, 1, 1);
+    ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
+    const auto accuracyOnceNot = [&](int pending) {
+      int result = pending;
+      Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != pending; },
+                 std::chrono::seconds(30), std::chrono::milliseconds(5));
+      return result;
+    };
+    ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
+    ASSERT_EQ(accuracyOnceNot(RC_NOT_CALIBRATED), RC_NOT_VALIDATED);
+    ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+    ASSERT_EQ(accuracyOnceNot(RC_NOT_VALIDATED), RC_SUCCESS);
   }
 
   const SharedTempDir& dataDir() const { return simulator_.dataDir(); }

@@ -31,22 +31,9 @@ TEST_F(WindowsSession, RecordingIsSavedIntoTheServersDataFolder) {
 TEST_F(WindowsSession, CalibratesAndValidatesWithoutVisualisation) {
   StartSimulator();
   ASSERT_EQ(Connect(), RC_SUCCESS);
-  // Fast pace, points accepted by the server: about half a second a point.
-  CalibrationSetupStruct setup = CalibrationSetupOf(5, 0, 1, 1);
-  ASSERT_EQ(tr_SetupCalibration(&setup), RC_SUCCESS);
-  // Without the target window both return once the server has begun; the
-  // accuracy query tells when each has ended.
   AccuracyResultStruct accuracy{};
-  const auto accuracyOnceNot = [&](int pending) {
-    int result = pending;
-    Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != pending; },
-               std::chrono::seconds(30), std::chrono::milliseconds(5));
-    return result;
-  };
-  ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
-  ASSERT_EQ(accuracyOnceNot(RC_NOT_CALIBRATED), RC_NOT_VALIDATED);
-  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
-  ASSERT_EQ(accuracyOnceNot(RC_NOT_VALIDATED), RC_SUCCESS);
+  CalibrateAndValidateWithoutTargetWindow(accuracy);
+  if (HasFatalFailure()) return;
   // A fresh calibration leaves well under two degrees.
   for (double deviation : {accuracy.deviationLeftX, accuracy.deviationLeftY,
                            accuracy.deviationRightX, accuracy.deviationRightY}) {
