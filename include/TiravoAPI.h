@@ -26,10 +26,12 @@
 #endif
 
 /* Symbol visibility: the library builds with TIRAVO_BUILDING_LIBRARY and
-   exports what is marked; callers import it. */
+   exports what is marked; callers import it. The Windows DLL takes its export
+   table from a module-definition file, which gives the plain names, so
+   nothing is marked there. */
 #if defined(_WIN32)
 #if defined(TIRAVO_BUILDING_LIBRARY)
-#define TR_EXPORT __declspec(dllexport)
+#define TR_EXPORT
 #else
 #define TR_EXPORT __declspec(dllimport)
 #endif
@@ -259,7 +261,13 @@ typedef struct ImageStruct {
   unsigned char* imageBuffer; /**< pixel bytes, owned by the library */
 #ifdef __cplusplus
   /** Sets all four fields to zero. */
+#if defined(_WIN32) && (!defined(_MSC_VER) || defined(TIRAVO_BUILDING_LIBRARY))
+  /* The DLL exports the constructor under its Microsoft name, which only a
+     Microsoft compiler calls; for every other compiler it is inline. */
+  ImageStruct() : imageHeight(0), imageWidth(0), imageSize(0), imageBuffer(0) {}
+#else
   TR_EXPORT ImageStruct();
+#endif
 #endif
 } ImageStruct;
 /* The pointer is 4 bytes on 32-bit builds and 8 bytes (8-aligned) on 64-bit ones. */

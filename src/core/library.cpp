@@ -37,6 +37,7 @@
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "platform/thread.h"
 #include "recording/binocular_mode.h"
 #include "server/application_manager.h"
 #include "state/library_state.h"
@@ -123,6 +124,9 @@ void OnProcessAttach() {
 }
 
 void OnProcessDetach() {
+  // The process ends and the system has ended the threads already (Windows):
+  // nothing is left to stop, and their locks may never be let go.
+  if (platform::ProcessIsEnding()) return;
   DisconnectOnUnload();
   TerminateThreads();
 }

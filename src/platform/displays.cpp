@@ -12,7 +12,12 @@ bool HeadlessChosen() {
 
 DisplayList ReadDisplays() {
   if (!HeadlessChosen()) {
-    if (std::optional<DisplayList> displays = ReadX11Displays()) return *displays;
+#ifdef _WIN32
+    std::optional<DisplayList> displays = ReadWin32Displays();
+#else
+    std::optional<DisplayList> displays = ReadX11Displays();
+#endif
+    if (displays) return *displays;
   }
   const char* headless = std::getenv("TIRAVO_HEADLESS_DISPLAYS");
   return ParseHeadlessDisplays(headless != nullptr ? headless : "");

@@ -51,4 +51,10 @@ DisplayList ParseHeadlessDisplays(std::string_view text);
 // was built without X11).
 std::optional<DisplayList> ReadX11Displays();
 
+#ifdef _WIN32
+// The Windows backend, which serves there in place of X11: nothing when no
+// primary display is attached to the desktop.
+std::optional<DisplayList> ReadWin32Displays();
+#endif
+
 }  // namespace tiravo::platform

@@ -43,15 +43,20 @@ class Event {
   WaitResult Wait(int timeoutMs);
 
   ResetMode mode() const { return mode_; }
+#ifdef _WIN32
+  using NativeHandle = void*;  // the kernel event's HANDLE
+#else
+  using NativeHandle = int;  // the eventfd
+#endif
   // For other platform backends only (e.g. waiting on a socket and an event).
-  int native_handle() const { return fd_; }
+  NativeHandle native_handle() const { return fd_; }
 
   // Consumes an auto-reset event if it is set; true when this call got it.
   // A manual-reset event is only tested.
   bool TryAcquire();
 
  private:
-  int fd_;
+  NativeHandle fd_;
   ResetMode mode_;
   // Manual-reset events mirror their state here; Set and Reset keep the
   // mirror and the kernel object in step under `switching_`.

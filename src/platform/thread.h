@@ -31,4 +31,10 @@ class WorkerThread {
 // True on a thread started by a WorkerThread (the library's own threads).
 bool OnWorkerThread();
 
+// True while the process ends with the library loaded: the system has
+// ended every other thread already (Windows), so unloading must not wait for
+// or lock against them. Always false on Linux, where threads outlive exit's
+// destructors and are ended by the library itself.
+bool ProcessIsEnding();
+
 }  // namespace tiravo::platform

@@ -78,7 +78,7 @@ class UdpSocket {
   // Closes the socket; true when there was none or closing worked.
   bool Close();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ != kNoSocket; }
   // The port the socket is bound to (useful after binding port 0).
   int LocalPort() const;
   int LastError() const { return lastError_; }
@@ -91,7 +91,16 @@ class UdpSocket {
   }
 
  private:
-  int fd_ = -1;
+#ifdef _WIN32
+  // A WinSock SOCKET, and the event that its arrivals set while a receive waits.
+  using NativeSocket = std::uintptr_t;
+  static constexpr NativeSocket kNoSocket = ~NativeSocket{0};
+  void* readable_ = nullptr;
+#else
+  using NativeSocket = int;
+  static constexpr NativeSocket kNoSocket = -1;
+#endif
+  NativeSocket fd_ = kNoSocket;
   int lastError_ = 0;
   std::atomic<bool> peerRefused_{false};
 };

@@ -2,10 +2,10 @@
 // loaded on first use, whose CheckForProperUSBPort() returns a verdict about
 // the camera's USB connection. Its meaning is the caller's business.
 //
-// Linux: the plugin is TIRAVO_USB_CHECK_LIBRARY (default "libTaskerel.so",
-// found on the loader's search path), read at every call; the plugin is
-// loaded once per path and stays loaded. A plugin that cannot be loaded is
-// tried again at the next call.
+// The plugin is TIRAVO_USB_CHECK_LIBRARY, read at every call; by default
+// "libTaskerel.so" on the loader's search path (Linux) or "Taskerel.dll" on
+// the DLL search path (Windows). It is loaded once per path and stays loaded. A plugin that cannot
+// be loaded is tried again at the next call.
 //
 // Contract: any thread (calls are serialised inside), no lock of the caller
 // held, never throws.

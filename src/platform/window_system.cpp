@@ -41,10 +41,23 @@ void Window::CopyRect(const FrameView& frame, const PixelRect& rect, std::uint8_
   }
 }
 
+namespace {
+
+// The desktop's own backend: Win32 on Windows, X11 elsewhere.
+std::optional<std::unique_ptr<Window>> OpenDesktopWindow(const WindowSpec& spec) {
+#ifdef _WIN32
+  return OpenWin32Window(spec);
+#else
+  return OpenX11Window(spec);
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<Window> OpenWindow(const WindowSpec& spec) {
   if (!spec.area.IsUsable()) return nullptr;
   if (!HeadlessChosen()) {
-    if (std::optional<std::unique_ptr<Window>> window = OpenX11Window(spec)) {
+    if (std::optional<std::unique_ptr<Window>> window = OpenDesktopWindow(spec)) {
       return std::move(*window);
     }
   }

@@ -105,5 +105,10 @@ std::unique_ptr<Window> OpenWindow(const WindowSpec& spec);
 // X11), and a null window when the server refused the window.
 std::unique_ptr<Window> OpenHeadlessWindow(const WindowSpec& spec);
 std::optional<std::unique_ptr<Window>> OpenX11Window(const WindowSpec& spec);
+#ifdef _WIN32
+// The Windows backend (Win32 windows shown with StretchDIBits), which serves
+// there in place of X11; null when the window cannot be created.
+std::unique_ptr<Window> OpenWin32Window(const WindowSpec& spec);
+#endif
 
 }  // namespace tiravo::platform

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sync_backend.h"
+
 namespace tiravo::platform {
 namespace {
 
@@ -33,41 +35,17 @@ Event::Event(ResetMode mode) : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), mode
 
 Event::~Event() { close(fd_); }
 
-namespace {
-
-void Signal(int fd) {
+void SignalNative(int fd) {
   // Writing 1 to an already set event only raises the counter: still set.
   std::uint64_t one = 1;
   while (write(fd, &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
-void Drain(int fd) {
+void ClearNative(int fd) {
   std::uint64_t value;
   while (read(fd, &value, sizeof value) < 0 && errno == EINTR) {
   }
-}
-
-}  // namespace
-
-void Event::Set() {
-  if (mode_ == ResetMode::kManual) {
-    std::lock_guard guard(switching_);
-    Signal(fd_);
-    manualSet_.store(true);
-    return;
-  }
-  Signal(fd_);
-}
-
-void Event::Reset() {
-  if (mode_ == ResetMode::kManual) {
-    std::lock_guard guard(switching_);
-    Drain(fd_);
-    manualSet_.store(false);
-    return;
-  }
-  Drain(fd_);
 }
 
 bool Event::IsSet() const {
@@ -83,12 +61,6 @@ bool Event::TryAcquire() {
     if (read(fd_, &value, sizeof value) == static_cast<ssize_t>(sizeof value)) return true;
     if (errno != EINTR) return false;
   }
-}
-
-WaitResult Event::Wait(int timeoutMs) {
-  int index = WaitForAny({this}, timeoutMs);
-  if (index == 0) return WaitResult::kSignaled;
-  return index == kWaitTimeout ? WaitResult::kTimeout : WaitResult::kFailed;
 }
 
 int WaitForAny(std::initializer_list<Event*> events, int timeoutMs) {
@@ -114,16 +86,6 @@ int WaitForAny(std::initializer_list<Event*> events, int timeoutMs) {
       // Another waiter took the signal first: wait on.
     }
     if (!infinite && Clock::now() >= deadline) return kWaitTimeout;
-  }
-}
-
-bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
-  constexpr auto kPause = std::chrono::microseconds(20);
-  const auto deadline = Clock::now() + limit;
-  for (;;) {
-    if (mutex_.try_lock()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPause);
   }
 }
 

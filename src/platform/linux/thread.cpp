@@ -11,6 +11,8 @@ thread_local bool onWorkerThread = false;
 
 bool OnWorkerThread() { return onWorkerThread; }
 
+bool ProcessIsEnding() { return false; }
+
 void WorkerThread::Start(const char* name, std::function<void()> body) {
   Join();
   name_ = name;

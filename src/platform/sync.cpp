@@ -1,0 +1,49 @@
+// The parts of the synchronisation services that every platform shares.
+#include "platform/sync.h"
+
+#include <thread>
+
+#include "platform/sync_backend.h"
+
+namespace tiravo::platform {
+
+// A manual-reset event keeps its state in the mirror as well, switched with
+// the kernel object under one lock, so that IsSet is one atomic load.
+void Event::Set() {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    SignalNative(fd_);
+    manualSet_.store(true);
+    return;
+  }
+  SignalNative(fd_);
+}
+
+void Event::Reset() {
+  if (mode_ == ResetMode::kManual) {
+    std::lock_guard guard(switching_);
+    ClearNative(fd_);
+    manualSet_.store(false);
+    return;
+  }
+  ClearNative(fd_);
+}
+
+WaitResult Event::Wait(int timeoutMs) {
+  int index = WaitForAny({this}, timeoutMs);
+  if (index == 0) return WaitResult::kSignaled;
+  return index == kWaitTimeout ? WaitResult::kTimeout : WaitResult::kFailed;
+}
+
+bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPause = std::chrono::microseconds(20);
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (mutex_.try_lock()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPause);
+  }
+}
+
+}  // namespace tiravo::platform
