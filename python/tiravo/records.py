@@ -226,3 +226,24 @@ def sized(record_type: type[ctypes.Structure]) -> ctypes.Structure:
     record = record_type()
     record.size = ctypes.sizeof(record_type)
     return record
+
+
+def numpy_dtype(record_type: type[ctypes.Structure]) -> typing.Any:
+    """The NumPy structured type of a C record: its field names, offsets
+    and size, nested records nested."""
+    import numpy
+
+    def of(kind: typing.Any) -> typing.Any:
+        if isinstance(kind, type) and issubclass(kind, ctypes.Structure):
+            return numpy_dtype(kind)
+        if isinstance(kind, type) and issubclass(kind, ctypes.Array):
+            return (of(kind._type_), (kind._length_,))
+        return numpy.dtype(kind)
+
+    names = [name for name, *_ in record_type._fields_]
+    return numpy.dtype({
+        "names": names,
+        "formats": [of(kind) for _, kind, *_ in record_type._fields_],
+        "offsets": [getattr(record_type, name).offset for name in names],
+        "itemsize": ctypes.sizeof(record_type),
+    })

@@ -13,7 +13,8 @@ from .errors import TiravoError, check
 from .library import call, text
 from .records import (Accuracy, Aoi, CalibrationPoint, CalibrationSetup, ClockOffset,
                       DataQuality, Event, Event32, MonitorGeometry, Sample, StandAloneGeometry,
-                      StreamStatistics, TrackerInfo, from_record, sized, to_record)
+                      StreamStatistics, TrackerInfo, from_record, numpy_dtype, sized,
+                      to_record)
 
 try:
     import numpy
@@ -185,7 +186,8 @@ class Tracker:
             raise RuntimeError("read_sample_batch needs NumPy (Debian: python3-numpy)")
         buffer = (_api.GazeSampleStruct * max_count)()
         count = self._read("tr_ReadSamples", buffer, max_count)
-        return numpy.ctypeslib.as_array(buffer)[:count].copy()
+        return numpy.frombuffer(buffer, dtype=numpy_dtype(_api.GazeSampleStruct),
+                                count=count).copy()
 
     def _read(self, name: str, buffer: ctypes.Array, max_count: int) -> int:
         count = call(name, buffer, max_count)
