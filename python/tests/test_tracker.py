@@ -102,3 +102,19 @@ def test_an_eye_picture_is_a_grey_numpy_array(tracker):
 def test_a_tracking_monitor_picture_has_its_shape(tracker):
     tracker.wait_for_sample()
     assert tracker.tracking_monitor().shape == (240, 300, 3)
+
+
+@pytest.mark.skipif(not _api.has("tr_GetSceneVideo"),
+                    reason="the loaded library does not export tr_GetSceneVideo yet")
+def test_a_scene_video_frame_is_a_colour_numpy_array(tmp_path):
+    with tiravo.Simulator(device="ORM", data_dir=tmp_path) as sim, \
+            tiravo.Tracker(server=sim.server, listen=sim.listen, timeout=2) as tracker:
+        frames = []
+        tracker.on_scene_video(frames.append)
+        deadline = time.monotonic() + 10
+        frame = tracker.scene_video()
+        while frame.size == 0 and time.monotonic() < deadline:
+            time.sleep(0.05)
+            frame = tracker.scene_video()
+        tracker.on_scene_video(None)
+    assert frame.ndim == 3 and frame.shape[2] == 3 and frame.size > 0, "height x width x BGR"
