@@ -78,6 +78,16 @@ def test_a_recording_is_saved_with_its_remarks(tracker, tmp_path):
     tracker.save_data("trial", overwrite=True)
 
 
+def first_picture(get, timeout=10.0):
+    """Asks `get` (bounded) until it gives a picture that is not empty."""
+    deadline = time.monotonic() + timeout
+    picture = get()
+    while picture.size == 0 and time.monotonic() < deadline:
+        time.sleep(0.05)
+        picture = get()
+    return picture
+
+
 needs_eye_images = pytest.mark.skipif(
     not _api.has("tr_GetEyeImage"),
     reason="the loaded library does not export tr_GetEyeImage yet")
@@ -88,11 +98,7 @@ def test_an_eye_picture_is_a_grey_numpy_array(tracker):
     import numpy
     pictures = []
     tracker.on_eye_image(pictures.append)  # starts the eye image stream
-    deadline = time.monotonic() + 10
-    picture = tracker.eye_image()
-    while picture.size == 0 and time.monotonic() < deadline:
-        time.sleep(0.05)
-        picture = tracker.eye_image()
+    picture = first_picture(tracker.eye_image)
     tracker.on_eye_image(None)
     assert isinstance(picture, numpy.ndarray) and picture.dtype == numpy.uint8
     assert picture.ndim == 2 and picture.size > 0, "height x width grey bytes"
@@ -110,11 +116,7 @@ def test_a_scene_video_frame_is_a_colour_numpy_array(tmp_path):
     with tiravo.Simulator(device="ORM", data_dir=tmp_path) as sim, \
             tiravo.Tracker(server=sim.server, listen=sim.listen, timeout=2) as tracker:
         frames = []
-        tracker.on_scene_video(frames.append)
-        deadline = time.monotonic() + 10
-        frame = tracker.scene_video()
-        while frame.size == 0 and time.monotonic() < deadline:
-            time.sleep(0.05)
-            frame = tracker.scene_video()
+        tracker.on_scene_video(frames.append)  # starts the scene video stream
+        frame = first_picture(tracker.scene_video)
         tracker.on_scene_video(None)
     assert frame.ndim == 3 and frame.shape[2] == 3 and frame.size > 0, "height x width x BGR"
