@@ -75,3 +75,19 @@ def test_the_disconnect_releases_every_callback(simulator):
     del counter
     gc.collect()
     assert ref() is None
+
+
+def test_a_callback_may_remove_itself(tracker):
+    calls = []
+
+    def once(sample):
+        calls.append(sample)
+        tracker.on_sample(None)
+
+    tracker.on_sample(once)
+    deadline = time.monotonic() + 5
+    while not calls and time.monotonic() < deadline:
+        time.sleep(0.01)
+    time.sleep(0.1)
+    assert len(calls) == 1
+    tracker.on_sample(Counter())  # a change from outside releases the removed one

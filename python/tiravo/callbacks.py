@@ -7,9 +7,14 @@ the library's threads: they are logged on the "tiravo" logger."""
 from __future__ import annotations
 
 import logging
+import threading
 from typing import Any, Callable, Optional
 
 logger = logging.getLogger("tiravo")
+
+# Set while this thread runs a callback: a callback that replaces or removes
+# itself must not release the ctypes function it is running in.
+_delivering = threading.local()
 
 
 class CallbackSlot:
@@ -29,6 +34,7 @@ class CallbackSlot:
         self._replace_needs_removal = replace_needs_removal
         self._function: Optional[Callable[[Any], None]] = None
         self._thunk: Any = None
+        self._retired: list[Any] = []  # replaced from inside a callback
 
     @property
     def function(self) -> Optional[Callable[[Any], None]]:
@@ -38,28 +44,40 @@ class CallbackSlot:
         """Installs `function`, or removes the callback for None. Once this
         returns, the function it replaces is not called again and is
         released."""
+        old = self._thunk
         if function is None:
             self._setter(self._thunk_type())
             self._function = self._thunk = None
-            return
-        if self._replace_needs_removal and self._thunk is not None:
-            self._setter(self._thunk_type())
-        thunk = self._thunk_type(self._deliver(function))
-        self._setter(thunk)
-        self._function, self._thunk = function, thunk
+        else:
+            if self._replace_needs_removal and old is not None:
+                self._setter(self._thunk_type())
+            thunk = self._thunk_type(self._deliver(function))
+            self._setter(thunk)
+            self._function, self._thunk = function, thunk
+        self._release(old)
 
     def forget(self) -> None:
         """Drops the function after the library cleared its callbacks (at
         the disconnect)."""
-        self._function = self._thunk = None
+        old, self._function, self._thunk = self._thunk, None, None
+        self._release(old)
+
+    def _release(self, old: Any) -> None:
+        if getattr(_delivering, "active", False):
+            self._retired.append(old)  # released by the next change outside
+        else:
+            self._retired.clear()
 
     def _deliver(self, function: Callable[[Any], None]) -> Callable[[Any], None]:
         convert, name = self._convert, self.name
 
         def deliver(record: Any) -> None:
+            _delivering.active = True
             try:
                 function(convert(record))
             except BaseException:  # never into the library's thread
                 logger.exception("the %s callback %r raised", name, function)
+            finally:
+                _delivering.active = False
 
         return deliver

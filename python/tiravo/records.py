@@ -4,6 +4,7 @@ made from and turned into the ctypes records of ``tiravo._api``."""
 from __future__ import annotations
 
 import ctypes
+import functools
 import typing
 from typing import NamedTuple
 
@@ -181,25 +182,31 @@ _SKIPPED = ("size", "reserved")
 T = typing.TypeVar("T", bound=tuple)
 
 
-def _value(value: object) -> object:
-    if isinstance(value, bytes):
-        return value.decode("latin-1")
-    return value
+@functools.lru_cache(maxsize=None)
+def _plan(cls: type, record_type: type) -> tuple[tuple[str, object], ...]:
+    """For each field of `cls`, the C field it comes from and the named
+    tuple of a nested record (None for a plain value)."""
+    hints = typing.get_type_hints(cls)
+    fields = [(name, kind) for name, kind, *_ in record_type._fields_ if name not in _SKIPPED]
+    plan = []
+    for field, (name, kind) in zip(cls._fields, fields):
+        is_record = isinstance(kind, type) and issubclass(kind, ctypes.Structure)
+        plan.append((name, hints[field] if is_record else None))
+    return tuple(plan)
 
 
 def from_record(cls: type[T], record: ctypes.Structure) -> T:
     """The named tuple `cls` of a C record whose fields (less size and
     reserved) come in the same order; nested records become the nested
     named tuples, texts and chars become str."""
-    hints = typing.get_type_hints(cls)
-    names = [name for name, *_ in record._fields_ if name not in _SKIPPED]
     values = []
-    for field, name in zip(cls._fields, names):
+    for name, nested in _plan(cls, type(record)):
         value = getattr(record, name)
-        kind = hints[field]
-        if isinstance(value, ctypes.Structure):
-            value = from_record(kind, value)
-        values.append(_value(value))
+        if nested is not None:
+            value = from_record(nested, value)
+        elif isinstance(value, bytes):
+            value = value.decode("latin-1")
+        values.append(value)
     return cls(*values)
 
 
