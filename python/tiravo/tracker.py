@@ -395,7 +395,7 @@ class Tracker:
 
     def calibration_point(self, number: int) -> Optional[CalibrationPoint]:
         record = _api.CalibPointStruct()
-        return self._newest_point("tr_GetCalibrationPoint", number, byref(record), record)
+        return self._newest_point("tr_GetCalibrationPoint", number, byref(record), record=record)
 
     def current_calibration_point(self) -> Optional[CalibrationPoint]:
         """The point a running calibration or validation shows; None when none runs."""
