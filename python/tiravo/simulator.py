@@ -136,4 +136,5 @@ class Simulator:
         self.stop()
 
     def __del__(self) -> None:
-        self.stop()
+        if hasattr(self, "_process"):  # not when the constructor failed early
+            self.stop()
