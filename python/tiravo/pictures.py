@@ -28,13 +28,12 @@ def from_image(image: _api.ImageStruct) -> PictureData:
     for one byte a pixel, (height, width, 3) for three, else (height,
     width, bytes a pixel); bytes with that shape without NumPy."""
     height, width, size = image.imageHeight, image.imageWidth, image.imageSize
-    if height <= 0 or width <= 0 or size <= 0 or not image.imageBuffer:
+    channels = size // (height * width) if height > 0 and width > 0 else 0
+    if channels < 1 or not image.imageBuffer:
         data, shape = b"", (0, 0)
     else:
-        data = ctypes.string_at(image.imageBuffer, size)
-        channels = size // (height * width)
+        data = ctypes.string_at(image.imageBuffer, height * width * channels)
         shape = (height, width) if channels == 1 else (height, width, channels)
-        data = data[: height * width * max(channels, 1)]
     if numpy is None:
         return Picture(data, shape)
     return numpy.frombuffer(data, dtype=numpy.uint8).reshape(shape).copy()
