@@ -24,5 +24,47 @@ TEST(DemoResultMessages, RefusedSaveSaysWhatToTry) {
   EXPECT_EQ(other.find("save"), std::string::npos) << other;
 }
 
+TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
+  for (const int code : {RC_SUCCESS,
+                         RC_NO_VALID_DATA,
+                         RC_CALIBRATION_ABORTED,
+                         RC_COULD_NOT_CONNECT,
+                         RC_NOT_CONNECTED,
+                         RC_NOT_CALIBRATED,
+                         RC_NOT_VALIDATED,
+                         RC_SERVER_NOT_STARTED,
+                         RC_SERVER_NOT_RESPONDING,
+                         RC_WRONG_DEVICE,
+                         RC_WRONG_PARAMETER,
+                         RC_WRONG_CALIBRATION_METHOD,
+                         RC_CREATE_SOCKET,
+                         RC_CONNECT_SOCKET,
+                         RC_BIND_SOCKET,
+                         RC_CLOSE_SOCKET,
+                         RC_RESPONSE_TIMEOUT,
+                         RC_SERVER_VERSION_TOO_OLD,
+                         RC_LOG_NOT_OPENED,
+                         RC_SEND_FAILED,
+                         RC_RECORDING_EMPTY,
+                         RC_RECORDING_RUNNING,
+                         RC_RECORDING_STOPPED,
+                         RC_RECORDER_NOT_READY,
+                         RC_NO_SERVER_INSTALLED,
+                         RC_PORT_CHECK_FAILED,
+                         RC_PORT_CHECK_ANSWER_1,
+                         RC_PORT_CHECK_ANSWER_3,
+                         RC_PORT_NOT_OPENED,
+                         RC_AOI_LIST_ERROR,
+                         RC_WAIT_FAILED}) {
+    const ResultMessage message = DescribeResult(code);
+    EXPECT_TRUE(message.name.starts_with("RC_")) << code;
+    EXPECT_FALSE(message.meaning.empty()) << code;
+    EXPECT_FALSE(message.advice.empty()) << code;
+  }
+  const ResultMessage unknown = DescribeResult(999);
+  EXPECT_EQ(unknown.name, "unknown code");
+  EXPECT_FALSE(unknown.advice.empty());
+}
+
 }  // namespace
 }  // namespace tiravo::demo

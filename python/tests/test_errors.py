@@ -1,0 +1,49 @@
+"""Errors carry the code, its name and the project's texts; a missing
+library says where it was looked for."""
+
+import os
+import socket
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import tiravo
+
+PACKAGE_ROOT = Path(__file__).resolve().parents[1]
+
+
+def test_a_silent_server_raises_with_code_name_and_meaning():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as silent:
+        silent.bind(("127.0.0.1", 0))
+        server = "127.0.0.1:%d" % silent.getsockname()[1]
+        listen = "127.0.0.1:%d" % tiravo.simulator.free_udp_port()
+        with pytest.raises(tiravo.TiravoError) as raised:
+            tiravo.Tracker(server=server, listen=listen, timeout=1)
+    error = raised.value
+    assert (error.call, error.code, error.name) == ("tr_Connect", 201, "RC_NO_SERVER_INSTALLED")
+    assert f"no tracking server answered at {server}" in error.meaning
+    assert listen in error.advice
+    assert "code 201 (RC_NO_SERVER_INSTALLED)" in str(error)
+
+
+def test_a_code_means_more_from_one_call():
+    save = tiravo.describe(131, "tr_SaveData")
+    general = tiravo.describe(131, "tr_StopRecording")
+    assert save.name == general.name == "RC_RESPONSE_TIMEOUT"
+    assert "did not confirm the save" in save.meaning
+    assert "did not answer in time" in general.meaning
+    assert tiravo.describe(999).name == "unknown code"
+
+
+def test_a_missing_library_names_every_place_looked_in(tmp_path):
+    environment = dict(os.environ, TIRAVO_LIBRARY=str(tmp_path / "nowhere.so"),
+                       PYTHONPATH=str(PACKAGE_ROOT), LD_LIBRARY_PATH="")
+    result = subprocess.run([sys.executable, "-c", "import tiravo; tiravo.test()"],
+                            env=environment, capture_output=True, text=True, timeout=30)
+    assert result.returncode != 0
+    assert "LibraryNotFoundError" in result.stderr
+    assert str(tmp_path / "nowhere.so") in result.stderr
+    assert str(PACKAGE_ROOT / "tiravo" / "libTiravoAPI.so") in result.stderr
+    assert "TIRAVO_LIBRARY" in result.stderr

@@ -1,0 +1,580 @@
+"""The Tracker: a connection to a tracking server and every call on it."""
+
+from __future__ import annotations
+
+import ctypes
+import time
+from ctypes import byref, c_int, c_int64
+from typing import Any, Callable, Iterator, Optional, Sequence, Union
+
+from . import _api, pictures
+from .callbacks import CallbackSlot
+from .errors import TiravoError, check
+from .library import call, text
+from .records import (Accuracy, Aoi, CalibrationPoint, CalibrationSetup, ClockOffset,
+                      DataQuality, Event, Event32, MonitorGeometry, Sample, StandAloneGeometry,
+                      StreamStatistics, TrackerInfo, from_record, numpy_dtype, sized,
+                      to_record)
+
+try:
+    import numpy
+except ImportError:  # NumPy is optional
+    numpy = None
+
+Address = Union[str, tuple[str, int]]
+
+# The order of an Aoi's fields in AoiDefinitionStruct.
+_AOI_ORDER = ("enabled", "name", "group", "position", "fixation_hit", "output_value",
+              "output_message", "eye")
+
+
+def _address(address: Address) -> tuple[str, int]:
+    """("host", port) from "host:port" or a pair."""
+    if isinstance(address, str):
+        host, _, port = address.rpartition(":")
+        if not host or not port.isdigit():
+            raise ValueError(f"an address is HOST:PORT, not {address!r}")
+        return host, int(port)
+    host, port = address
+    return host, int(port)
+
+
+def _image_record() -> _api.ImageStruct:
+    return _api.ImageStruct()  # all zero, as the C++ constructor makes it
+
+
+class Tracker:
+    """A connection to a tracking server.
+
+    The constructor connects (unless ``connect=False``); as a context manager
+    the tracker disconnects at the end of the block, also when it raises::
+
+        with tiravo.Tracker(server="127.0.0.1:4444", listen="127.0.0.1:5555") as t:
+            print(t.sample())
+
+    Every call whose result is not success raises TiravoError, except where
+    a method says what it returns instead (None for "nothing new")."""
+
+    def __init__(self, server: Address = "127.0.0.1:4444", listen: Address = "127.0.0.1:5555",
+                 timeout: Optional[int] = None, connect: bool = True) -> None:
+        self._server = _address(server)
+        self._listen = _address(listen)
+        self._timeout = timeout
+        self._slots = self._make_slots()
+        # Picture records the library refills: each getter frees the buffer
+        # of the record it is given, so each keeps its own.
+        self._images: dict[str, _api.ImageStruct] = {}
+        if connect:
+            self.connect()
+
+    # -- connection ---------------------------------------------------------
+
+    @property
+    def server(self) -> str:
+        return "%s:%d" % self._server
+
+    @property
+    def listen(self) -> str:
+        return "%s:%d" % self._listen
+
+    def _call(self, name: str, *arguments: Any, allowed: tuple[int, ...] = ()) -> int:
+        return check(name, call(name, *arguments), self.server, self.listen, allowed)
+
+    def connect(self) -> None:
+        if self._timeout is not None:
+            call("tr_SetConnectionTimeout", int(self._timeout))
+        self._call("tr_Connect", text(self._server[0]), self._server[1],
+                   text(self._listen[0]), self._listen[1])
+
+    def disconnect(self) -> None:
+        """Ends the connection; the library clears every callback."""
+        call("tr_Disconnect")
+        for slot in self._slots.values():
+            slot.forget()
+
+    @property
+    def connected(self) -> bool:
+        return call("tr_IsConnected") == _api.RC_SUCCESS
+
+    def __enter__(self) -> "Tracker":
+        return self
+
+    def __exit__(self, *exc_info: object) -> None:
+        self.disconnect()
+
+    def set_connection_loss_timeout(self, milliseconds: int) -> None:
+        self._call("tr_SetConnectionLossTimeout", milliseconds)
+
+    def send_command(self, command: str) -> None:
+        self._call("tr_SendCommand", text(command))
+
+    def system_info(self) -> TrackerInfo:
+        info = _api.TrackerInfoStruct()
+        self._call("tr_GetSystemInfo", byref(info))
+        return from_record(TrackerInfo, info)
+
+    def serial_number(self) -> Optional[str]:
+        """The tracker's serial number; None when it has none."""
+        buffer = ctypes.create_string_buffer(64)
+        if self._call("tr_GetSerialNumber", buffer, allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return buffer.value.decode("latin-1")
+
+    def current_timestamp(self) -> Optional[int]:
+        """The server's clock now, microseconds; None without an estimate."""
+        value = c_int64()
+        if self._call("tr_GetCurrentTimestamp", byref(value),
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return value.value
+
+    def quit_server(self) -> None:
+        """Asks the server application to end, then disconnects."""
+        self._call("tr_Quit")
+        for slot in self._slots.values():
+            slot.forget()
+
+    # -- samples and events -------------------------------------------------
+
+    def _newest(self, name: str, record: ctypes.Structure, cls: type) -> Any:
+        if self._call(name, byref(record), allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return from_record(cls, record)
+
+    def sample(self) -> Optional[Sample]:
+        """The newest sample if it is new since the last call, else None."""
+        return self._newest("tr_GetSample", _api.GazeSampleStruct(), Sample)
+
+    def sample32(self) -> Optional[Sample]:
+        """As sample(), through tr_GetSample32 (the time stamp a float)."""
+        return self._newest("tr_GetSample32", _api.GazeSample32Struct(), Sample)
+
+    def event(self) -> Optional[Event]:
+        """The newest fixation event if it is new since the last call."""
+        return self._newest("tr_GetEvent", _api.GazeEventStruct(), Event)
+
+    def event32(self) -> Optional[Event32]:
+        return self._newest("tr_GetEvent32", _api.GazeEvent32Struct(), Event32)
+
+    def wait_for_sample(self, timeout: float = 5.0) -> Sample:
+        """Polls until a new sample comes; TimeoutError after `timeout` s."""
+        return _poll(self.sample, timeout, "sample")
+
+    def wait_for_event(self, timeout: float = 5.0) -> Event:
+        return _poll(self.event, timeout, "fixation event")
+
+    def set_event_detection(self, min_duration: int, max_dispersion: int) -> None:
+        self._call("tr_SetEventDetectionParameter", min_duration, max_dispersion)
+
+    # The queue of every sample and event.
+
+    def read_samples(self, max_count: int = 4096) -> list[Sample]:
+        """Takes up to `max_count` of the oldest unread samples, in order."""
+        buffer = (_api.GazeSampleStruct * max_count)()
+        count = self._read("tr_ReadSamples", buffer, max_count)
+        return [from_record(Sample, buffer[i]) for i in range(count)]
+
+    def read_events(self, max_count: int = 4096) -> list[Event]:
+        buffer = (_api.GazeEventStruct * max_count)()
+        count = self._read("tr_ReadEvents", buffer, max_count)
+        return [from_record(Event, buffer[i]) for i in range(count)]
+
+    def read_sample_batch(self, max_count: int = 4096) -> "numpy.ndarray":
+        """Takes up to `max_count` queued samples as a NumPy structured array
+        with the C record's fields (timestamp, leftEye.gazeX, ...)."""
+        if numpy is None:
+            raise RuntimeError("read_sample_batch needs NumPy (Debian: python3-numpy)")
+        buffer = (_api.GazeSampleStruct * max_count)()
+        count = self._read("tr_ReadSamples", buffer, max_count)
+        return numpy.frombuffer(buffer, dtype=numpy_dtype(_api.GazeSampleStruct),
+                                count=count).copy()
+
+    def _read(self, name: str, buffer: ctypes.Array, max_count: int) -> int:
+        count = call(name, buffer, max_count)
+        if count < 0:
+            raise TiravoError(name, -count, self.server, self.listen)
+        return count
+
+    def samples(self, timeout: float = 1.0, batch: int = 256) -> Iterator[Sample]:
+        """Every sample in order, as it arrives; ends when none has come for
+        `timeout` seconds or the connection has ended."""
+        quiet_since = time.monotonic()
+        while True:
+            batch_read = self.read_samples(batch)
+            yield from batch_read
+            if batch_read:
+                quiet_since = time.monotonic()
+            elif time.monotonic() - quiet_since > timeout or not self.connected:
+                return
+            else:
+                time.sleep(0.001)
+
+    def set_sample_queue_capacity(self, records: int) -> None:
+        self._call("tr_SetSampleQueueCapacity", records)
+
+    def set_event_queue_capacity(self, records: int) -> None:
+        self._call("tr_SetEventQueueCapacity", records)
+
+    def stream_statistics(self) -> StreamStatistics:
+        record = sized(_api.StreamStatisticsStruct)
+        self._call("tr_GetStreamStatistics", byref(record))
+        return from_record(StreamStatistics, record)
+
+    def reset_stream_statistics(self) -> None:
+        self._call("tr_ResetStreamStatistics")
+
+    # -- callbacks ----------------------------------------------------------
+
+    def _make_slots(self) -> dict[str, CallbackSlot]:
+        def picture(record: _api.ImageStruct) -> Any:
+            return pictures.from_image(record)
+
+        def slot(name: str, setter: str, thunk: Any, convert: Callable[[Any], Any],
+                 replace_needs_removal: bool = False) -> CallbackSlot:
+            return CallbackSlot(name, lambda f: call(setter, f), thunk, convert,
+                                replace_needs_removal)
+
+        return {
+            "sample": slot("sample", "tr_SetSampleCallback", _api.SampleCallback,
+                           lambda r: from_record(Sample, r)),
+            "event": slot("event", "tr_SetEventCallback", _api.EventCallback,
+                          lambda r: from_record(Event, r)),
+            "calibration": slot("calibration", "tr_SetCalibrationCallback",
+                                _api.CalibrationCallback,
+                                lambda r: from_record(CalibrationPoint, r)),
+            "tracking_monitor": slot("tracking monitor", "tr_SetTrackingMonitorCallback",
+                                     _api.ImageCallback, picture, True),
+            "eye_image": slot("eye image", "tr_SetEyeImageCallback", _api.ImageCallback,
+                              picture, True),
+            "scene_video": slot("scene video", "tr_SetSceneVideoCallback", _api.ImageCallback,
+                                picture, True),
+        }
+
+    def on_sample(self, function: Optional[Callable[[Sample], None]]) -> None:
+        """Calls `function` with each new sample on the library's thread
+        (None removes it). A busy function skips samples: for every sample,
+        read the queue (samples())."""
+        self._slots["sample"].install(function)
+
+    def on_event(self, function: Optional[Callable[[Event], None]]) -> None:
+        self._slots["event"].install(function)
+
+    def on_calibration_point(self,
+                             function: Optional[Callable[[CalibrationPoint], None]]) -> None:
+        self._slots["calibration"].install(function)
+
+    def on_tracking_monitor(self, function: Optional[Callable[[Any], None]]) -> None:
+        self._slots["tracking_monitor"].install(function)
+
+    def on_eye_image(self, function: Optional[Callable[[Any], None]]) -> None:
+        self._slots["eye_image"].install(function)
+
+    def on_scene_video(self, function: Optional[Callable[[Any], None]]) -> None:
+        self._slots["scene_video"].install(function)
+
+    # -- gaze filter --------------------------------------------------------
+
+    def enable_gaze_filter(self) -> None:
+        self._call("tr_EnableGazeDataFilter")
+
+    def disable_gaze_filter(self) -> None:
+        self._call("tr_DisableGazeDataFilter")
+
+    def configure_filter(self, kind: int, parameters: Sequence[int]) -> None:
+        block = (c_int * max(len(parameters), 4))(*parameters)
+        self._call("tr_ConfigureFilter", kind, block)
+
+    # -- recording ----------------------------------------------------------
+
+    def start_recording(self) -> None:
+        self._call("tr_StartRecording")
+
+    def stop_recording(self) -> None:
+        self._call("tr_StopRecording")
+
+    def pause_recording(self) -> None:
+        self._call("tr_PauseRecording")
+
+    def continue_recording(self, message: str = "") -> None:
+        self._call("tr_ContinueRecording", text(message))
+
+    def clear_recording(self) -> None:
+        self._call("tr_ClearRecordingBuffer")
+
+    def save_data(self, file_name: str, description: str = "", user: str = "",
+                  overwrite: bool = False) -> None:
+        """Saves the stopped recording on the server (".trd" added)."""
+        self._call("tr_SaveData", text(file_name), text(description), text(user),
+                   int(overwrite))
+
+    def remark(self, message: str) -> None:
+        """Puts a remark into the recording at the current time."""
+        self._call("tr_SendImageMessage", text(message))
+
+    def pause_eyetracking(self) -> None:
+        self._call("tr_PauseEyetracking")
+
+    def continue_eyetracking(self) -> None:
+        self._call("tr_ContinueEyetracking")
+
+    # -- device settings ----------------------------------------------------
+
+    def set_frame_rate(self, frame_rate: int) -> None:
+        self._call("tr_SetFrameRate", frame_rate)
+
+    def set_precision_level(self, level: int) -> None:
+        self._call("tr_SetPrecisionLevel", level)
+
+    def set_resolution(self, width: int, height: int) -> None:
+        self._call("tr_SetResolution", width, height)
+
+    def set_tracking_parameter(self, eye: int, parameter: int, value: int) -> None:
+        self._call("tr_SetTrackingParameter", eye, parameter, value)
+
+    def set_high_performance_mode(self, on: bool) -> None:
+        self._call("tr_EnableProcessorHighPerformanceMode" if on
+                   else "tr_DisableProcessorHighPerformanceMode")
+
+    # -- calibration and validation -----------------------------------------
+
+    def setup_calibration(self, setup: CalibrationSetup = CalibrationSetup(),
+                          **changes: Any) -> None:
+        """Stores the set-up of the next calibrations (fields by keyword
+        change the given or default set-up)."""
+        record = to_record(setup._replace(**changes), _api.CalibrationSetupStruct)
+        self._call("tr_SetupCalibration", byref(record))
+
+    def calibration_setup(self) -> CalibrationSetup:
+        record = _api.CalibrationSetupStruct()
+        self._call("tr_GetCalibrationParameter", byref(record))
+        return from_record(CalibrationSetup, record)
+
+    def calibrate(self) -> None:
+        """Starts a calibration; with the targets shown (visualization 1)
+        it returns when the calibration has ended."""
+        self._call("tr_Calibrate")
+
+    def accept_calibration_point(self) -> None:
+        self._call("tr_AcceptCalibrationPoint")
+
+    def abort_calibration(self) -> None:
+        self._call("tr_AbortCalibration")
+
+    def validate(self) -> None:
+        self._call("tr_Validate")
+
+    def accuracy(self, show: bool = False) -> Optional[Accuracy]:
+        """The deviations of the last validation; None when none was
+        measured. `show` also shows the accuracy picture."""
+        record = _api.AccuracyResultStruct()
+        if self._call("tr_GetAccuracy", byref(record), int(show),
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return from_record(Accuracy, record)
+
+    def wait_for_accuracy(self, timeout: float = 30.0) -> Optional[Accuracy]:
+        """Polls accuracy() while the validation has not ended (a validation
+        that does not block); TimeoutError after `timeout` s."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return self.accuracy()
+            except TiravoError as error:
+                if error.code != _api.RC_NOT_VALIDATED or time.monotonic() > deadline:
+                    raise
+            time.sleep(0.01)
+
+    def accuracy_image(self) -> pictures.PictureData:
+        """The accuracy picture of the last validation (blue, green, red)."""
+        record = _image_record()  # the library lends its own buffer here
+        self._call("tr_GetAccuracyImage", byref(record))
+        return pictures.from_image(record)
+
+    def show_accuracy_monitor(self) -> None:
+        self._call("tr_ShowAccuracyMonitor")
+
+    def calibration_point(self, number: int) -> Optional[CalibrationPoint]:
+        record = _api.CalibPointStruct()
+        return self._newest_point("tr_GetCalibrationPoint", number, byref(record), record=record)
+
+    def current_calibration_point(self) -> Optional[CalibrationPoint]:
+        """The point a running calibration or validation shows; None when none runs."""
+        record = _api.CalibPointStruct()
+        return self._newest_point("tr_GetCurrentCalibrationPoint", byref(record), record=record)
+
+    def _newest_point(self, name: str, *arguments: Any,
+                      record: _api.CalibPointStruct) -> Optional[CalibrationPoint]:
+        if self._call(name, *arguments, allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return from_record(CalibrationPoint, record)
+
+    def change_calibration_point(self, number: int, x: int, y: int) -> None:
+        self._call("tr_ChangeCalibrationPoint", number, x, y)
+
+    def reset_calibration_points(self) -> None:
+        self._call("tr_ResetCalibrationPoints")
+
+    def save_calibration(self, name: str) -> None:
+        self._call("tr_SaveCalibration", text(name))
+
+    def load_calibration(self, name: str) -> None:
+        self._call("tr_LoadCalibration", text(name))
+
+    # -- areas of interest and the trigger port -----------------------------
+
+    def define_aoi(self, aoi: Aoi) -> None:
+        record = to_record(aoi, _api.AoiDefinitionStruct, _AOI_ORDER)
+        self._call("tr_DefineAOI", byref(record))
+
+    def _aoi_call(self, name: str, *arguments: Any) -> bool:
+        """True when an AOI matched, False for none."""
+        return self._call(name, *arguments, allowed=(_api.RC_NO_VALID_DATA,)) == 1
+
+    def remove_aoi(self, name: str) -> bool:
+        return self._aoi_call("tr_RemoveAOI", text(name))
+
+    def enable_aoi(self, name: str) -> bool:
+        return self._aoi_call("tr_EnableAOI", text(name))
+
+    def disable_aoi(self, name: str) -> bool:
+        return self._aoi_call("tr_DisableAOI", text(name))
+
+    def enable_aoi_group(self, group: str) -> bool:
+        return self._aoi_call("tr_EnableAOIGroup", text(group))
+
+    def disable_aoi_group(self, group: str) -> bool:
+        return self._aoi_call("tr_DisableAOIGroup", text(group))
+
+    def clear_aois(self) -> bool:
+        return self._aoi_call("tr_ClearAOI")
+
+    def aoi_output_value(self) -> int:
+        value = c_int()
+        self._call("tr_GetAOIOutputValue", byref(value))
+        return value.value
+
+    def define_aoi_port(self, address: int = 0x378) -> None:
+        self._call("tr_DefineAOIPort", address)
+
+    def release_aoi_port(self) -> None:
+        self._call("tr_ReleaseAOIPort")
+
+    def test_ttl(self, value: int) -> None:
+        self._call("tr_TestTTL", value)
+
+    # -- pictures -----------------------------------------------------------
+
+    def _picture(self, name: str) -> pictures.PictureData:
+        record = self._images.setdefault(name, _image_record())
+        self._call(name, byref(record))
+        return pictures.from_image(record)
+
+    def tracking_monitor(self) -> pictures.PictureData:
+        """The newest tracking monitor picture, 240 x 300 x 3 (blue, green, red)."""
+        return self._picture("tr_GetTrackingMonitor")
+
+    def show_tracking_monitor(self) -> None:
+        self._call("tr_ShowTrackingMonitor")
+
+    def eye_image(self) -> pictures.PictureData:
+        """The newest eye image: grey, height x width."""
+        return self._picture("tr_GetEyeImage")
+
+    def show_eye_image_monitor(self) -> None:
+        self._call("tr_ShowEyeImageMonitor")
+
+    def scene_video(self) -> pictures.PictureData:
+        """The newest scene video frame, height x width x 3 (blue, green, red)."""
+        return self._picture("tr_GetSceneVideo")
+
+    def show_scene_video_monitor(self) -> None:
+        self._call("tr_ShowSceneVideoMonitor")
+
+    # -- geometry profiles --------------------------------------------------
+
+    def setup_monitor_attached_geometry(self, geometry: MonitorGeometry) -> MonitorGeometry:
+        """Stores and selects the profile; returns it as the library left it
+        (an inclination below 1 worked out)."""
+        record = to_record(geometry, _api.MonitorGeometryStruct)
+        self._call("tr_SetupMonitorAttachedGeometry", byref(record))
+        return from_record(MonitorGeometry, record)
+
+    def setup_lyn_monitor_attached_geometry(self, values: Sequence[int]) -> None:
+        record = _api.LYNMonitorGeometryStruct(*values)
+        self._call("tr_SetupLYNMonitorAttachedGeometry", byref(record))
+
+    def setup_stand_alone_mode(self, geometry: StandAloneGeometry) -> None:
+        record = to_record(geometry, _api.StandAloneGeometryStruct)
+        self._call("tr_SetupStandAloneMode", byref(record))
+
+    def setup_lyn_stand_alone_mode(self, values: Sequence[int]) -> None:
+        record = _api.LYNStandAloneGeometryStruct(*values)
+        self._call("tr_SetupLYNStandAloneMode", byref(record))
+
+    def monitor_attached_geometry(self, name: str) -> MonitorGeometry:
+        record = _api.MonitorGeometryStruct()
+        self._call("tr_GetMonitorAttachedGeometry", text(name), byref(record))
+        return from_record(MonitorGeometry, record)
+
+    def delete_monitor_attached_geometry(self, name: str) -> None:
+        self._call("tr_DeleteMonitorAttachedGeometry", text(name))
+
+    def delete_stand_alone_geometry(self, name: str) -> None:
+        self._call("tr_DeleteStandAloneGeometry", text(name))
+
+    def select_geometry_profile(self, name: str) -> None:
+        self._call("tr_SetGeometryProfile", text(name))
+
+    def geometry_profiles(self, max_size: int = 65536) -> list[str]:
+        """The names of the stand-alone profiles."""
+        buffer = ctypes.create_string_buffer(max_size)
+        if self._call("tr_GetGeometryProfiles", max_size, buffer,
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return []
+        return [name for name in buffer.value.decode("latin-1").split(";") if name]
+
+    # -- clock and data quality ---------------------------------------------
+
+    def clock_offset(self) -> Optional[ClockOffset]:
+        """The server clock on this computer's steady clock; None until
+        samples and a ping reply have come."""
+        record = sized(_api.ClockOffsetStruct)
+        if self._call("tr_GetClockOffset", byref(record),
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return from_record(ClockOffset, record)
+
+    def server_time_to_local(self, timestamp: int) -> Optional[int]:
+        """A server time stamp as microseconds of time.monotonic()'s clock."""
+        local = c_int64()
+        if self._call("tr_ServerTimeToLocal", timestamp, byref(local),
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return local.value
+
+    def data_quality(self) -> Optional[DataQuality]:
+        """Precision, loss and accuracy per eye; None while no sample is in
+        the window."""
+        record = sized(_api.DataQualityStruct)
+        if self._call("tr_GetDataQuality", byref(record),
+                      allowed=(_api.RC_NO_VALID_DATA,)) != 1:
+            return None
+        return from_record(DataQuality, record)
+
+    def set_data_quality_window(self, milliseconds: int) -> None:
+        self._call("tr_SetDataQualityWindow", milliseconds)
+
+    def set_viewing_geometry(self, width_mm: float, height_mm: float,
+                             distance_mm: float) -> None:
+        self._call("tr_SetViewingGeometry", width_mm, height_mm, distance_mm)
+
+
+def _poll(get: Callable[[], Any], timeout: float, what: str) -> Any:
+    deadline = time.monotonic() + timeout
+    while True:
+        value = get()
+        if value is not None:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"no new {what} within {timeout} s")
+        time.sleep(0.001)
