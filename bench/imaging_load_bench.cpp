@@ -3,7 +3,9 @@
 //   - samples only (the tracking monitor off);
 //   - the tracking monitor on, its pictures (24 a second at most) handed to
 //     a callback;
-//   - the same with the "Tracking Monitor" window shown as well.
+//   - the same with the "Tracking Monitor" window shown as well;
+//   - and eye pictures (25 a second) to a callback and the "Eye Image"
+//     window besides.
 // The simulator runs as a program of its own (tiravo-sim), so that the
 // process time measured here is the library's (and this program's idle
 // main thread): per cent of one core, with the pictures per second each
@@ -43,23 +45,27 @@ double ProcessCpuSeconds() {
 }
 
 std::atomic<long> pictures{0};
+std::atomic<long> eyePictures{0};
 
 void TR_API CountPicture(ImageStruct) { ++pictures; }
+void TR_API CountEyePicture(ImageStruct) { ++eyePictures; }
 
 struct Phase {
   const char* name;
   double cpuPercent;
   double picturesPerSecond;
+  double eyePicturesPerSecond;
 };
 
 Phase Measure(const char* name, double seconds) {
   pictures = 0;
+  eyePictures = 0;
   const double cpuBefore = ProcessCpuSeconds();
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuBefore;
-  return {name, 100.0 * cpu / wall, pictures / wall};
+  return {name, 100.0 * cpu / wall, pictures / wall, eyePictures / wall};
 }
 
 }  // namespace
@@ -92,6 +98,9 @@ int main(int argc, char** argv) {
     phases.push_back(Measure("tracking monitor to a callback", seconds));
     tr_ShowTrackingMonitor();
     phases.push_back(Measure("tracking monitor, callback and window", seconds));
+    tr_SetEyeImageCallback(CountEyePicture);  // starts the eye pictures
+    tr_ShowEyeImageMonitor();
+    phases.push_back(Measure("and eye pictures, callback and window", seconds));
     tr_Disconnect();
   }
   kill(simulator, SIGTERM);
@@ -103,9 +112,10 @@ int main(int argc, char** argv) {
 
   std::printf("library CPU while connected to a LYN tracker at 2000 Hz (%.0f s a phase)\n",
               seconds);
-  std::printf("%-40s %10s %12s\n", "phase", "CPU %", "pictures/s");
+  std::printf("%-40s %10s %12s %12s\n", "phase", "CPU %", "monitor/s", "eye/s");
   for (const Phase& p : phases) {
-    std::printf("%-40s %10.2f %12.1f\n", p.name, p.cpuPercent, p.picturesPerSecond);
+    std::printf("%-40s %10.2f %12.1f %12.1f\n", p.name, p.cpuPercent, p.picturesPerSecond,
+                p.eyePicturesPerSecond);
   }
   return 0;
 }
