@@ -8,7 +8,6 @@
 #include <X11/Xutil.h>
 // clang-format on
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -30,27 +29,6 @@ class TrackingMonitorX11Test : public X11Test {
     tr_Disconnect();
     if (simulator_) simulator_->stop();
     X11Test::TearDown();
-  }
-
-  // The top-level window of that name, if the server has one.
-  std::optional<::Window> FindWindow(const char* title) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      return std::nullopt;
-    }
-    std::optional<::Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      char* name = nullptr;
-      if (XFetchName(display_, children[i], &name) && name != nullptr) {
-        if (std::strcmp(name, title) == 0) found = children[i];
-        XFree(name);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
   }
 
   // The window's pixels as red, green, blue, alpha rows.
@@ -96,7 +74,7 @@ TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
   ASSERT_EQ(tr_ShowTrackingMonitor(), RC_SUCCESS);
 
   std::optional<::Window> window;
-  ASSERT_TRUE(Eventually([&] { return (window = FindWindow("Tracking Monitor")).has_value(); }));
+  ASSERT_TRUE(Eventually([&] { return (window = FindWindowNamed("Tracking Monitor")).has_value(); }));
   XWindowAttributes attributes{};
   ASSERT_TRUE(Eventually([&] {
     return XGetWindowAttributes(display_, *window, &attributes) &&
