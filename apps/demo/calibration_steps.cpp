@@ -32,8 +32,8 @@ CalibrationSetupStruct SetupFor(const CalibrationChoice& choice) {
 
 }  // namespace
 
-std::optional<std::vector<CalibPointStruct>> RunCalibration(const CalibrationChoice& choice,
-                                                            const CallCheck& check) {
+std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
+                                                const CallCheck& check) {
   CalibrationSetupStruct setup = SetupFor(choice);
   if (!check("tr_SetupCalibration", tr_SetupCalibration(&setup))) return std::nullopt;
   std::printf("calibrating on %d points, %s; each point is accepted once the eyes rest on it:\n",
@@ -45,14 +45,22 @@ std::optional<std::vector<CalibPointStruct>> RunCalibration(const CalibrationCho
   const PointWatchCallback callback(watch);
   // With targets shown this returns once their window has closed; without,
   // once the server has started the calibration.
-  if (!check("tr_Calibrate", tr_Calibrate())) return std::nullopt;
+  const int started = tr_Calibrate();
+  if (started == RC_WRONG_DEVICE) {
+    std::printf(
+        "calibration skipped: this tracker kind has none (tr_Calibrate gave %d, "
+        "RC_WRONG_DEVICE)\n",
+        started);
+    return CalibrationResult{};
+  }
+  if (!check("tr_Calibrate", started)) return std::nullopt;
   if (!watch.WaitForEnd(kPerPointLimit * (choice.points + 1))) {
     tr_AbortCalibration();
     check("calibration", RC_RESPONSE_TIMEOUT);
     return std::nullopt;
   }
   std::printf("calibration finished\n");
-  return watch.Points();
+  return CalibrationResult{true, watch.Points()};
 }
 
 std::optional<AccuracyResultStruct> RunValidation(bool show, const CallCheck& check) {

@@ -16,10 +16,15 @@ struct CalibrationChoice {
   bool show = false;
 };
 
-// Sets up and runs the calibration; the points shown, or nothing when it
-// failed (reported through `check`).
-std::optional<std::vector<CalibPointStruct>> RunCalibration(const CalibrationChoice& choice,
-                                                            const CallCheck& check);
+struct CalibrationResult {
+  bool calibrated = false;               // false: the tracker kind has no calibration (said)
+  std::vector<CalibPointStruct> points;  // in the order shown
+};
+
+// Sets up and runs the calibration; nothing when it failed (reported
+// through `check`).
+std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
+                                                const CallCheck& check);
 
 // Validates the calibration and returns its accuracy (with `show`, the
 // library's accuracy monitor shows it too); nothing when it failed.

@@ -332,10 +332,11 @@ bool Run::CalibrateAndValidate() {
     std::printf("calibration and validation skipped (--no-calibration)\n");
     return true;
   }
-  const std::optional<std::vector<CalibPointStruct>> points =
+  const std::optional<CalibrationResult> calibration =
       RunCalibration({options_.calibrationPoints, show_}, Check());
-  if (!points) return false;
-  for (const CalibPointStruct& point : *points) {
+  if (!calibration) return false;
+  if (!calibration->calibrated) return true;
+  for (const CalibPointStruct& point : calibration->points) {
     calibrationPoints_.push_back({point.positionX, point.positionY});
   }
   Step("validation");

@@ -42,7 +42,7 @@ void PointWatch::OnPoint(const CalibPointStruct& point) {
   if (current_ && points_.back().number == point.number) return;
   // The callback gets only the newest point: points that came and went
   // between two calls are done too, their positions unknown here.
-  const int skippedFrom = current_ ? points_.back().number + 1 : point.number;
+  const int skippedFrom = points_.empty() ? 1 : points_.back().number + 1;
   FinishCurrent();
   for (int number = skippedFrom; number < point.number; ++number) {
     std::printf("  point %d %s\n", number, done_.c_str());
