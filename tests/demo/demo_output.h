@@ -1,6 +1,7 @@
 // Running tiravo-demo from a test and reading what it printed and saved.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,8 +15,11 @@ namespace tiravo::test {
 // Without a display unless the run names one: the demo then shows nothing
 // and the simulated person follows the calibration targets unseen.
 inline ProgramResult RunDemo(ProgramRun run) {
-  run.environment.insert(run.environment.begin(),
-                         {{"DISPLAY", ""}, {"TIRAVO_DISPLAY", "headless"}});
+  for (const char* name : {"DISPLAY", "TIRAVO_DISPLAY"}) {
+    const bool given = std::any_of(run.environment.begin(), run.environment.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+    if (!given) run.environment.emplace_back(name, name[0] == 'D' ? "" : "headless");
+  }
   return RunProgram(TIRAVO_DEMO_PATH, run);
 }
 
