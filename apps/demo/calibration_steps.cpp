@@ -16,25 +16,19 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kPerPointLimit = 8s;
 constexpr int kLargestValidationGrid = 16;
 
-CalibrationSetupStruct SetupFor(const CalibrationChoice& choice) {
-  CalibrationSetupStruct setup{};
-  setup.method = choice.points;
-  setup.visualization = choice.show ? 1 : 0;
-  setup.displayDevice = 0;
-  setup.speed = 1;  // fast: a point is accepted after half a second of fixation
-  setup.autoAccept = 1;
-  setup.foregroundBrightness = 250;
-  setup.backgroundBrightness = 230;
-  setup.targetShape = 2;
-  setup.targetSize = 20;
-  return setup;
-}
-
 }  // namespace
 
 std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
                                                 const CallCheck& check) {
-  CalibrationSetupStruct setup = SetupFor(choice);
+  // The library's set-up (its target look) with the demo's choices.
+  CalibrationSetupStruct setup{};
+  if (!check("tr_GetCalibrationParameter", tr_GetCalibrationParameter(&setup))) {
+    return std::nullopt;
+  }
+  setup.method = choice.points;
+  setup.visualization = choice.show ? 1 : 0;
+  setup.speed = 1;  // fast: a point is accepted after half a second of fixation
+  setup.autoAccept = 1;
   if (!check("tr_SetupCalibration", tr_SetupCalibration(&setup))) return std::nullopt;
   std::printf("calibrating on %d points, %s; each point is accepted once the eyes rest on it:\n",
               choice.points,
