@@ -29,12 +29,17 @@ std::optional<std::filesystem::path> ChooseTriggerPort(const std::filesystem::pa
   return file;
 }
 
+ScreenRect AoiRectangle(int width, int height) {
+  return {width / 3, height / 3, 2 * width / 3, 2 * height / 3};
+}
+
 bool DefineAoi(int width, int height, const CallCheck& check) {
+  const ScreenRect rectangle = AoiRectangle(width, height);
   AoiDefinitionStruct aoi{};
   aoi.enabled = 1;
   std::snprintf(aoi.aoiName, sizeof aoi.aoiName, "%s", kAoiName);
   std::snprintf(aoi.aoiGroup, sizeof aoi.aoiGroup, "%s", "tiravo-demo");
-  aoi.position = {width / 3, 2 * width / 3, height / 3, 2 * height / 3};
+  aoi.position = {rectangle.left, rectangle.right, rectangle.top, rectangle.bottom};
   aoi.fixationHit = 0;
   aoi.outputValue = kAoiTriggerBit;
   std::snprintf(aoi.outputMessage, sizeof aoi.outputMessage, "%s",

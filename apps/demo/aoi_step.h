@@ -10,6 +10,7 @@
 #include <string>
 
 #include "call_check.h"
+#include "scanpath_plot.h"
 
 namespace tiravo::demo {
 
@@ -25,8 +26,11 @@ inline constexpr const char* kAoiName = "centre";
 std::optional<std::filesystem::path> ChooseTriggerPort(const std::filesystem::path& folder,
                                                        std::string& error);
 
-// Defines the AOI over the middle third of an area `width` x `height` and
-// the trigger port; false when a call failed (reported).
+// The AOI's rectangle: the middle third of an area `width` x `height`.
+ScreenRect AoiRectangle(int width, int height);
+
+// Defines the AOI over that rectangle and the trigger port; false when a
+// call failed (reported).
 bool DefineAoi(int width, int height, const CallCheck& check);
 
 // The byte at the port address of a plain-file port; nothing for another

@@ -350,7 +350,8 @@ bool Run::CalibrateAndValidate() {
 void Run::PlotScanpath() {
   Step("scanpath plot");
   const std::vector<ScanpathFixation> fixations = trail_.Fixations();
-  const ScanpathPlot plot = DrawScanpath(fixations, areaWidth_, areaHeight_, calibrationPoints_);
+  const ScanpathPlot plot = DrawScanpath(fixations, areaWidth_, areaHeight_, calibrationPoints_,
+                                         AoiRectangle(areaWidth_, areaHeight_));
   if (!SavePicture(plot.picture, pictures_, "scanpath", "scanpath plot")) {
     failed_ = true;
     return;

@@ -56,7 +56,8 @@ Built-in simulator (refused together with --server):
   --device KIND       LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or
                       UNKNOWN (default LYN)
   --rate HZ           sample rate, 1 to 10000 (default 500)
-  --data-dir DIR      folder for its data files (default ./tiravo-data)
+  --data-dir DIR      folder for its data files, the pictures and the
+                      trigger port file (default ./tiravo-data)
 
 Session:
   --no-calibration    skip the calibration and the validation

@@ -61,7 +61,9 @@ bool SaveTrackingMonitor(bool show, const PictureFolder& folder, const CallCheck
   // A picture drawn from a sample, not the black one before the first.
   WaitForSample();
   std::this_thread::sleep_for(200ms);
-  ImageStruct image;
+  // One record for every call: each call frees the buffer the record holds
+  // and hands out a new one, which stays the library's.
+  static ImageStruct image;
   const int result = tr_GetTrackingMonitor(&image);
   if (result == RC_WRONG_DEVICE) {
     std::printf("tracking monitor: only LYN and LYN OEM trackers have one\n");

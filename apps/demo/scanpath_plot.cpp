@@ -21,6 +21,7 @@ constexpr Colour kPath{120, 200, 255};
 constexpr Colour kCircleRim{190, 80, 0};
 constexpr Colour kCircleFill{255, 170, 40};
 constexpr Colour kCalibrationMark{170, 170, 170};
+constexpr Colour kAoiOutline{110, 200, 120};
 
 // A line `thickness` pixels wide from (x0, y0) to (x1, y1), clipped.
 void DrawLine(PixelBuffer& picture, int x0, int y0, int x1, int y1, int thickness, Colour colour) {
@@ -66,7 +67,8 @@ int FixationRadius(double durationMs) {
 }
 
 ScanpathPlot DrawScanpath(const std::vector<ScanpathFixation>& fixations, int areaWidth,
-                          int areaHeight, const std::vector<ScreenPoint>& calibrationPoints) {
+                          int areaHeight, const std::vector<ScreenPoint>& calibrationPoints,
+                          const ScreenRect& aoi) {
   ScanpathPlot plot;
   areaWidth = std::clamp(areaWidth, 1, 16384);
   areaHeight = std::clamp(areaHeight, 1, 16384);
@@ -87,6 +89,13 @@ ScanpathPlot DrawScanpath(const std::vector<ScanpathFixation>& fixations, int ar
   const auto plotY = [&](double y) {
     return plot.top + static_cast<int>(std::lround(std::clamp(y, -1e6, 1e6) / plot.divisor));
   };
+  const int aoiLeft = plotX(aoi.left), aoiTop = plotY(aoi.top);
+  const int aoiRight = plotX(aoi.right), aoiBottom = plotY(aoi.bottom);
+  picture.FillRect(aoiLeft, aoiTop, aoiRight + 1, aoiTop + 1, kAoiOutline);
+  picture.FillRect(aoiLeft, aoiBottom, aoiRight + 1, aoiBottom + 1, kAoiOutline);
+  picture.FillRect(aoiLeft, aoiTop, aoiLeft + 1, aoiBottom + 1, kAoiOutline);
+  picture.FillRect(aoiRight, aoiTop, aoiRight + 1, aoiBottom + 1, kAoiOutline);
+  DrawText(picture, aoiLeft + 4, aoiTop + 4, "AOI", kAoiOutline, 2);
   for (const ScreenPoint& point : calibrationPoints) {
     DrawCross(picture, plotX(point.x), plotY(point.y), kCalibrationMark);
   }

@@ -21,6 +21,14 @@ struct ScreenPoint {
   int y = 0;
 };
 
+// A rectangle of the calibration area, screen pixels.
+struct ScreenRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
 struct ScanpathPlot {
   PixelBuffer picture;
   // A screen position (x, y) is the plot's pixel (left + x / divisor, top + y / divisor).
@@ -36,8 +44,10 @@ inline constexpr Colour kScanpathArea{48, 52, 60};
 int FixationRadius(double durationMs);
 
 // Draws the plot of an area `areaWidth` x `areaHeight` screen pixels (at
-// least 1 each), its calibration points as small crosses.
+// least 1 each), its calibration points as small crosses and the AOI as an
+// outline.
 ScanpathPlot DrawScanpath(const std::vector<ScanpathFixation>& fixations, int areaWidth,
-                          int areaHeight, const std::vector<ScreenPoint>& calibrationPoints);
+                          int areaHeight, const std::vector<ScreenPoint>& calibrationPoints,
+                          const ScreenRect& aoi);
 
 }  // namespace tiravo::demo
