@@ -96,6 +96,8 @@ otherwise) shows:
              eye (closed, lost) or missing from the stream, per cent
   clock      the server clock's offset on this computer as the library
              estimates it: this computer's steady clock minus server time
+  trigger    the AOI's trigger byte as the library last wrote it to the
+             trigger port (0x01 while the left eye's gaze is in the AOI)
 
 Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step
 failed (the message says what the code means and what to try), 2 for a
