@@ -180,5 +180,37 @@ TEST(DemoSession, WholeSessionWithoutADisplaySavesEveryPicture) {
   }
 }
 
+// The session's options: more calibration points, or none at all (the
+// scanpath then assumes the simulator's screen as the calibration area).
+TEST(DemoSession, CalibrationOptionsChangeTheSteps) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> expected;
+    size_t pictures;
+  };
+  const std::vector<Case> cases = {
+      {{"--points", "9"},
+       {"calibrating on 9 points", "  point 9 at (", "calibration finished", "== validation\n"},
+       3},
+      {{"--no-calibration"},
+       {"calibration and validation skipped (--no-calibration)",
+        "calibration area (assumed: no validation this run)"},
+       2},
+  };
+  for (const Case& c : cases) {
+    TempDir data;
+    std::vector<std::string> arguments = {"--seconds", "1", "--data-dir", data.path().string()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramResult result = RunDemo(ProgramRun(arguments));
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    for (const std::string& expected : c.expected) {
+      EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
+                                                                 << result.output;
+    }
+    EXPECT_EQ(ReadPictures(result.output).size(), c.pictures) << result.output;
+  }
+}
+
 }  // namespace
 }  // namespace tiravo::test
