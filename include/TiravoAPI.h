@@ -1,5 +1,6 @@
-/*
- * TiravoAPI.h - public interface of the Tiravo eye-tracking client library.
+/**
+ * @file TiravoAPI.h
+ * Public interface of the Tiravo eye-tracking client library.
  *
  * Valid C (C99 and later) and C++. Every record below crosses the library
  * boundary by address or by value, so its layout is fixed: natural alignment,
@@ -9,6 +10,13 @@
  *
  * Texts are 8-bit and zero-terminated. Every function that returns int
  * returns one of the RC_ result codes below; nothing throws.
+ *
+ * Threads: every function may be called from any thread, also while another
+ * thread is in the library, unless its comment says otherwise. A callback
+ * must not call tr_Disconnect or a callback setter: both wait until no
+ * callback runs. Buffers: the caller owns every record and text it passes;
+ * the library only reads or fills it during the call. Pictures the library
+ * hands out (ImageStruct) belong to the library.
  */
 #ifndef TIRAVO_API_H
 #define TIRAVO_API_H
@@ -16,19 +24,19 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* Calling convention of every exported function and callback: stdcall on
-   32-bit Windows (the callee removes its arguments), the platform default
-   elsewhere. */
+/** Calling convention of every exported function and callback: stdcall on
+    32-bit Windows (the callee removes its arguments), the platform default
+    elsewhere. */
 #if defined(_WIN32) && !defined(_WIN64)
 #define TR_API __stdcall
 #else
 #define TR_API
 #endif
 
-/* Symbol visibility: the library builds with TIRAVO_BUILDING_LIBRARY and
-   exports what is marked; callers import it. The Windows DLL takes its export
-   table from a module-definition file, which gives the plain names, so
-   nothing is marked there. */
+/** Symbol visibility: the library builds with TIRAVO_BUILDING_LIBRARY and
+    exports what is marked; callers import it. The Windows DLL takes its export
+    table from a module-definition file, which gives the plain names, so
+    nothing is marked there. */
 #if defined(_WIN32)
 #if defined(TIRAVO_BUILDING_LIBRARY)
 #define TR_EXPORT
@@ -41,8 +49,8 @@
 #define TR_EXPORT
 #endif
 
-/* Puts a 64-bit field on an 8-byte boundary. Most ABIs do so already; the
-   32-bit x86 System V ABI would align it to 4 only. */
+/** Puts a 64-bit field on an 8-byte boundary. Most ABIs do so already; the
+    32-bit x86 System V ABI would align it to 4 only. */
 #if defined(__GNUC__) || defined(__clang__)
 #define TR_ALIGN8 __attribute__((aligned(8)))
 #else
@@ -131,9 +139,9 @@ TR_CHECK_OFFSET(EyeValueStruct, eyePositionZ, 40);
 /** Newest gaze sample, filled by tr_GetSample into the caller's record. */
 typedef struct GazeSampleStruct {
   int64_t timestamp TR_ALIGN8; /**< microseconds, server clock */
-  EyeValueStruct leftEye;
-  EyeValueStruct rightEye;
-  int planeNumber; /**< scene camera plane of ORM devices; -1 otherwise */
+  EyeValueStruct leftEye;      /**< the left eye's values */
+  EyeValueStruct rightEye;     /**< the right eye's values */
+  int planeNumber;             /**< scene camera plane of ORM devices; -1 otherwise */
 } GazeSampleStruct;
 TR_CHECK_SIZE(GazeSampleStruct, 112);
 TR_CHECK_OFFSET(GazeSampleStruct, leftEye, 8);
@@ -143,9 +151,9 @@ TR_CHECK_OFFSET(GazeSampleStruct, planeNumber, 104);
 /** The same sample for callers without 64-bit integers: the time is a double. */
 typedef struct GazeSample32Struct {
   double timestamp TR_ALIGN8; /**< microseconds, server clock, nearest double */
-  EyeValueStruct leftEye;
-  EyeValueStruct rightEye;
-  int planeNumber; /**< scene camera plane of ORM devices; -1 otherwise */
+  EyeValueStruct leftEye;     /**< the left eye's values */
+  EyeValueStruct rightEye;    /**< the right eye's values */
+  int planeNumber;            /**< scene camera plane of ORM devices; -1 otherwise */
 } GazeSample32Struct;
 TR_CHECK_SIZE(GazeSample32Struct, 112);
 TR_CHECK_OFFSET(GazeSample32Struct, leftEye, 8);
@@ -189,13 +197,13 @@ TR_CHECK_OFFSET(GazeEvent32Struct, eye, 41);
 
 /** What the library learnt at connect, and its own version. */
 typedef struct TrackerInfoStruct {
-  int sampleRate; /**< Hz */
-  int serverMajorVersion;
-  int serverMinorVersion;
-  int serverBuildNumber;
-  int apiMajorVersion;
-  int apiMinorVersion;
-  int apiBuildNumber;
+  int sampleRate;         /**< Hz */
+  int serverMajorVersion; /**< the server's version: major */
+  int serverMinorVersion; /**< the server's version: minor */
+  int serverBuildNumber;  /**< the server's version: build */
+  int apiMajorVersion;    /**< this library's version: major */
+  int apiMinorVersion;    /**< this library's version: minor */
+  int apiBuildNumber;     /**< this library's version: build */
   int deviceKind; /**< 0 none, 1 LYN, 2 LYN OEM, 3 Quova, 4 MRI/MEG, 5 ORM, 6 NOX, 7 custom */
 } TrackerInfoStruct;
 TR_CHECK_SIZE(TrackerInfoStruct, 32);
@@ -234,10 +242,10 @@ TR_CHECK_OFFSET(CalibPointStruct, positionY, 8);
 
 /** Deviations found by the last validation; -1.0 where none was measured. */
 typedef struct AccuracyResultStruct {
-  double deviationLeftX TR_ALIGN8;
-  double deviationLeftY;
-  double deviationRightX;
-  double deviationRightY;
+  double deviationLeftX TR_ALIGN8; /**< left eye, horizontal, in the server's unit */
+  double deviationLeftY;           /**< left eye, vertical */
+  double deviationRightX;          /**< right eye, horizontal */
+  double deviationRightY;          /**< right eye, vertical */
 } AccuracyResultStruct;
 TR_CHECK_SIZE(AccuracyResultStruct, 32);
 TR_CHECK_OFFSET(AccuracyResultStruct, deviationRightY, 24);
@@ -291,10 +299,10 @@ TR_CHECK_OFFSET(AoiRectStruct, y2, 12);
 
 /** An area of interest as the caller defines it. */
 typedef struct AoiDefinitionStruct {
-  int enabled;        /**< 0 or 1 */
-  char aoiName[256];  /**< name to remove, enable or disable it by */
-  char aoiGroup[256]; /**< group name to enable or disable several at once */
-  AoiRectStruct position;
+  int enabled;             /**< 0 or 1 */
+  char aoiName[256];       /**< name to remove, enable or disable it by */
+  char aoiGroup[256];      /**< group name to enable or disable several at once */
+  AoiRectStruct position;  /**< the rectangle, screen pixels */
   int fixationHit;         /**< 0: tested on every sample; 1: on fixation start and end */
   int outputValue;         /**< bits put on the trigger port while gaze is inside; 0 or more */
   char outputMessage[256]; /**< remark recorded when gaze enters or leaves */
@@ -316,12 +324,12 @@ TR_CHECK_OFFSET(AoiDefinitionStruct, eye, 796);
 
 /** A named monitor-attached set-up. */
 typedef struct MonitorGeometryStruct {
-  char setupName[256];
-  int value1; /**< 0 or more */
-  int value2; /**< 0 or more */
-  int value3;
-  int value4;
-  int value5; /**< inclination angle, whole degrees; below 1 the library computes it */
+  char setupName[256]; /**< the profile's name, zero-terminated */
+  int value1;          /**< 0 or more */
+  int value2;          /**< 0 or more */
+  int value3;          /**< third value, passed on as it is */
+  int value4;          /**< fourth value, passed on as it is */
+  int value5;          /**< inclination angle, whole degrees; below 1 the library computes it */
 } MonitorGeometryStruct;
 TR_CHECK_SIZE(MonitorGeometryStruct, 276);
 TR_CHECK_OFFSET(MonitorGeometryStruct, value1, 256);
@@ -329,13 +337,13 @@ TR_CHECK_OFFSET(MonitorGeometryStruct, value5, 272);
 
 /** A named stand-alone set-up. */
 typedef struct StandAloneGeometryStruct {
-  char setupName[256];
-  int value1; /**< 0 or more */
-  int value2; /**< 0 or more */
-  int value3; /**< 0 or more */
-  int value4; /**< 0 or more */
-  int value5;
-  int value6;
+  char setupName[256]; /**< the profile's name, zero-terminated */
+  int value1;          /**< 0 or more */
+  int value2;          /**< 0 or more */
+  int value3;          /**< 0 or more */
+  int value4;          /**< 0 or more */
+  int value5;          /**< fifth value, passed on as it is */
+  int value6;          /**< sixth value, passed on as it is */
 } StandAloneGeometryStruct;
 TR_CHECK_SIZE(StandAloneGeometryStruct, 280);
 TR_CHECK_OFFSET(StandAloneGeometryStruct, value1, 256);
@@ -345,9 +353,9 @@ TR_CHECK_OFFSET(StandAloneGeometryStruct, value6, 276);
 typedef struct LYNMonitorGeometryStruct {
   int value1; /**< 0 or more */
   int value2; /**< 0 or more */
-  int value3;
-  int value4;
-  int value5;
+  int value3; /**< third value, passed on as it is */
+  int value4; /**< fourth value, passed on as it is */
+  int value5; /**< fifth value, passed on as it is */
 } LYNMonitorGeometryStruct;
 TR_CHECK_SIZE(LYNMonitorGeometryStruct, 20);
 TR_CHECK_OFFSET(LYNMonitorGeometryStruct, value5, 16);
@@ -358,8 +366,8 @@ typedef struct LYNStandAloneGeometryStruct {
   int value2; /**< 0 or more */
   int value3; /**< 0 or more */
   int value4; /**< 0 or more */
-  int value5;
-  int value6;
+  int value5; /**< fifth value, passed on as it is */
+  int value6; /**< sixth value, passed on as it is */
 } LYNStandAloneGeometryStruct;
 TR_CHECK_SIZE(LYNStandAloneGeometryStruct, 24);
 TR_CHECK_OFFSET(LYNStandAloneGeometryStruct, value6, 20);
@@ -506,6 +514,7 @@ TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispe
  * cleared by tr_Disconnect.
  */
 TR_EXPORT void TR_API tr_SetSampleCallback(SampleCallback callback);
+/** Installs or (null) removes the fixation event callback, as tr_SetSampleCallback. */
 TR_EXPORT void TR_API tr_SetEventCallback(EventCallback callback);
 /** Receives calibration points and validation points alike. */
 TR_EXPORT void TR_API tr_SetCalibrationCallback(CalibrationCallback callback);
@@ -532,12 +541,15 @@ TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters);
  * wait's RC_RESPONSE_TIMEOUT or RC_WAIT_FAILED.
  */
 TR_EXPORT int TR_API tr_StartRecording(void);
+/** Stops the running (or paused) recording; the server keeps it to be saved or cleared. */
 TR_EXPORT int TR_API tr_StopRecording(void);
+/** Pauses the running recording until tr_ContinueRecording. */
 TR_EXPORT int TR_API tr_PauseRecording(void);
 /** Continues a paused recording; message is appended to the command as it is.
  *  A null message, or one with a line feed, carriage return or double quote,
  *  gives RC_WRONG_PARAMETER. */
 TR_EXPORT int TR_API tr_ContinueRecording(const char* message);
+/** Drops the stopped recording the server holds, unsaved. */
 TR_EXPORT int TR_API tr_ClearRecordingBuffer(void);
 /**
  * Saves the stopped recording on the server as fileName (".trd" added when
@@ -559,23 +571,48 @@ TR_EXPORT int TR_API tr_SaveData(const char* fileName, const char* description, 
  *  one with a line feed, carriage return or double quote, gives
  *  RC_WRONG_PARAMETER. */
 TR_EXPORT int TR_API tr_SendImageMessage(const char* message);
+/**
+ * Has the server pause its eye tracking (no gaze while paused) and waits for
+ * its confirmation. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE,
+ * RC_SEND_FAILED or RC_RESPONSE_TIMEOUT.
+ */
 TR_EXPORT int TR_API tr_PauseEyetracking(void);
+/** Has the server track the eyes again after tr_PauseEyetracking; results as there. */
 TR_EXPORT int TR_API tr_ContinueEyetracking(void);
 
 /* Device settings ---------------------------------------------------------- */
 
-/** LYN OEM trackers: frame rate 30..60 Hz. */
+/**
+ * LYN OEM trackers: sets the camera's frame rate, 30..60 Hz, and waits for
+ * the server's confirmation (the camera restarts first). Returns RC_SUCCESS,
+ * RC_NOT_CONNECTED, RC_WRONG_DEVICE, RC_WRONG_PARAMETER, RC_SEND_FAILED or
+ * RC_RESPONSE_TIMEOUT.
+ */
 TR_EXPORT int TR_API tr_SetFrameRate(int frameRate);
-/** LYN OEM trackers: precision level 0 or 1. */
+/** LYN OEM trackers: sets the precision level, 0 or 1; results as tr_SetFrameRate. */
 TR_EXPORT int TR_API tr_SetPrecisionLevel(int level);
-/** The screen resolution the server uses for gaze coordinates, in pixels. */
+/**
+ * The screen resolution the server uses for gaze coordinates, in pixels;
+ * kept for the calibration area also when it cannot be sent. Returns
+ * RC_SUCCESS, RC_WRONG_PARAMETER (a side below 1) or RC_SEND_FAILED (also
+ * when not connected).
+ */
 TR_EXPORT int TR_API tr_SetResolution(int width, int height);
 /**
  * A tracking parameter of an eye (eye 0 or 1, parameter 0..15, value
- * 0..256), or the monocular (parameter 16) or flexible binocular (17) mode.
+ * 0..256), or the monocular (parameter 16) or flexible binocular (17) mode,
+ * whose confirmation is awaited. Returns RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_WRONG_PARAMETER, RC_SEND_FAILED or RC_RESPONSE_TIMEOUT.
  */
 TR_EXPORT int TR_API tr_SetTrackingParameter(int eye, int parameter, int value);
+/**
+ * Switches the server computer's processor high-performance mode on and
+ * waits for the server's confirmation. Returns RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_SEND_FAILED or RC_RESPONSE_TIMEOUT.
+ */
 TR_EXPORT int TR_API tr_EnableProcessorHighPerformanceMode(void);
+/** Switches the processor high-performance mode off; results as
+ * tr_EnableProcessorHighPerformanceMode. */
 TR_EXPORT int TR_API tr_DisableProcessorHighPerformanceMode(void);
 
 /* Calibration and validation --------------------------------------------- */
@@ -770,9 +807,14 @@ TR_EXPORT int TR_API tr_DefineAOI(AoiDefinitionStruct* aoiData);
  * text) or RC_AOI_LIST_ERROR.
  */
 TR_EXPORT int TR_API tr_RemoveAOI(const char* aoiName);
+/** Brings the AOIs whose name begins with aoiName back into the tests. Results as tr_RemoveAOI. */
 TR_EXPORT int TR_API tr_EnableAOI(const char* aoiName);
+/** Takes the AOIs whose name begins with aoiName out of the tests. Results as tr_RemoveAOI. */
 TR_EXPORT int TR_API tr_DisableAOI(const char* aoiName);
+/** Brings the AOIs whose group begins with aoiGroup back into the tests. Results as tr_RemoveAOI.
+ */
 TR_EXPORT int TR_API tr_EnableAOIGroup(const char* aoiGroup);
+/** Takes the AOIs whose group begins with aoiGroup out of the tests. Results as tr_RemoveAOI. */
 TR_EXPORT int TR_API tr_DisableAOIGroup(const char* aoiGroup);
 /** Deletes every AOI. RC_SUCCESS, RC_NO_VALID_DATA (none there) or RC_AOI_LIST_ERROR. */
 TR_EXPORT int TR_API tr_ClearAOI(void);
@@ -1046,8 +1088,8 @@ typedef struct DataQualityStruct {
   int windowMilliseconds; /**< the window the figures cover */
   int samples;            /**< samples received in the window */
   int missingSamples;     /**< samples that the server's time stamps show missing in it */
-  EyeQualityStruct leftEye TR_ALIGN8;
-  EyeQualityStruct rightEye;
+  EyeQualityStruct leftEye TR_ALIGN8; /**< the left eye's figures */
+  EyeQualityStruct rightEye;          /**< the right eye's figures */
 } DataQualityStruct;
 TR_CHECK_SIZE(DataQualityStruct, 144);
 TR_CHECK_OFFSET(DataQualityStruct, leftEye, 16);

@@ -4,15 +4,22 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "TiravoAPI.h"
+#include "aoi_step.h"
+#include "calibration_steps.h"
 #include "embedded_simulator.h"
+#include "fixation_trail.h"
 #include "host_lookup.h"
-#include "result_messages.h"
 #include "live_figures.h"
+#include "picture_steps.h"
+#include "result_messages.h"
+#include "scanpath_plot.h"
 #include "status_line.h"
 #include "stream_stats.h"
 #include "tracker_report.h"
@@ -34,6 +41,26 @@ void TR_API OnSample(GazeSampleStruct sample) {
 
 void TR_API OnEvent(GazeEventStruct event) {
   if (StreamStats* stats = activeStats.load()) stats->AddEvent(event);
+}
+
+// The calibration area the scanpath is drawn on when no accuracy picture
+// told it: the simulator's screen and the library's default display.
+constexpr int kDefaultAreaWidth = 1920;
+constexpr int kDefaultAreaHeight = 1080;
+
+// Names the step that begins, so that a person can follow the session.
+void Step(const char* name) {
+  std::printf("== %s\n", name);
+  std::fflush(stdout);
+}
+
+// A display is there when DISPLAY names one and the library is not told
+// to draw headless.
+bool DisplayPresent() {
+  const char* display = std::getenv("DISPLAY");
+  const char* backend = std::getenv("TIRAVO_DISPLAY");
+  return display != nullptr && *display != '\0' &&
+         (backend == nullptr || std::string(backend) != "headless");
 }
 
 // Disconnects when the run leaves its scope, whichever way it does.
@@ -88,13 +115,19 @@ class Run {
     failed_ = true;
   }
 
+  bool PrepareFolder();
   bool PrepareServer();
   bool StartLog();
+  bool CalibrateAndValidate();
+  void PlotScanpath();
   void StartFixationDetection(int deviceKind);
   std::optional<bool> StartRecording();
   bool ClearLeftRecording();
   void Stream(StreamStats& stats);
   void Save();
+  CallCheck Check() {
+    return [this](const char* call, int result) { return Succeeded(call, result); };
+  }
 
   const DemoOptions& options_;
   InterruptWatch& interrupts_;
@@ -102,10 +135,43 @@ class Run {
   HostPort server_;  // dotted address, as the library takes it
   HostPort listen_;
   ConnectionPlaces places_;
+  PictureFolder pictures_;
+  std::optional<std::filesystem::path> portDevice_;
+  bool show_ = false;
+  bool aoi_ = false;
+  int areaWidth_ = kDefaultAreaWidth;
+  int areaHeight_ = kDefaultAreaHeight;
+  bool areaKnown_ = false;
+  std::vector<ScreenPoint> calibrationPoints_;
+  FixationTrail trail_;
   bool failed_ = false;
   bool interrupted_ = false;
   std::chrono::duration<double> streamed_{0};
 };
+
+// The data folder holds the simulator's data files, the run's pictures and
+// the trigger port file; it is chosen before anything starts, since the
+// port device is named in the environment.
+bool Run::PrepareFolder() {
+  std::error_code failure;
+  std::filesystem::create_directories(options_.dataDirectory, failure);
+  std::filesystem::path folder;
+  if (!failure) folder = std::filesystem::absolute(options_.dataDirectory, failure);
+  if (failure) {
+    Fail("tiravo-demo: cannot create the data folder " + options_.dataDirectory.string() + ": " +
+         failure.message() + "\n  try: choose another folder with --data-dir\n");
+    return false;
+  }
+  std::string name = DataFileName(std::time(nullptr), &folder);
+  pictures_ = {folder, name.substr(0, name.size() - std::string_view(".trd").size())};
+  std::string error;
+  portDevice_ = ChooseTriggerPort(folder, error);
+  if (!portDevice_) {
+    Fail("tiravo-demo: " + error + "\n");
+    return false;
+  }
+  return true;
+}
 
 bool Run::PrepareServer() {
   if (options_.server) {
@@ -210,7 +276,11 @@ void Run::Stream(StreamStats& stats) {
       break;
     }
     const Clock::time_point now = Clock::now();
-    printer.Show(FormatStatus(stats.Snapshot(now), now - start, ReadLiveFigures()));
+    LiveFigures figures = ReadLiveFigures();
+    int trigger = 0;
+    if (aoi_ && tr_GetAOIOutputValue(&trigger) == RC_SUCCESS) figures.triggerByte = trigger;
+    printer.Show(FormatStatus(stats.Snapshot(now), now - start, figures));
+    trail_.Collect();
     if (tr_IsConnected() != RC_SUCCESS) break;
   }
   streamed_ = Clock::now() - start;
@@ -233,7 +303,7 @@ void Run::Stream(StreamStats& stats) {
 
 void Run::Save() {
   const std::filesystem::path* folder = embedded_ ? &embedded_->dataDirectory : nullptr;
-  const std::string name = DataFileName(std::time(nullptr), folder);
+  const std::string name = pictures_.stem + ".trd";
   const std::string description =
       "tiravo-demo, " + std::to_string(static_cast<int>(streamed_.count())) + " s of gaze data";
   if (!Succeeded("tr_SaveData",
@@ -256,9 +326,47 @@ void Run::Save() {
               static_cast<std::uintmax_t>(std::filesystem::file_size(file, ignored)));
 }
 
+bool Run::CalibrateAndValidate() {
+  Step("calibration");
+  if (!options_.calibrate) {
+    std::printf("calibration and validation skipped (--no-calibration)\n");
+    return true;
+  }
+  const std::optional<CalibrationResult> calibration =
+      RunCalibration({options_.calibrationPoints, show_}, Check());
+  if (!calibration) return false;
+  if (!calibration->calibrated) return true;
+  for (const CalibPointStruct& point : calibration->points) {
+    calibrationPoints_.push_back({point.positionX, point.positionY});
+  }
+  Step("validation");
+  if (!RunValidation(show_, Check())) return false;
+  if (show_) std::printf("accuracy shown in the library's \"Accuracy Monitor\" window\n");
+  if (!SaveAccuracyPicture(pictures_, Check(), areaWidth_, areaHeight_)) return false;
+  areaKnown_ = true;
+  return true;
+}
+
+void Run::PlotScanpath() {
+  Step("scanpath plot");
+  const std::vector<ScanpathFixation> fixations = trail_.Fixations();
+  const ScanpathPlot plot = DrawScanpath(fixations, areaWidth_, areaHeight_, calibrationPoints_,
+                                         AoiRectangle(areaWidth_, areaHeight_));
+  if (!SavePicture(plot.picture, pictures_, "scanpath", "scanpath plot")) {
+    failed_ = true;
+    return;
+  }
+  std::printf("  %zu fixations on the %d x %d calibration area%s, drawn at 1:%d from (%d, %d)\n",
+              fixations.size(), areaWidth_, areaHeight_,
+              areaKnown_ ? "" : " (assumed: no validation this run)", plot.divisor, plot.left,
+              plot.top);
+}
+
 int Run::Execute() {
-  if (!PrepareServer() || !StartLog()) return kExitFailure;
+  if (!PrepareFolder() || !PrepareServer() || !StartLog()) return kExitFailure;
+  show_ = options_.show || DisplayPresent();
   tr_SetConnectionTimeout(options_.timeoutSeconds);
+  Step("connect");
   std::printf("tiravo-demo: connecting to %s, listening on %s\n", places_.server.c_str(),
               places_.listen.c_str());
   std::fflush(stdout);
@@ -268,15 +376,34 @@ int Run::Execute() {
                                           listen_.port))) {
     return kExitFailure;
   }
+  Step("system information");
   TrackerInfoStruct info{};
   if (!Succeeded("tr_GetSystemInfo", tr_GetSystemInfo(&info))) return kExitFailure;
   PrintSystemInformation(stdout, info);
   StartFixationDetection(info.deviceKind);
 
+  Step("tracking monitor");
+  if (!SaveTrackingMonitor(show_, pictures_, Check())) return kExitFailure;
+  Step("eye picture");
+  if (!SaveEyePicture(show_, pictures_, Check())) return kExitFailure;
+  Step("scene frame");
+  if (!SaveSceneFrame(info.deviceKind, pictures_)) return kExitFailure;
+  if (!CalibrateAndValidate()) return kExitFailure;
+
+  Step("area of interest");
+  std::printf("trigger port: %s (TIRAVO_PORT_DEVICE%s)\n", portDevice_->c_str(),
+              std::getenv("TIRAVO_PORT_DEVICE") == portDevice_->string()
+                  ? ", a plain file standing in for the parallel port"
+                  : "");
+  if (!DefineAoi(areaWidth_, areaHeight_, Check())) return kExitFailure;
+  aoi_ = true;
+
+  Step("recording");
   StreamStats stats(info.sampleRate);
   bool recording = false;
   {
     StreamCallbacks callbacks(stats);
+    trail_.Drain();
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;
     recording = *started;
@@ -287,12 +414,23 @@ int Run::Execute() {
     Stream(stats);
     // A lost connection has been reported; the recorder cannot be reached.
     if (tr_IsConnected() != RC_SUCCESS) return kExitFailure;
+    Step("stop and save");
     if (recording) {
       Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
       if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
       std::printf("recording stopped\n");
     }
+    trail_.Collect();
   }
+  int trigger = 0;
+  tr_GetAOIOutputValue(&trigger);
+  tr_ReleaseAOIPort();
+  aoi_ = false;
+  const std::optional<int> portByte = ReadPortFileByte(*portDevice_);
+  std::printf("AOI released: the trigger byte was 0x%02X at the end", trigger & 0xFF);
+  if (portByte) std::printf(", the port file's byte is now 0x%02X", *portByte);
+  std::printf("\n");
+
   const StreamSnapshot total = stats.Snapshot(Clock::now());
   const double seconds = streamed_.count();
   std::printf("summary: %ju samples in %.1f s (%.0f Hz), %ju fixations, %ju lost, %ju late%s\n",
@@ -301,6 +439,8 @@ int Run::Execute() {
               static_cast<std::uintmax_t>(total.fixations), static_cast<std::uintmax_t>(total.lost),
               static_cast<std::uintmax_t>(total.late), interrupted_ ? " (ended by Ctrl-C)" : "");
   if (recording) Save();
+  PlotScanpath();
+  Step("disconnect");
   return failed_ ? kExitFailure : kExitSuccess;
 }
 

@@ -12,6 +12,7 @@ struct LiveFigures {
   std::optional<double> precisionPixels;  // RMS sample to sample, mean of the eyes found
   std::optional<double> lossPercent;      // mean of the eyes found, 100 when none is
   std::optional<double> clockOffsetMs;    // steady time here minus server time
+  std::optional<int> triggerByte;         // the AOI trigger byte last written, with an AOI
 };
 
 // The figures from the library's records (what is unknown stays unset).

@@ -10,18 +10,32 @@
 namespace tiravo::demo {
 namespace {
 
-// Every option but --help takes a value.
-constexpr std::array<std::string_view, 9> kValueOptions{"--server",  "--listen", "--timeout",
-                                                        "--device",  "--rate",   "--data-dir",
-                                                        "--seconds", "--log",    "--log-level"};
+// Every option but these switches takes a value.
+constexpr std::array<std::string_view, 10> kValueOptions{
+    "--server",   "--listen",  "--timeout", "--device",    "--rate",
+    "--data-dir", "--seconds", "--log",     "--log-level", "--points"};
+constexpr std::array<int, 5> kCalibrationPointCounts{1, 2, 5, 9, 13};
 
 constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
 
-Connects to an eye tracker through the Tiravo library, prints what the
-tracker is, streams gaze samples and fixations with a live status line,
-records with a remark, saves the recording on the server and says where the
-data file is. Without --server it starts a built-in tracker simulator on
-free loopback ports and talks to it over UDP, as to a real server.
+Runs a whole eye-tracking session through the Tiravo library, step by step:
+connect; system information; the tracking monitor and an eye picture (where
+the eyes are); calibration, each point reported as it is accepted;
+validation, with the accuracy per eye and a verdict; an area of interest
+whose trigger byte goes to the trigger port; recording with remarks and a
+live status line; stop and save; a scanpath plot of the recording;
+disconnect. Without --server it starts a built-in tracker simulator on free
+loopback ports and talks to it over UDP, as to a real server.
+
+The targets and the monitors are drawn by the library in its own windows
+when --show is given or a display is there (DISPLAY); otherwise nothing is
+shown and the simulator's person follows the targets unseen. The pictures go
+as PNG files into the data folder (./tiravo-data with --server), each path
+printed: the tracking monitor, the accuracy picture and the scanpath plot
+(the eye picture and the scene frame of ORM and NOX trackers are not in this
+build). Without port hardware the trigger port is the plain file
+trigger-port in the data folder (its byte at 0x378 is what the port got);
+TIRAVO_PORT_DEVICE names another device.
 
 A recording that the server's recorder still holds (from an earlier run
 killed while recording, say) is stopped and cleared, unsaved, before the
@@ -42,9 +56,15 @@ Built-in simulator (refused together with --server):
   --device KIND       LYN, LYN_OEM, QUOVA, MRI, MEG, ORM, NOX, CUSTOM or
                       UNKNOWN (default LYN)
   --rate HZ           sample rate, 1 to 10000 (default 500)
-  --data-dir DIR      folder for its data files (default ./tiravo-data)
+  --data-dir DIR      folder for its data files, the pictures and the
+                      trigger port file (default ./tiravo-data)
 
-Run:
+Session:
+  --no-calibration    skip the calibration and the validation
+  --points N          calibration points: 1, 2, 5, 9 or 13 (default 5; 13
+                      is refused by LYN and LYN OEM trackers, 2 by ORM)
+  --show              library-drawn targets and monitors also without
+                      DISPLAY (then drawn off screen)
   --seconds S         how long to stream and record (default 10); Ctrl-C
                       ends it early and still stops, saves and disconnects
   --log FILE          the library's log file
@@ -76,6 +96,8 @@ otherwise) shows:
              eye (closed, lost) or missing from the stream, per cent
   clock      the server clock's offset on this computer as the library
              estimates it: this computer's steady clock minus server time
+  trigger    the AOI's trigger byte as the library last wrote it to the
+             trigger port (0x01 while the left eye's gaze is in the AOI)
 
 Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step
 failed (the message says what the code means and what to try), 2 for a
@@ -127,6 +149,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       options.help = true;
       return {options, {}};
     }
+    if (option == "--no-calibration" || option == "--show") {
+      (option == "--show" ? options.show : options.calibrate) = option == "--show";
+      continue;
+    }
     if (std::find(kValueOptions.begin(), kValueOptions.end(), option) == kValueOptions.end()) {
       return Error("unknown option " + std::string(option));
     }
@@ -167,6 +193,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (option == "--log") {
       if (value.empty()) return bad("a file name");
       options.logFile = std::string(value);
+    } else if (option == "--points") {
+      const auto points = ParseNumber<int>(value);
+      if (!points || std::find(kCalibrationPointCounts.begin(), kCalibrationPointCounts.end(),
+                               *points) == kCalibrationPointCounts.end()) {
+        return bad("1, 2, 5, 9 or 13");
+      }
+      options.calibrationPoints = *points;
     } else if (option == "--log-level") {
       const auto level = ParseNumber<int>(value);
       if (!level || *level < 0 || *level > 31) return bad("0 to 31");

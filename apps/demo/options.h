@@ -1,5 +1,5 @@
 // The demo's command line: what to connect to, what the built-in simulator
-// pretends to be, how long to stream and where to log.
+// pretends to be, how to calibrate, how long to stream and where to log.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +29,9 @@ struct DemoOptions {
   std::optional<std::filesystem::path> logFile;
   int logLevel = 15;
   std::filesystem::path dataDirectory = "tiravo-data";
+  bool calibrate = true;
+  int calibrationPoints = 5;
+  bool show = false;  // library-drawn targets and monitors also without a display
   bool help = false;
 };
 

@@ -20,6 +20,14 @@ std::string Figure(const std::optional<double>& value, int decimals, const char*
   return text;
 }
 
+// "  trigger 0x01" while an AOI sets the trigger byte; nothing without one.
+std::string Trigger(const std::optional<int>& byte) {
+  if (!byte) return {};
+  char text[24];
+  std::snprintf(text, sizeof text, "  trigger 0x%02X", *byte & 0xFF);
+  return text;
+}
+
 }  // namespace
 
 std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed,
@@ -38,7 +46,7 @@ std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<d
          std::to_string(snapshot.lost) + "  late " + std::to_string(snapshot.late) +
          "  precision " + Figure(figures.precisionPixels, 2, " px") + "  loss " +
          Figure(figures.lossPercent, 1, " %") + "  clock " +
-         Figure(figures.clockOffsetMs, 3, " ms", true);
+         Figure(figures.clockOffsetMs, 3, " ms", true) + Trigger(figures.triggerByte);
 }
 
 StatusPrinter::StatusPrinter(std::FILE* output, bool inPlace)

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "program_run.h"
+#include "demo_output.h"
 #include "temp_dir.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -21,8 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-ProgramResult RunDemo(ProgramRun run) { return RunProgram(TIRAVO_DEMO_PATH, run); }
 
 struct Summary {
   int samples = 0;
@@ -37,23 +35,6 @@ std::optional<Summary> ReadSummary(const std::string& output) {
   std::smatch match;
   if (!std::regex_search(output, match, line)) return std::nullopt;
   return Summary{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
-}
-
-// The data file the demo names in its "data file:" line.
-fs::path ReadDataFile(const std::string& output) {
-  static const std::regex line(R"(data file: (\S+) \(\d+ bytes\))");
-  std::smatch match;
-  return std::regex_search(output, match, line) ? fs::path(match[1].str()) : fs::path();
-}
-
-// Lines of the data file that start with `prefix`.
-std::vector<std::string> LinesStartingWith(const fs::path& file, const std::string& prefix) {
-  std::ifstream input(file);
-  std::vector<std::string> lines;
-  for (std::string text; std::getline(input, text);) {
-    if (text.starts_with(prefix)) lines.push_back(text);
-  }
-  return lines;
 }
 
 TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
@@ -86,10 +67,15 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
   EXPECT_EQ(fs::canonical(file.parent_path()), fs::canonical(data.path()));
   EXPECT_EQ(file.extension(), ".trd");
   EXPECT_GE(LinesStartingWith(file, "SMP ").size(), 500u);
+  // The stream's remarks first and last; the AOI's entries and exits between.
   const std::vector<std::string> remarks = LinesStartingWith(file, "MSG ");
-  ASSERT_EQ(remarks.size(), 2u);
-  EXPECT_NE(remarks[0].find("tiravo-demo: stream start"), std::string::npos);
-  EXPECT_NE(remarks[1].find("tiravo-demo: stream end"), std::string::npos);
+  ASSERT_GE(remarks.size(), 2u);
+  EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos);
+  EXPECT_NE(remarks.back().find("tiravo-demo: stream end"), std::string::npos);
+  for (size_t index = 1; index + 1 < remarks.size(); ++index) {
+    EXPECT_NE(remarks[index].find("tiravo-demo: gaze in AOI centre"), std::string::npos)
+        << remarks[index];
+  }
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos);
 }
 
@@ -201,11 +187,12 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
       EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
                                                                  << result.output;
     }
-    // The one file holds this run's recording only: its two remarks.
+    // The one file holds this run's recording only: it starts with this
+    // run's remark, not the earlier one's.
     std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
     ASSERT_EQ(saved.size(), 1u) << result.output;
     const std::vector<std::string> remarks = LinesStartingWith(saved[0], "MSG ");
-    ASSERT_EQ(remarks.size(), 2u) << result.output;
+    ASSERT_GE(remarks.size(), 2u) << result.output;
     EXPECT_NE(remarks[0].find("tiravo-demo: stream start"), std::string::npos) << remarks[0];
   }
 }

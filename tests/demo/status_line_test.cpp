@@ -1,5 +1,6 @@
 // The demo's status line: the library's precision, loss and clock offset
-// after the stream counts, and what they are made of.
+// after the stream counts (then the AOI's trigger byte), and what they are
+// made of.
 #include "status_line.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,13 @@ TEST(StatusLine, EndsWithTheLibrarysFiguresOrADashForEachUnknownOne) {
   snapshot.rateHz = 500.0;
   const std::string unknown = FormatStatus(snapshot, std::chrono::seconds(2));
   EXPECT_TRUE(unknown.ends_with("late 0  precision -  loss -  clock -")) << unknown;
-  const std::string known =
-      FormatStatus(snapshot, std::chrono::seconds(2), LiveFigures{0.4567, 12.34, -7345.6781});
+  LiveFigures figures{0.4567, 12.34, -7345.6781, std::nullopt};
+  const std::string known = FormatStatus(snapshot, std::chrono::seconds(2), figures);
   EXPECT_TRUE(known.ends_with("precision 0.46 px  loss 12.3 %  clock -7345.678 ms")) << known;
+  // With an AOI, the trigger byte last written comes last.
+  figures.triggerByte = 1;
+  const std::string trigger = FormatStatus(snapshot, std::chrono::seconds(2), figures);
+  EXPECT_TRUE(trigger.ends_with("clock -7345.678 ms  trigger 0x01")) << trigger;
 }
 
 TEST(StatusLine, FiguresAverageTheEyesFoundAndLeaveOutAnEyeNotTracked) {
