@@ -45,7 +45,11 @@ class ServerClock : public SimulatorTest {
   }
 };
 
-TEST_F(ServerClock, OffsetStaysWithinHalfAMillisecondOfTheDriftingTruthAndTheUncertaintyCoversIt) {
+// The estimate's error bounds hold on a machine that keeps loopback's
+// timing, so these run in the timing set, alone and unsanitized.
+class ServerClockTiming : public ServerClock {};
+
+TEST_F(ServerClockTiming, OffsetStaysWithinHalfAMillisecondOfTheDriftingTruthAndTheUncertaintyCoversIt) {
   ConnectSkewed();
   ClockOffsetStruct clock = NewRecord();
   ASSERT_TRUE(Eventually([&] { return tr_GetClockOffset(&clock) == RC_SUCCESS; }, 5s));
@@ -73,7 +77,7 @@ TEST_F(ServerClock, OffsetStaysWithinHalfAMillisecondOfTheDriftingTruthAndTheUnc
   EXPECT_LE(clock.shortestRoundTripMicroseconds, clock.roundTripMicroseconds);
 }
 
-TEST_F(ServerClock, ServerTimeStampsConvertToTheSteadyMomentsTheyStandFor) {
+TEST_F(ServerClockTiming, ServerTimeStampsConvertToTheSteadyMomentsTheyStandFor) {
   ConnectSkewed();
   // Three seconds of samples, so that the drift is known to a few millionths.
   ClockOffsetStruct clock = NewRecord();
