@@ -27,9 +27,10 @@
 #include "gaze/stream_statistics.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
-#include "imaging/tracking_monitor.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/scene_video_stream.h"
+#include "imaging/tracking_monitor.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -60,8 +61,8 @@ void InstallHooks() {
   InstallStreamActions({
       .startEyeImages = RequestEyeImages,
       .stopEyeImages = StopEyeImages,
-      .startSceneVideo = StartSceneVideoStream,
-      .stopSceneVideo = StopSceneVideoStream,
+      .startSceneVideo = RequestSceneVideo,
+      .stopSceneVideo = StopSceneVideo,
       .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
       .stopSamples = [](int) { StopDataStreaming(); },
       .startEvents = [](int) { StartEventStreaming(); },
@@ -85,6 +86,7 @@ void InstallHooks() {
   InstallAoiHooks();
   InstallTrackingMonitor();
   InstallEyeImageStream();
+  InstallSceneVideoStream();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "gaze/latest_record.h"
 #include "gaze/payload_handlers.h"
 #include "imaging/base64_decoder.h"
-#include "imaging/caller_pictures.h"
 #include "imaging/eye_image_header.h"
 #include "imaging/fragment_assembly.h"
+#include "imaging/newest_picture.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
@@ -37,19 +37,9 @@ struct EyeImageBuffer {
   // The assembled picture is whole and not decoded yet.
   bool complete = false;
 
-  // The newest decoded picture with its own size, and how many have been
-  // decoded: the callback thread hands each out once.
-  std::vector<std::uint8_t> picture;
-  int pictureWidth = 0;
-  int pictureHeight = 0;
-  std::uint64_t sequence = 0;
-  // The decoding target, swapped with `picture` when a decode succeeds.
-  std::vector<std::uint8_t> decoding;
+  // The newest decoded picture; the callback thread hands each out once.
+  NewestPicture picture;
   platform::JpegDecoder jpeg;
-
-  // The copy the callback got last; valid until the next delivery.
-  std::vector<std::uint8_t> delivered;
-  std::uint64_t deliveredSequence = 0;
 
   // Auto-reset: a picture is complete (wakes the drawing thread); a new
   // picture was decoded (wakes the callback thread).
@@ -75,18 +65,17 @@ bool IsJpegStream() {
   return State().tracker.deviceKind == device_kind::kLynOem && IsVersionHigherOrEqualThan("2.9.15");
 }
 
-// Decodes the assembled picture into `decoding`; true when it gave the
-// whole width x height picture.
+// Decodes the assembled picture into the decoding target; true when it
+// gave the whole width x height picture.
 bool DecodeAssembled(EyeImageBuffer& buffer) {
   ApiLogger& logger = Logger();
   const auto pixels =
       static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
-  buffer.decoding.resize(pixels);
+  std::vector<std::uint8_t>& decoding = buffer.picture.DecodingTarget(pixels);
   if (IsJpegStream()) {
     logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function for LYNm");
     logger.LogCategory(EyeImageFlag(), "Start DecodeJPEGBuffer Function for LYN-oem");
-    if (buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height,
-                               buffer.decoding)) {
+    if (buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height, decoding)) {
       return true;
     }
     logger.LogMask(log_mask::kErrors, "eye picture dropped: not a JPEG picture of its size");
@@ -94,7 +83,7 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
   }
   logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function");
   logger.LogCategory(EyeImageFlag(), "DEBUG_EYE_IMAGE: Start DrawEyeImage Function");
-  const std::size_t decoded = DecodeBase64(buffer.assembly.Bytes(), buffer.decoding);
+  const std::size_t decoded = DecodeBase64(buffer.assembly.Bytes(), decoding);
   if (decoded < pixels) {
     logger.LogMaskNumber(log_mask::kErrors,
                          "eye picture dropped: decoded bytes: ", static_cast<long long>(decoded));
@@ -111,27 +100,10 @@ bool DrawEyeImage(EyeImageBuffer& buffer) {
   if (!buffer.complete || buffer.width < 1 || buffer.height < 1) return false;
   buffer.complete = false;
   if (!DecodeAssembled(buffer)) return false;
-  buffer.picture.swap(buffer.decoding);
-  buffer.pictureWidth = buffer.width;
-  buffer.pictureHeight = buffer.height;
-  ++buffer.sequence;
-  buffer.window.showPicture(buffer.picture.data(), buffer.picture.size());
+  buffer.picture.Publish(buffer.width, buffer.height);
+  const std::span<const std::uint8_t> pixels = buffer.picture.Pixels();
+  buffer.window.showPicture(pixels.data(), pixels.size());
   return true;
-}
-
-// With the lock held: calls the caller's function with a copy of a picture
-// it has not had.
-void DeliverEyeImage(EyeImageBuffer& buffer) {
-  const ImageCallback callback = State().callbacks.eyeImage.load();
-  if (callback == nullptr || buffer.sequence == buffer.deliveredSequence) return;
-  buffer.deliveredSequence = buffer.sequence;
-  buffer.delivered = buffer.picture;
-  ImageStruct image;
-  image.imageHeight = buffer.pictureHeight;
-  image.imageWidth = buffer.pictureWidth;
-  image.imageSize = static_cast<int>(buffer.delivered.size());
-  image.imageBuffer = buffer.delivered.data();
-  callback(image);
 }
 
 int GetEyeImage(ImageStruct* image) {
@@ -146,7 +118,7 @@ int GetEyeImage(ImageStruct* image) {
   {
     std::lock_guard guard(buffer.lock);
     decoded = DrawEyeImage(buffer);
-    FillCallerPicture(*image, buffer.pictureWidth, buffer.pictureHeight, buffer.picture);
+    buffer.picture.FillCaller(*image);
   }
   if (decoded) buffer.readyEvent.Set();
   return RC_SUCCESS;
@@ -154,23 +126,19 @@ int GetEyeImage(ImageStruct* image) {
 
 void SetEyeImageCallback(ImageCallback callback) {
   EyeImageBuffer& buffer = Buffer();
-  LibraryState& state = State();
   std::lock_guard guard(buffer.lock);
-  if (callback == nullptr) {
-    state.callbacks.eyeImage = nullptr;
-    return;
-  }
-  if (state.callbacks.eyeImage.load() != nullptr) return;
-  state.switches.eyeImageStreaming = 1;
-  RequestEyeImages(state.tracker.deviceKind);
-  // The new function starts with the next picture, not with an old one.
-  buffer.deliveredSequence = buffer.sequence;
-  state.callbacks.eyeImage = callback;
+  buffer.picture.SetCallback(callback, State().callbacks.eyeImage, [] {
+    State().switches.eyeImageStreaming = 1;
+    RequestEyeImages(State().tracker.deviceKind);
+  });
 }
 
 }  // namespace
 
 void RequestEyeImages(int deviceKind) {
+  // Every payload of NOX glasses is taken as scene video: eye pictures asked
+  // of them could never be put together and would break up the scene frames.
+  if (deviceKind == device_kind::kNox) return;
   if (State().switches.eyeImageStreaming == 1 && HasEyeImages(deviceKind)) {
     SendRawCommand(commands::StartEyeImages());
   }
@@ -233,8 +201,8 @@ void EyeImageDrawingThread() {
 void EyeImageCallbackThread() {
   EyeImageBuffer& buffer = Buffer();
   RunDeliveryThread(
-      "EyeImageCallbackThread", buffer.readyEvent, buffer.lock, [&] { DeliverEyeImage(buffer); },
-      LockTaking::kWait);
+      "EyeImageCallbackThread", buffer.readyEvent, buffer.lock,
+      [&] { buffer.picture.Deliver(State().callbacks.eyeImage.load()); }, LockTaking::kWait);
 }
 
 platform::CriticalSection& EyeImageLock() { return Buffer().lock; }
