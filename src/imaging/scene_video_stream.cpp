@@ -178,15 +178,23 @@ void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
   buffer.drawEvent.Set();
 }
 
+bool DrawSceneVideo() {
+  SceneVideoBuffer& buffer = Buffer();
+  bool decoded;
+  {
+    std::lock_guard guard(buffer.lock);
+    decoded = DecodeSceneVideo(buffer);
+  }
+  if (decoded) buffer.readyEvent.Set();
+  return decoded;
+}
+
 void SceneVideoDrawingThread() {
   SceneVideoBuffer& buffer = Buffer();
   // Waits for the lock: a frame is signalled once, and the receive thread
   // holds the lock only while it copies a fragment.
   RunDeliveryThread(
-      "SceneVideoDrawingThread", buffer.drawEvent, buffer.lock,
-      [&] {
-        if (DecodeSceneVideo(buffer)) buffer.readyEvent.Set();
-      },
+      "SceneVideoDrawingThread", buffer.drawEvent, buffer.lock, [] { DrawSceneVideo(); },
       LockTaking::kWait);
 }
 

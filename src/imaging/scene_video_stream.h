@@ -31,6 +31,11 @@ void StopSceneVideo(int deviceKind);
 void HandleSceneVideoHeader(std::string_view text);
 void AddSceneVideoFragment(std::span<const unsigned char> fragment);
 
+// The drawing thread's work once, on the calling thread: decodes a frame
+// that is complete and not decoded yet and shows it. True when a new frame
+// exists (the callback thread is then woken).
+bool DrawSceneVideo();
+
 // Thread procedures, started by every successful connect.
 void SceneVideoDrawingThread();
 void SceneVideoCallbackThread();
