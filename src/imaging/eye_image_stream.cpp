@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TiravoAPI.h"
@@ -11,9 +12,9 @@
 #include "gaze/dispatch.h"
 #include "gaze/latest_record.h"
 #include "gaze/payload_handlers.h"
+#include "imaging/announced_picture.h"
 #include "imaging/base64_decoder.h"
 #include "imaging/eye_image_header.h"
-#include "imaging/fragment_assembly.h"
 #include "imaging/newest_picture.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
@@ -31,11 +32,7 @@ namespace {
 struct EyeImageBuffer {
   platform::CriticalSection lock;
   // The picture being assembled, with the size its header announced.
-  FragmentAssembly assembly;
-  int width = 0;
-  int height = 0;
-  // The assembled picture is whole and not decoded yet.
-  bool complete = false;
+  AnnouncedPicture announced{PendingPayloads().eyeImagePacketSize};
 
   // The newest decoded picture; the callback thread hands each out once.
   NewestPicture picture;
@@ -69,13 +66,14 @@ bool IsJpegStream() {
 // gave the whole width x height picture.
 bool DecodeAssembled(EyeImageBuffer& buffer) {
   ApiLogger& logger = Logger();
-  const auto pixels =
-      static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
+  const int width = buffer.announced.width();
+  const int height = buffer.announced.height();
+  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint8_t>& decoding = buffer.picture.DecodingTarget(pixels);
   if (IsJpegStream()) {
     logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function for LYNm");
     logger.LogCategory(EyeImageFlag(), "Start DecodeJPEGBuffer Function for LYN-oem");
-    if (buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height, decoding)) {
+    if (buffer.jpeg.DecodeGrey(buffer.announced.Bytes(), width, height, decoding)) {
       return true;
     }
     logger.LogMask(log_mask::kErrors, "eye picture dropped: not a JPEG picture of its size");
@@ -83,7 +81,7 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
   }
   logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function");
   logger.LogCategory(EyeImageFlag(), "DEBUG_EYE_IMAGE: Start DrawEyeImage Function");
-  const std::size_t decoded = DecodeBase64(buffer.assembly.Bytes(), decoding);
+  const std::size_t decoded = DecodeBase64(buffer.announced.Bytes(), decoding);
   if (decoded < pixels) {
     logger.LogMaskNumber(log_mask::kErrors,
                          "eye picture dropped: decoded bytes: ", static_cast<long long>(decoded));
@@ -97,10 +95,9 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
 bool DrawEyeImage(EyeImageBuffer& buffer) {
   if (State().switches.eyeImageStreaming != 1) return false;
   Logger().LogMask(log_mask::kSteps, "Start DrawEyeImage Function");
-  if (!buffer.complete || buffer.width < 1 || buffer.height < 1) return false;
-  buffer.complete = false;
+  if (!buffer.announced.TakeComplete()) return false;
   if (!DecodeAssembled(buffer)) return false;
-  buffer.picture.Publish(buffer.width, buffer.height);
+  buffer.picture.Publish(buffer.announced.width(), buffer.announced.height());
   const std::span<const std::uint8_t> pixels = buffer.picture.Pixels();
   buffer.window.showPicture(pixels.data(), pixels.size());
   return true;
@@ -154,25 +151,14 @@ void HandleEyeImageHeader(std::string_view text) {
   logger.LogCategory(EyeImageFlag(), "ET_IMG received");
   std::string_view reason;
   const bool withSize = IsVersionHigherOrEqualThan("2.7.13");
-  const std::optional<EyeImageHeader> header = ReadEyeImageHeader(text, withSize, reason);
-  if (!header) logger.LogMask(log_mask::kErrors, reason);
+  const std::optional<PictureHeader> header = ReadEyeImageHeader(text, withSize, reason);
+  if (!header) logger.LogMask(log_mask::kErrors, "ET_IMG " + std::string(reason));
 
   EyeImageBuffer& buffer = Buffer();
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
-  buffer.complete = false;
-  if (!header || !buffer.assembly.Start(header->size)) {
-    buffer.assembly.Clear();
-    buffer.width = 0;
-    buffer.height = 0;
-    PendingPayloads().eyeImagePacketSize = 0;
-    return;
-  }
-  buffer.width = header->width;
-  buffer.height = header->height;
-  PendingPayloads().eyeImagePacketSize = static_cast<int>(header->size);
   // Lets a monitor window that waits for its size be created.
-  buffer.window.setPictureSize(header->width, header->height);
+  if (buffer.announced.Start(header)) buffer.window.setPictureSize(header->width, header->height);
 }
 
 void AddEyeImageFragment(std::span<const unsigned char> fragment) {
@@ -183,8 +169,7 @@ void AddEyeImageFragment(std::span<const unsigned char> fragment) {
     Logger().LogCategoryNumber(EyeImageFlag(),
                                "DEBUG_EYE_IMAGE: Start SetPacketBufferFragment Function: ",
                                static_cast<long long>(fragment.size()));
-    if (buffer.assembly.Add(fragment) != FragmentAssembly::Result::kComplete) return;
-    buffer.complete = true;
+    if (buffer.announced.Add(fragment) != FragmentAssembly::Result::kComplete) return;
   }
   buffer.drawEvent.Set();
 }

@@ -7,23 +7,18 @@
 #include <optional>
 #include <string_view>
 
+#include "imaging/announced_picture.h"
+
 namespace tiravo {
 
 // The largest frame that is accepted: width x height pixels of three bytes
 // (a little more than 3840 x 2160).
 inline constexpr long long kMaxSceneFramePixels = 8 * 1024 * 1024;
 
-struct SceneVideoHeader {
-  int width = 0;
-  int height = 0;
-  long long size = 0;  // encoded bytes
-};
-
 // Reads width, height and size (tokens 1 to 3). Nothing, with `reason` set
 // for the log, when one is below 1, the frame has more than
 // kMaxSceneFramePixels pixels, or the size passes the bound of the fragment
 // assembly.
-std::optional<SceneVideoHeader> ReadSceneVideoHeader(std::string_view text,
-                                                     std::string_view& reason);
+std::optional<PictureHeader> ReadSceneVideoHeader(std::string_view text, std::string_view& reason);
 
 }  // namespace tiravo

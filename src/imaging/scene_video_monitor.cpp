@@ -4,10 +4,10 @@
 #include "api/api_guard.h"
 #include "drawing/image_window_picture.h"
 #include "imaging/scene_video_stream.h"
+#include "imaging/stream_monitor.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
-#include "state/connection_thread.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -22,9 +22,7 @@ int StartWinAPISceneVideoMonitor() {
   if (kind == device_kind::kOrm || kind == device_kind::kNox) {
     window.init("Scene Image Monitor", 1, kSource24Bit);
   }
-  const int result = window.createAndRun(State().disconnectEvent);
-  if (result != 1) window.clearOpen();
-  return result;
+  return RunStreamMonitor(window);
 }
 
 void SceneVideoMonitorThread() {
@@ -41,14 +39,9 @@ int ShowSceneVideoMonitor() {
   if (kind == device_kind::kOrm && !IsVersionHigherOrEqualThan("2.1.0")) {
     return RC_SERVER_VERSION_TOO_OLD;
   }
-  ImageDrawingWindow& window = SceneVideoWindow();
-  if (!window.trySetOpen()) return RC_SUCCESS;
-  state.switches.sceneVideoStreaming = 1;
-  RequestSceneVideo(kind);
-  if (!StartConnectionThread(ThreadId::kSceneVideoMonitor, "SceneVideoMonitorThread",
-                             SceneVideoMonitorThread)) {
-    window.clearOpen();
-  }
+  OpenStreamMonitor(SceneVideoWindow(), state.switches.sceneVideoStreaming, RequestSceneVideo,
+                    ThreadId::kSceneVideoMonitor, "SceneVideoMonitorThread",
+                    SceneVideoMonitorThread);
   return RC_SUCCESS;
 }
 

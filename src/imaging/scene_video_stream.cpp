@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TiravoAPI.h"
@@ -12,7 +13,7 @@
 #include "gaze/latest_record.h"
 #include "gaze/payload_handlers.h"
 #include "gaze/samples.h"
-#include "imaging/fragment_assembly.h"
+#include "imaging/announced_picture.h"
 #include "imaging/newest_picture.h"
 #include "imaging/scene_video_decoding.h"
 #include "imaging/scene_video_header.h"
@@ -31,11 +32,7 @@ namespace {
 struct SceneVideoBuffer {
   platform::CriticalSection lock;
   // The frame being assembled, with the size its header announced.
-  FragmentAssembly assembly;
-  int width = 0;
-  int height = 0;
-  // The assembled frame is whole and not decoded yet.
-  bool complete = false;
+  AnnouncedPicture announced{PendingPayloads().sceneVideoPacketSize};
 
   // The newest decoded frame; the callback thread hands each out once.
   NewestPicture picture;
@@ -64,24 +61,23 @@ bool HasSceneVideo(int deviceKind) {
 // and shows it in the monitor window. True when a new frame exists.
 bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   if (State().switches.sceneVideoStreaming != 1) return false;
-  if (!buffer.complete || buffer.width < 1 || buffer.height < 1) return false;
-  buffer.complete = false;
+  if (!buffer.announced.TakeComplete()) return false;
+  const int width = buffer.announced.width();
+  const int height = buffer.announced.height();
   ApiLogger& logger = Logger();
   buffer.decoder.setLogger(&logger, logger.categories().sceneVideoDecoder.load());
   const int kind = State().tracker.deviceKind;
   // The gaze point NOX frames are shown with, as the frame is decoded.
   const GazeSampleStruct gaze = kind == device_kind::kNox ? GetDecodedSample() : GazeSampleStruct{};
-  const std::size_t bytes =
-      static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height) * 3;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::vector<std::uint8_t>& target = buffer.picture.DecodingTarget(bytes);
-  if (!buffer.decoder.DecodeSceneVideo(kind, {buffer.assembly.Bytes(), buffer.width, buffer.height},
-                                       target)) {
+  if (!buffer.decoder.DecodeSceneVideo(kind, {buffer.announced.Bytes(), width, height}, target)) {
     return false;
   }
-  buffer.picture.Publish(buffer.width, buffer.height);
+  buffer.picture.Publish(width, height);
   const std::span<const std::uint8_t> pixels = buffer.picture.Pixels();
   if (kind == device_kind::kNox) {
-    buffer.window.showPicture24(buffer.width, buffer.height, pixels.data(), pixels.size(), gaze);
+    buffer.window.showPicture24(width, height, pixels.data(), pixels.size(), gaze);
   } else {
     buffer.window.showPicture(pixels.data(), pixels.size());
   }
@@ -127,24 +123,13 @@ void HandleSceneVideoHeader(std::string_view text) {
   SceneVideoBuffer& buffer = Buffer();
   buffer.drawEvent.Reset();
   std::string_view reason;
-  const std::optional<SceneVideoHeader> header = ReadSceneVideoHeader(text, reason);
-  if (!header) logger.LogMask(log_mask::kErrors, reason);
+  const std::optional<PictureHeader> header = ReadSceneVideoHeader(text, reason);
+  if (!header) logger.LogMask(log_mask::kErrors, "ET_SVF " + std::string(reason));
 
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
-  buffer.complete = false;
-  if (!header || !buffer.assembly.Start(header->size)) {
-    buffer.assembly.Clear();
-    buffer.width = 0;
-    buffer.height = 0;
-    PendingPayloads().sceneVideoPacketSize = 0;
-    return;
-  }
-  buffer.width = header->width;
-  buffer.height = header->height;
-  PendingPayloads().sceneVideoPacketSize = static_cast<int>(header->size);
   // Lets a monitor window that waits for its size be created.
-  buffer.window.setPictureSize(header->width, header->height);
+  if (buffer.announced.Start(header)) buffer.window.setPictureSize(header->width, header->height);
 }
 
 void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
@@ -156,22 +141,21 @@ void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
     logger.LogCategoryNumber(logger.categories().sceneVideo,
                              "DEBUG_SCENE_VIDEO: Start SetPacketBufferFragment Function: ",
                              static_cast<long long>(fragment.size()));
-    if (buffer.assembly.Size() == 0) {
+    if (!buffer.announced.Expected()) {
       logger.LogMask(log_mask::kErrors,
                      "error in allocating scene video buffer: m_packetBuffer not allocated");
       return;
     }
-    switch (buffer.assembly.Add(fragment)) {
+    switch (buffer.announced.Add(fragment)) {
       case FragmentAssembly::Result::kDropped:
         logger.LogMaskNumber(log_mask::kErrors,
                              "error in allocating scene video buffer: m_packetBufferSize too "
                              "small: ",
-                             static_cast<long long>(buffer.assembly.Size()));
+                             static_cast<long long>(buffer.announced.Size()));
         return;
       case FragmentAssembly::Result::kStored:
         return;
       case FragmentAssembly::Result::kComplete:
-        buffer.complete = true;
         break;
     }
   }
