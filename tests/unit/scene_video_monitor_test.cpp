@@ -17,6 +17,7 @@
 #include "blue_disc.h"
 #include "connected_simulator.h"
 #include "eventually.h"
+#include "image_stream_fixture.h"
 #include "platform/headless_windows.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -28,11 +29,7 @@ using namespace std::chrono_literals;
 namespace headless = platform::headless;
 
 std::vector<headless::WindowSnapshot> SceneMonitorWindows() {
-  std::vector<headless::WindowSnapshot> windows;
-  for (headless::WindowSnapshot& window : headless::LiveWindows()) {
-    if (window.title == "Scene Image Monitor") windows.push_back(std::move(window));
-  }
-  return windows;
+  return test::WindowsTitled("Scene Image Monitor");
 }
 
 class SceneVideoMonitorTest : public ::testing::Test {

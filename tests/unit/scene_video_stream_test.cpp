@@ -18,6 +18,7 @@
 #include "eventually.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
+#include "image_stream_fixture.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/fragment_assembly.h"
 #include "imaging/scene_video_header.h"
@@ -93,17 +94,7 @@ class SceneVideoStreamTest : public ::testing::Test {
   }
 
   static void UseTracker(int kind, int major, int minor, int build) {
-    TrackerInformation& tracker = State().tracker;
-    tracker.deviceKind = kind;
-    tracker.serverMajorVersion = major;
-    tracker.serverMinorVersion = minor;
-    tracker.serverBuildNumber = build;
-  }
-
-  void Dispatch(std::string_view datagram) {
-    buffers->Clear();
-    std::copy(datagram.begin(), datagram.end(), buffers->raw.begin());
-    DispatchDatagram(*buffers, datagram.size());
+    test::UseTracker(kind, major, minor, build);
   }
 
   // The frame's datagrams as the camera sends them, but the last
@@ -132,7 +123,7 @@ class SceneVideoStreamTest : public ::testing::Test {
     return test::Psnr({image.imageBuffer, static_cast<std::size_t>(image.imageSize)}, source);
   }
 
-  std::unique_ptr<DatagramBuffers> buffers = std::make_unique<DatagramBuffers>();
+  test::DatagramFeed Dispatch;
   ImageStruct image;
 };
 
