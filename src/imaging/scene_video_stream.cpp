@@ -138,7 +138,8 @@ void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
   {
     std::unique_lock guard(buffer.lock, std::defer_lock);
     if (!LockUnlessSet(guard, State().disconnectEvent)) return;
-    logger.LogCategoryNumber(logger.categories().sceneVideo,
+    // Under the decoder's category, as every debug line of the stream object.
+    logger.LogCategoryNumber(logger.categories().sceneVideoDecoder,
                              "DEBUG_SCENE_VIDEO: Start SetPacketBufferFragment Function: ",
                              static_cast<long long>(fragment.size()));
     if (!buffer.announced.Expected()) {
