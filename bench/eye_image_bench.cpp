@@ -10,10 +10,7 @@
 // 4. the library's CPU time (its threads only) while connected to the
 //    simulator streaming 2000 samples and 25 eye pictures a second.
 //   build/default/bench/eye_image_bench [seconds-per-phase]
-#include <arpa/inet.h>
 #include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -25,13 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "callback_latency.h"
 #include "connected_simulator.h"
 #include "imaging/base64_decoder.h"
 #include "platform/jpeg.h"
@@ -168,70 +165,21 @@ void JpegPhase(double seconds) {
   tjDestroy(bare);
 }
 
-// Callback arrival times of the latency phase.
-std::mutex arrivalsLock;
-std::vector<Clock::time_point> arrivals;
-void TR_API Arrived(ImageStruct) {
-  const auto now = Clock::now();
-  std::lock_guard guard(arrivalsLock);
-  arrivals.push_back(now);
-}
 void TR_API Ignore(ImageStruct) {}
 
-std::int64_t Percentile(std::vector<std::int64_t> v, double p) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 void LatencyPhase(tiravo::sim::Simulator& simulator, int libraryPort, double seconds) {
-  tr_SetEyeImageCallback(Arrived);
+  tr_SetEyeImageCallback(bench::CallbackLatency::Arrived);
   // The simulator's own camera stays quiet: the benchmark sends the pictures.
   simulator.waitForCommand("ET_SIM", 2000ms);
   tr_SendCommand("ET_EIM");
   std::this_thread::sleep_for(200ms);
   const std::string text = tiravo::sim::base64WithLineBreaks(EyeLikePicture());
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  to.sin_port = htons(static_cast<std::uint16_t>(libraryPort));
-  connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  const std::string header = "ET_IMG 320 240 " + std::to_string(text.size());
-  std::vector<std::int64_t> latencies;
-  const int pictures = std::max(20, static_cast<int>(seconds * 50));
-  for (int i = 0; i < pictures; ++i) {
-    {
-      std::lock_guard guard(arrivalsLock);
-      arrivals.clear();
-    }
-    send(fd, header.data(), header.size(), 0);
-    for (std::size_t at = 0; at < text.size(); at += 50000) {
-      const std::size_t n = std::min<std::size_t>(50000, text.size() - at);
-      if (at + n == text.size()) {
-        const auto sent = Clock::now();
-        send(fd, text.data() + at, n, 0);
-        const auto end = sent + 500ms;
-        while (Clock::now() < end) {
-          std::this_thread::sleep_for(50us);
-          std::lock_guard guard(arrivalsLock);
-          if (!arrivals.empty()) {
-            latencies.push_back(
-                std::chrono::duration_cast<std::chrono::microseconds>(arrivals[0] - sent).count());
-            break;
-          }
-        }
-      } else {
-        send(fd, text.data() + at, n, 0);
-      }
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  close(fd);
+  std::vector<std::string> datagrams = {"ET_IMG 320 240 " + std::to_string(text.size())};
+  for (std::size_t at = 0; at < text.size(); at += 50000)
+    datagrams.push_back(text.substr(at, 50000));
+  bench::CallbackLatency::Measure("last fragment to callback", libraryPort, {datagrams},
+                                  std::max(20, static_cast<int>(seconds * 50)), 20ms);
   tr_SetEyeImageCallback(nullptr);
-  std::printf("last fragment to callback, %zu of %d pictures: p50 %lld us, p99 %lld us\n",
-              latencies.size(), pictures, static_cast<long long>(Percentile(latencies, 0.5)),
-              static_cast<long long>(Percentile(latencies, 0.99)));
 }
 
 // CPU seconds of this process's threads that carry a name of their own

@@ -3,7 +3,8 @@
 //
 // Input layout: byte 0 the device kind (modulo 8; bit 4: a server of
 // 2.7.12 instead of 2.9.15, bit 5: the newest eye picture is then fetched,
-// as tr_GetEyeImage does, which decodes it; bit 6: the rest holds several
+// as tr_GetEyeImage does, which decodes it, and the drawing thread's work
+// decodes a complete scene video frame, which is fetched too; bit 6: the rest holds several
 // datagrams, each after its length in two bytes, low byte first, so that a
 // header and its fragments arrive in one input; bit 7: a validation
 // runs), byte 1 switches (bit 0: log on, with the calibration and validation
@@ -29,6 +30,7 @@
 #include "gaze/payload_handlers.h"
 #include "geometry/geometry_state.h"
 #include "imaging/caller_pictures.h"
+#include "imaging/scene_video_stream.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
 
@@ -84,13 +86,15 @@ void DispatchAll(const std::uint8_t* data, std::size_t size, bool several) {
   }
 }
 
-// The newest eye picture as a caller gets it; decodes a complete one.
-void FetchEyeImage() {
+// The newest picture as a caller gets it from `getter`, which must be whole:
+// width x height pixels of `bytesPerPixel` bytes.
+void FetchPicture(int (*getter)(ImageStruct*), std::size_t bytesPerPixel) {
   ImageStruct image;
-  tr_GetEyeImage(&image);
-  if (image.imageBuffer != nullptr &&
-      static_cast<std::size_t>(image.imageWidth) * static_cast<std::size_t>(image.imageHeight) !=
-          static_cast<std::size_t>(image.imageSize)) {
+  getter(&image);
+  if (image.imageBuffer != nullptr && static_cast<std::size_t>(image.imageWidth) *
+                                              static_cast<std::size_t>(image.imageHeight) *
+                                              bytesPerPixel !=
+                                          static_cast<std::size_t>(image.imageSize)) {
     std::abort();
   }
   ReleaseCallerPicture(image.imageBuffer);
@@ -113,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   buffers = std::make_unique<DatagramBuffers>();
   State().collectorRunning = 1;
   State().switches.eyeImageStreaming = 1;
+  State().switches.sceneVideoStreaming = 1;
   State().tracker.serverMajorVersion = 2;
   RequireInstalledHandlers();
   return 0;
@@ -150,7 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DispatchAll(data + kHeaderBytes, size - kHeaderBytes, data[0] & 0x40);
   if (data[0] & 0x20) {
     State().connected = 1;
-    FetchEyeImage();
+    // The eye picture getter decodes a complete picture; a scene video
+    // frame is decoded by the drawing thread's work.
+    FetchPicture(tr_GetEyeImage, 1);
+    DrawSceneVideo();
+    FetchPicture(tr_GetSceneVideo, 3);
     State().connected = 0;
   }
   return 0;

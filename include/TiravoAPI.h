@@ -988,6 +988,37 @@ TR_EXPORT void TR_API tr_SetEyeImageCallback(ImageCallback callback);
  */
 TR_EXPORT int TR_API tr_ShowEyeImageMonitor(void);
 
+/* Scene video ------------------------------------------------------------ */
+
+/**
+ * Fills image with the newest scene video frame of an ORM tracker or NOX
+ * glasses: 24-bit pixels in the order blue, green, red, rows top to bottom
+ * without padding (imageSize = imageWidth * imageHeight * 3). Before the
+ * first frame the record is zero-sized with a null buffer. The buffer rule
+ * is that of tr_GetEyeImage. Returns RC_SUCCESS, RC_NOT_CONNECTED,
+ * RC_WRONG_DEVICE (neither ORM nor NOX), RC_SERVER_VERSION_TOO_OLD (before
+ * 2.1.0) or RC_WRONG_PARAMETER (null image). Frames of more than 4 MiB
+ * encoded or 8 Mi pixels are refused, and a frame that does not decode to
+ * its announced size is dropped: the previous one stays.
+ */
+TR_EXPORT int TR_API tr_GetSceneVideo(ImageStruct* image);
+/**
+ * Installs the function that receives each new scene video frame (as
+ * tr_GetSceneVideo gives it; valid until the next call) and starts the
+ * scene video stream; null removes it. While one is installed a second one
+ * changes nothing.
+ */
+TR_EXPORT void TR_API tr_SetSceneVideoCallback(ImageCallback callback);
+/**
+ * Starts the scene video stream and shows it in the "Scene Image Monitor"
+ * window, which appears with the first frame and stays until the user
+ * closes it or the connection ends; NOX frames carry a blue disc of radius
+ * 15 at the newest left-eye gaze point. While it is open a further call
+ * changes nothing. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_DEVICE
+ * (neither ORM nor NOX) or RC_SERVER_VERSION_TOO_OLD (ORM before 2.1.0).
+ */
+TR_EXPORT int TR_API tr_ShowSceneVideoMonitor(void);
+
 /* Extensions ------------------------------------------------------------- */
 
 /*

@@ -16,9 +16,11 @@
 #include "gaze/source_filter.h"
 #include "gaze/stream_statistics.h"
 #include "imaging/accuracy_monitor.h"
-#include "imaging/tracking_monitor.h"
 #include "imaging/eye_image_monitor.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/scene_video_monitor.h"
+#include "imaging/scene_video_stream.h"
+#include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
@@ -49,6 +51,8 @@ constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kValidationCallback, "ValidationCallback", ValidationCallbackThread},
     {ThreadId::kEyeImageDrawing, "EyeImageDrawing", EyeImageDrawingThread},
     {ThreadId::kEyeImageCallback, "EyeImageCallback", EyeImageCallbackThread},
+    {ThreadId::kSceneVideoDrawing, "SceneVideoDrawing", SceneVideoDrawingThread},
+    {ThreadId::kSceneVideoCallback, "SceneVideoCallback", SceneVideoCallbackThread},
 };
 
 void StartWorkerThreads() {
@@ -133,6 +137,7 @@ void OnDisconnect() {
   CloseAccuracyMonitor();
   CloseTrackingMonitor();
   CloseEyeImageMonitor();
+  CloseSceneVideoMonitor();
   // The receive loop and every worker have ended before the sockets close.
   EndAllThreads();
   CloseSockets();

@@ -4,6 +4,7 @@
 #include "gaze/fixation_events.h"
 #include "geometry/geometry_requests.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/scene_video_stream.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
@@ -16,8 +17,6 @@ namespace tiravo {
 namespace {
 
 constexpr int kHeadBoxFirstWaitMs = 1000;
-
-bool HasSceneVideo(int deviceKind) { return deviceKind == 5 || deviceKind == 6; }
 
 // Sends a stop or start command whose failure is only logged.
 int SendLogged(const std::string& command, const char* failureLine) {
@@ -63,16 +62,6 @@ int StopEventStreaming() {
   return SendLogged(commands::StopEvents(), "StartDataStreaming error while sending ET_EFX");
 }
 
-void StartSceneVideoStream(int deviceKind) {
-  if (State().switches.sceneVideoStreaming == 1 && HasSceneVideo(deviceKind)) {
-    SendRawCommand(commands::StartSceneVideo());
-  }
-}
-
-void StopSceneVideoStream(int deviceKind) {
-  if (HasSceneVideo(deviceKind)) SendRawCommand(commands::StopSceneVideo());
-}
-
 void StartDeviceStreams(int deviceKind) {
   LibraryState& state = State();
   switch (deviceKind) {
@@ -98,12 +87,12 @@ void StartDeviceStreams(int deviceKind) {
       RequestEyeImages(deviceKind);
       state.switches.sceneVideoStreaming = 1;
       StartDataStreaming(deviceKind);
-      StartSceneVideoStream(deviceKind);
+      RequestSceneVideo(deviceKind);
       break;
     case 6:
       state.switches.sceneVideoStreaming = 1;
       StartDataStreaming(deviceKind);
-      StartSceneVideoStream(deviceKind);
+      RequestSceneVideo(deviceKind);
       break;
     default:
       StartDataStreaming(deviceKind);
@@ -116,7 +105,7 @@ void StopDeviceStreams(int deviceKind) {
   StopDataStreaming();
   StopEventStreaming();
   StopEyeImages(deviceKind);
-  StopSceneVideoStream(deviceKind);
+  StopSceneVideo(deviceKind);
 }
 
 }  // namespace tiravo

@@ -15,10 +15,6 @@ int StopDataStreaming();
 // "ET_FIX" with the detection parameters when event streaming is on.
 int StartEventStreaming();
 int StopEventStreaming();
-// Scene video ("ET_SSV" / "ET_ESV") for ORM and NOX; starting also needs
-// the scene-video switch.
-void StartSceneVideoStream(int deviceKind);
-void StopSceneVideoStream(int deviceKind);
 
 // Everything the device kind streams, started after a successful connect.
 void StartDeviceStreams(int deviceKind);

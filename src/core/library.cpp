@@ -27,10 +27,11 @@
 #include "gaze/stream_statistics.h"
 #include "geometry/geometry_state.h"
 #include "imaging/accuracy_monitor.h"
-#include "imaging/tracking_monitor.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/h264/h264_decoder_ffmpeg.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/scene_video_stream.h"
+#include "imaging/tracking_monitor.h"
 #include "link/calibration_parameters.h"
 #include "link/internal_commands.h"
 #include "link/reply_events.h"
@@ -62,8 +63,8 @@ void InstallHooks() {
   InstallStreamActions({
       .startEyeImages = RequestEyeImages,
       .stopEyeImages = StopEyeImages,
-      .startSceneVideo = StartSceneVideoStream,
-      .stopSceneVideo = StopSceneVideoStream,
+      .startSceneVideo = RequestSceneVideo,
+      .stopSceneVideo = StopSceneVideo,
       .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
       .stopSamples = [](int) { StopDataStreaming(); },
       .startEvents = [](int) { StartEventStreaming(); },
@@ -87,6 +88,7 @@ void InstallHooks() {
   InstallAoiHooks();
   InstallTrackingMonitor();
   InstallEyeImageStream();
+  InstallSceneVideoStream();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "imaging/announced_picture.h"
+
 namespace tiravo {
 
 // The encoded size of a picture from servers before 2.7.13: the Base64 text
@@ -17,18 +19,12 @@ int GetEyeVideoSize(int width, int height);
 // The largest decoded picture that is accepted: width x height grey bytes.
 inline constexpr long long kMaxEyeImagePixels = 4 * 1024 * 1024;
 
-struct EyeImageHeader {
-  int width = 0;
-  int height = 0;
-  long long size = 0;  // encoded bytes
-};
-
 // Reads the header's numbers (tokens 1 to 3 after the command word's
 // position 0); `withSize` for servers that send the size. Nothing, with
 // `reason` set for the log, when a width, height or size is below 1, the
 // picture has more than kMaxEyeImagePixels pixels, or the size passes the
 // bound of the fragment assembly.
-std::optional<EyeImageHeader> ReadEyeImageHeader(std::string_view text, bool withSize,
-                                                 std::string_view& reason);
+std::optional<PictureHeader> ReadEyeImageHeader(std::string_view text, bool withSize,
+                                                std::string_view& reason);
 
 }  // namespace tiravo

@@ -4,10 +4,10 @@
 #include "api/api_guard.h"
 #include "drawing/image_window_picture.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/stream_monitor.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
-#include "state/connection_thread.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -19,9 +19,7 @@ int StartWinAPIEyeImageMonitor() {
   ImageDrawingWindow& window = EyeImageWindow();
   window.setLogger(&logger, 1);
   window.init("Eye Image Monitor", 1, kSourceGrey);
-  const int result = window.createAndRun(State().disconnectEvent);
-  if (result != 1) window.clearOpen();
-  return result;
+  return RunStreamMonitor(window);
 }
 
 void EyeImageMonitorThread() {
@@ -36,14 +34,8 @@ int ShowEyeImageMonitor() {
   const int kind = state.tracker.deviceKind;
   if (kind == device_kind::kNone || kind == device_kind::kCustom) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("1.7.0")) return RC_SERVER_VERSION_TOO_OLD;
-  ImageDrawingWindow& window = EyeImageWindow();
-  if (!window.trySetOpen()) return RC_SUCCESS;
-  state.switches.eyeImageStreaming = 1;
-  RequestEyeImages(kind);
-  if (!StartConnectionThread(ThreadId::kEyeImageMonitor, "EyeImageMonitorThread",
-                             EyeImageMonitorThread)) {
-    window.clearOpen();
-  }
+  OpenStreamMonitor(EyeImageWindow(), state.switches.eyeImageStreaming, RequestEyeImages,
+                    ThreadId::kEyeImageMonitor, "EyeImageMonitorThread", EyeImageMonitorThread);
   return RC_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TiravoAPI.h"
@@ -11,10 +12,10 @@
 #include "gaze/dispatch.h"
 #include "gaze/latest_record.h"
 #include "gaze/payload_handlers.h"
+#include "imaging/announced_picture.h"
 #include "imaging/base64_decoder.h"
-#include "imaging/caller_pictures.h"
 #include "imaging/eye_image_header.h"
-#include "imaging/fragment_assembly.h"
+#include "imaging/newest_picture.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
@@ -31,25 +32,11 @@ namespace {
 struct EyeImageBuffer {
   platform::CriticalSection lock;
   // The picture being assembled, with the size its header announced.
-  FragmentAssembly assembly;
-  int width = 0;
-  int height = 0;
-  // The assembled picture is whole and not decoded yet.
-  bool complete = false;
+  AnnouncedPicture announced{PendingPayloads().eyeImagePacketSize};
 
-  // The newest decoded picture with its own size, and how many have been
-  // decoded: the callback thread hands each out once.
-  std::vector<std::uint8_t> picture;
-  int pictureWidth = 0;
-  int pictureHeight = 0;
-  std::uint64_t sequence = 0;
-  // The decoding target, swapped with `picture` when a decode succeeds.
-  std::vector<std::uint8_t> decoding;
+  // The newest decoded picture; the callback thread hands each out once.
+  NewestPicture picture;
   platform::JpegDecoder jpeg;
-
-  // The copy the callback got last; valid until the next delivery.
-  std::vector<std::uint8_t> delivered;
-  std::uint64_t deliveredSequence = 0;
 
   // Auto-reset: a picture is complete (wakes the drawing thread); a new
   // picture was decoded (wakes the callback thread).
@@ -75,18 +62,18 @@ bool IsJpegStream() {
   return State().tracker.deviceKind == device_kind::kLynOem && IsVersionHigherOrEqualThan("2.9.15");
 }
 
-// Decodes the assembled picture into `decoding`; true when it gave the
-// whole width x height picture.
+// Decodes the assembled picture into the decoding target; true when it
+// gave the whole width x height picture.
 bool DecodeAssembled(EyeImageBuffer& buffer) {
   ApiLogger& logger = Logger();
-  const auto pixels =
-      static_cast<std::size_t>(buffer.width) * static_cast<std::size_t>(buffer.height);
-  buffer.decoding.resize(pixels);
+  const int width = buffer.announced.width();
+  const int height = buffer.announced.height();
+  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t>& decoding = buffer.picture.DecodingTarget(pixels);
   if (IsJpegStream()) {
     logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function for LYNm");
     logger.LogCategory(EyeImageFlag(), "Start DecodeJPEGBuffer Function for LYN-oem");
-    if (buffer.jpeg.DecodeGrey(buffer.assembly.Bytes(), buffer.width, buffer.height,
-                               buffer.decoding)) {
+    if (buffer.jpeg.DecodeGrey(buffer.announced.Bytes(), width, height, decoding)) {
       return true;
     }
     logger.LogMask(log_mask::kErrors, "eye picture dropped: not a JPEG picture of its size");
@@ -94,7 +81,7 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
   }
   logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function");
   logger.LogCategory(EyeImageFlag(), "DEBUG_EYE_IMAGE: Start DrawEyeImage Function");
-  const std::size_t decoded = DecodeBase64(buffer.assembly.Bytes(), buffer.decoding);
+  const std::size_t decoded = DecodeBase64(buffer.announced.Bytes(), decoding);
   if (decoded < pixels) {
     logger.LogMaskNumber(log_mask::kErrors,
                          "eye picture dropped: decoded bytes: ", static_cast<long long>(decoded));
@@ -108,30 +95,12 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
 bool DrawEyeImage(EyeImageBuffer& buffer) {
   if (State().switches.eyeImageStreaming != 1) return false;
   Logger().LogMask(log_mask::kSteps, "Start DrawEyeImage Function");
-  if (!buffer.complete || buffer.width < 1 || buffer.height < 1) return false;
-  buffer.complete = false;
+  if (!buffer.announced.TakeComplete()) return false;
   if (!DecodeAssembled(buffer)) return false;
-  buffer.picture.swap(buffer.decoding);
-  buffer.pictureWidth = buffer.width;
-  buffer.pictureHeight = buffer.height;
-  ++buffer.sequence;
-  buffer.window.showPicture(buffer.picture.data(), buffer.picture.size());
+  buffer.picture.Publish(buffer.announced.width(), buffer.announced.height());
+  const std::span<const std::uint8_t> pixels = buffer.picture.Pixels();
+  buffer.window.showPicture(pixels.data(), pixels.size());
   return true;
-}
-
-// With the lock held: calls the caller's function with a copy of a picture
-// it has not had.
-void DeliverEyeImage(EyeImageBuffer& buffer) {
-  const ImageCallback callback = State().callbacks.eyeImage.load();
-  if (callback == nullptr || buffer.sequence == buffer.deliveredSequence) return;
-  buffer.deliveredSequence = buffer.sequence;
-  buffer.delivered = buffer.picture;
-  ImageStruct image;
-  image.imageHeight = buffer.pictureHeight;
-  image.imageWidth = buffer.pictureWidth;
-  image.imageSize = static_cast<int>(buffer.delivered.size());
-  image.imageBuffer = buffer.delivered.data();
-  callback(image);
 }
 
 int GetEyeImage(ImageStruct* image) {
@@ -146,7 +115,7 @@ int GetEyeImage(ImageStruct* image) {
   {
     std::lock_guard guard(buffer.lock);
     decoded = DrawEyeImage(buffer);
-    FillCallerPicture(*image, buffer.pictureWidth, buffer.pictureHeight, buffer.picture);
+    buffer.picture.FillCaller(*image);
   }
   if (decoded) buffer.readyEvent.Set();
   return RC_SUCCESS;
@@ -154,23 +123,19 @@ int GetEyeImage(ImageStruct* image) {
 
 void SetEyeImageCallback(ImageCallback callback) {
   EyeImageBuffer& buffer = Buffer();
-  LibraryState& state = State();
   std::lock_guard guard(buffer.lock);
-  if (callback == nullptr) {
-    state.callbacks.eyeImage = nullptr;
-    return;
-  }
-  if (state.callbacks.eyeImage.load() != nullptr) return;
-  state.switches.eyeImageStreaming = 1;
-  RequestEyeImages(state.tracker.deviceKind);
-  // The new function starts with the next picture, not with an old one.
-  buffer.deliveredSequence = buffer.sequence;
-  state.callbacks.eyeImage = callback;
+  buffer.picture.SetCallback(callback, State().callbacks.eyeImage, [] {
+    State().switches.eyeImageStreaming = 1;
+    RequestEyeImages(State().tracker.deviceKind);
+  });
 }
 
 }  // namespace
 
 void RequestEyeImages(int deviceKind) {
+  // Every payload of NOX glasses is taken as scene video: eye pictures asked
+  // of them could never be put together and would break up the scene frames.
+  if (deviceKind == device_kind::kNox) return;
   if (State().switches.eyeImageStreaming == 1 && HasEyeImages(deviceKind)) {
     SendRawCommand(commands::StartEyeImages());
   }
@@ -186,25 +151,14 @@ void HandleEyeImageHeader(std::string_view text) {
   logger.LogCategory(EyeImageFlag(), "ET_IMG received");
   std::string_view reason;
   const bool withSize = IsVersionHigherOrEqualThan("2.7.13");
-  const std::optional<EyeImageHeader> header = ReadEyeImageHeader(text, withSize, reason);
-  if (!header) logger.LogMask(log_mask::kErrors, reason);
+  const std::optional<PictureHeader> header = ReadEyeImageHeader(text, withSize, reason);
+  if (!header) logger.LogMask(log_mask::kErrors, "ET_IMG " + std::string(reason));
 
   EyeImageBuffer& buffer = Buffer();
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
-  buffer.complete = false;
-  if (!header || !buffer.assembly.Start(header->size)) {
-    buffer.assembly.Clear();
-    buffer.width = 0;
-    buffer.height = 0;
-    PendingPayloads().eyeImagePacketSize = 0;
-    return;
-  }
-  buffer.width = header->width;
-  buffer.height = header->height;
-  PendingPayloads().eyeImagePacketSize = static_cast<int>(header->size);
   // Lets a monitor window that waits for its size be created.
-  buffer.window.setPictureSize(header->width, header->height);
+  if (buffer.announced.Start(header)) buffer.window.setPictureSize(header->width, header->height);
 }
 
 void AddEyeImageFragment(std::span<const unsigned char> fragment) {
@@ -215,8 +169,7 @@ void AddEyeImageFragment(std::span<const unsigned char> fragment) {
     Logger().LogCategoryNumber(EyeImageFlag(),
                                "DEBUG_EYE_IMAGE: Start SetPacketBufferFragment Function: ",
                                static_cast<long long>(fragment.size()));
-    if (buffer.assembly.Add(fragment) != FragmentAssembly::Result::kComplete) return;
-    buffer.complete = true;
+    if (buffer.announced.Add(fragment) != FragmentAssembly::Result::kComplete) return;
   }
   buffer.drawEvent.Set();
 }
@@ -233,8 +186,8 @@ void EyeImageDrawingThread() {
 void EyeImageCallbackThread() {
   EyeImageBuffer& buffer = Buffer();
   RunDeliveryThread(
-      "EyeImageCallbackThread", buffer.readyEvent, buffer.lock, [&] { DeliverEyeImage(buffer); },
-      LockTaking::kWait);
+      "EyeImageCallbackThread", buffer.readyEvent, buffer.lock,
+      [&] { buffer.picture.Deliver(State().callbacks.eyeImage.load()); }, LockTaking::kWait);
 }
 
 platform::CriticalSection& EyeImageLock() { return Buffer().lock; }

@@ -21,7 +21,8 @@
 namespace tiravo {
 
 // "ET_SIM 10" when the eye-image switch is on, the device kind is neither 0
-// nor 7 and the server is 2.7.0 or newer; nothing otherwise.
+// nor 7 nor NOX (whose payloads are all scene video) and the server is 2.7.0
+// or newer; nothing otherwise.
 void RequestEyeImages(int deviceKind);
 // "ET_EIM" for device kinds other than 0 and 7 from server 2.7.0 on.
 void StopEyeImages(int deviceKind);

@@ -102,7 +102,18 @@ int ImageDrawingWindow::createAndRun(const std::uint8_t* pixels, std::size_t byt
 
 int ImageDrawingWindow::showPicture(const std::uint8_t* pixels, std::size_t byteCount) {
   if (!open_) return 0;
-  PixelBuffer picture = Convert(pixels, byteCount);
+  return Post(Convert(pixels, byteCount));
+}
+
+int ImageDrawingWindow::showPicture24(int width, int height, const std::uint8_t* pixels,
+                                      std::size_t byteCount, const GazeSampleStruct& overlay) {
+  if (!open_) return 0;
+  PixelBuffer picture = DisplayPicture(pixels, byteCount, width, height, kSource24Bit);
+  if (!picture.Empty()) DrawGazeDisc(picture, overlay);
+  return Post(std::move(picture));
+}
+
+int ImageDrawingWindow::Post(PixelBuffer picture) {
   if (!exists_ || picture.Empty()) return RC_WINDOW_MESSAGE_FAILED;
   {
     std::lock_guard guard(lock_);

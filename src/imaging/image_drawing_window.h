@@ -59,6 +59,11 @@ class ImageDrawingWindow {
   // the window is not open, RC_WINDOW_MESSAGE_FAILED when it is open but
   // does not exist (yet) or the picture is short, else 1.
   int showPicture(const std::uint8_t* pixels, std::size_t byteCount);
+  // Hands a 24-bit picture (blue, green, red) of its own size to the window
+  // with the left-eye gaze point of `overlay` marked as a blue disc (none
+  // when the point is not positive on both axes). Results as showPicture.
+  int showPicture24(int width, int height, const std::uint8_t* pixels, std::size_t byteCount,
+                    const GazeSampleStruct& overlay);
   // Asks the window to close, as its close button does; a window still
   // being created closes as soon as it exists. RC_WINDOW_MESSAGE_FAILED
   // when there is no window, else 1.
@@ -74,6 +79,8 @@ class ImageDrawingWindow {
   int Run(std::optional<PixelBuffer> first, platform::Event& stop);
   // Converts a picture of the set-up's size and layout; empty when short.
   PixelBuffer Convert(const std::uint8_t* pixels, std::size_t byteCount);
+  // Puts a converted picture into the slot and wakes the window's thread.
+  int Post(PixelBuffer picture);
 
   platform::CriticalSection lock_;  // guards everything below but the atomics
   std::string title_;

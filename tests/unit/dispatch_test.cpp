@@ -453,7 +453,9 @@ TEST_F(DispatchTest, AFullSizeTextDatagramIsTakenForAPayload) {
   EXPECT_EQ(State().connected, 0);
   EXPECT_EQ(LogTexts(), (Names{"ET_IMG video data received", "ET_IMG video data received",
                                "DEBUG_EYE_IMAGE: Start SetPacketBufferFragment Function: 50000",
-                               "ET_SVF video data received"}));
+                               "ET_SVF video data received",
+                               "error in allocating scene video buffer: m_packetBuffer not "
+                               "allocated"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "TiravoAPI.h"
 #include "connected_simulator.h"
+#include "image_stream_fixture.h"
 #include "platform/headless_windows.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -26,11 +27,7 @@ using namespace std::chrono_literals;
 namespace headless = platform::headless;
 
 std::vector<headless::WindowSnapshot> EyeMonitorWindows() {
-  std::vector<headless::WindowSnapshot> windows;
-  for (headless::WindowSnapshot& window : headless::LiveWindows()) {
-    if (window.title == "Eye Image Monitor") windows.push_back(std::move(window));
-  }
-  return windows;
+  return test::WindowsTitled("Eye Image Monitor");
 }
 
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {

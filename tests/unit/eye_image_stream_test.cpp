@@ -18,6 +18,7 @@
 #include "TiravoAPI.h"
 #include "gaze/dispatch.h"
 #include "gaze/payload_handlers.h"
+#include "image_stream_fixture.h"
 #include "imaging/base64_decoder.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/eye_image_header.h"
@@ -255,17 +256,7 @@ class EyeImageStreamTest : public ::testing::Test {
   }
 
   static void UseTracker(int kind, int major, int minor, int build) {
-    TrackerInformation& tracker = State().tracker;
-    tracker.deviceKind = kind;
-    tracker.serverMajorVersion = major;
-    tracker.serverMinorVersion = minor;
-    tracker.serverBuildNumber = build;
-  }
-
-  void Dispatch(std::string_view datagram) {
-    buffers->Clear();
-    std::copy(datagram.begin(), datagram.end(), buffers->raw.begin());
-    DispatchDatagram(*buffers, datagram.size());
+    test::UseTracker(kind, major, minor, build);
   }
 
   // The header, then the encoded picture in fragments of 50 000 bytes.
@@ -282,7 +273,7 @@ class EyeImageStreamTest : public ::testing::Test {
                : Bytes(image.imageBuffer, image.imageBuffer + image.imageSize);
   }
 
-  std::unique_ptr<DatagramBuffers> buffers = std::make_unique<DatagramBuffers>();
+  test::DatagramFeed Dispatch;
   ImageStruct image;
 };
 

@@ -56,6 +56,43 @@ TEST_F(ImageDrawingWindowTest, GreyPicturesFromAnotherThreadAreShownOnceTheWindo
   EXPECT_TRUE(Windows().empty());
 }
 
+TEST_F(ImageDrawingWindowTest, A24BitPictureCarriesTheGazeDiscOfItsOverlay) {
+  constexpr int kWidth = 200, kHeight = 100;
+  const std::vector<std::uint8_t> bgr(kWidth * kHeight * 3, 40);
+  std::future<int> run = Run(window_);
+  window_.setup("Scene Image Monitor", 0, 0, kWidth, kHeight, 1, kSource24Bit);
+  GazeSampleStruct overlay{};
+  overlay.leftEye.gazeX = 100.6;
+  overlay.leftEye.gazeY = 50.2;
+  ASSERT_TRUE(Eventually([&] {
+    return window_.showPicture24(kWidth, kHeight, bgr.data(), bgr.size(), overlay) == 1;
+  }));
+  // The disc's box is 85, 35 to 115, 65 (right and bottom exclusive).
+  const auto discShown = [] {
+    const auto windows = Windows();
+    return windows.size() == 1 && windows[0].PixelAt(100, 50) == 0x0000FFu;
+  };
+  ASSERT_TRUE(Eventually(discShown));
+  const headless::WindowSnapshot withDisc = Windows()[0];
+  for (auto [x, y] :
+       {std::pair{85, 50}, std::pair{114, 50}, std::pair{100, 35}, std::pair{100, 64}}) {
+    EXPECT_EQ(withDisc.PixelAt(x, y), 0x0000FFu) << x << ", " << y;
+  }
+  for (auto [x, y] :
+       {std::pair{84, 50}, std::pair{115, 50}, std::pair{100, 34}, std::pair{100, 65}}) {
+    EXPECT_EQ(withDisc.PixelAt(x, y), 0x282828u) << x << ", " << y;
+  }
+
+  overlay.leftEye.gazeX = 0.0;  // no gaze: no disc
+  ASSERT_EQ(window_.showPicture24(kWidth, kHeight, bgr.data(), bgr.size(), overlay), 1);
+  EXPECT_TRUE(Eventually([] { return Windows()[0].PixelAt(100, 50) == 0x282828u; }));
+  EXPECT_EQ(window_.showPicture24(kWidth, kHeight, bgr.data(), bgr.size() - 1, overlay),
+            RC_WINDOW_MESSAGE_FAILED)
+      << "short picture";
+  window_.close();
+  ASSERT_EQ(run.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+}
+
 TEST_F(ImageDrawingWindowTest, EveryWayOfClosingEndsTheRun) {
   enum class Close { kUser, kStopWhileShown, kStopWhileWaiting, kCloseBeforeTheWindowExists };
   for (Close how : {Close::kUser, Close::kStopWhileShown, Close::kStopWhileWaiting,

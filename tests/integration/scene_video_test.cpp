@@ -1,0 +1,247 @@
+// Scene video end to end: the library connected to the simulator's scene
+// camera, ORM trackers (JPEG) and NOX glasses (H.264); frames through the
+// callback and the getter, checked against the source picture the camera
+// filmed; the stream's commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eventually.h"
+#include "simulator_fixture.h"
+
+namespace tiravo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every 13th byte: enough to tell neighbouring frames apart, cheap enough
+// for a callback at the stream's rate.
+double SampledPsnr(const unsigned char* picture, const std::vector<std::uint8_t>& source) {
+  double squares = 0.0;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < source.size(); i += 13, ++count) {
+    const double difference = static_cast<double>(picture[i]) - source[i];
+    squares += difference * difference;
+  }
+  if (squares == 0.0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(count) / squares);
+}
+
+// A delivered frame: the filmed frame it is closest to, how close, and how
+// close to the frame filmed before that one.
+struct Delivery {
+  std::chrono::steady_clock::time_point arrival;
+  int width = 0;
+  int height = 0;
+  int number = -1;
+  double own = 0.0;
+  double previous = 0.0;
+};
+
+// The camera's source pictures of the newest frames, and the deliveries.
+struct SceneLog {
+  std::mutex lock;
+  std::map<int, std::vector<std::uint8_t>> sources;
+  std::vector<Delivery> deliveries;
+  int secondCalls = 0;
+
+  void Filmed(const sim::SceneFrame& frame) {
+    std::lock_guard guard(lock);
+    sources[frame.number] = frame.source;
+    while (sources.size() > 8) sources.erase(sources.begin());
+  }
+};
+SceneLog& Log() {
+  static SceneLog log;
+  return log;
+}
+
+void TR_API KeepFrame(ImageStruct image) {
+  Delivery delivery{std::chrono::steady_clock::now(), image.imageWidth, image.imageHeight};
+  SceneLog& log = Log();
+  std::lock_guard guard(log.lock);
+  const auto bytes = static_cast<std::size_t>(image.imageSize);
+  for (const auto& [number, source] : log.sources) {
+    if (image.imageBuffer == nullptr || source.size() != bytes) continue;
+    const double psnr = SampledPsnr(image.imageBuffer, source);
+    if (psnr > delivery.own) {
+      delivery.number = number;
+      delivery.own = psnr;
+    }
+  }
+  if (const auto before = log.sources.find(delivery.number - 1); before != log.sources.end()) {
+    delivery.previous = SampledPsnr(image.imageBuffer, before->second);
+  }
+  log.deliveries.push_back(delivery);
+}
+
+void TR_API CountSecond(ImageStruct) {
+  std::lock_guard guard(Log().lock);
+  ++Log().secondCalls;
+}
+
+class SceneVideoTest : public SimulatorTest, public ::testing::WithParamInterface<sim::DeviceKind> {
+ protected:
+  void SetUp() override {
+    std::lock_guard guard(Log().lock);
+    Log().sources.clear();
+    Log().deliveries.clear();
+    Log().secondCalls = 0;
+  }
+
+  void StartTracker(sim::DeviceKind kind, sim::ServerVersion version = {2, 11, 3}) {
+    sim::SimulatorConfig config = DefaultSimulatorConfig();
+    config.device = kind;
+    config.version = version;
+    StartSimulator(config);
+    simulator().setSceneFrameObserver([](const sim::SceneFrame& frame) { Log().Filmed(frame); });
+    ASSERT_EQ(Connect(), RC_SUCCESS);
+  }
+
+  std::vector<Delivery> Deliveries() {
+    std::lock_guard guard(Log().lock);
+    return Log().deliveries;
+  }
+
+  bool WaitForDeliveries(std::size_t count, std::chrono::milliseconds limit = 10s) {
+    return Eventually([&] { return Deliveries().size() >= count; }, limit, 5ms);
+  }
+
+  int Width() const { return GetParam() == sim::DeviceKind::Nox ? 1280 : 640; }
+  int Height() const { return GetParam() == sim::DeviceKind::Nox ? 960 : 480; }
+};
+
+TEST_P(SceneVideoTest, EveryFrameArrivesInOrderAtOnceAndCloseToItsSource) {
+  StartTracker(GetParam());
+  ASSERT_TRUE(simulator().waitForCommand("ET_SSV", 2s)) << "the connect starts the stream";
+  tr_SetSceneVideoCallback(KeepFrame);
+  // The callback asks for the stream again, and the camera starts a new one
+  // (from frame 0): only the frames of that one count.
+  std::this_thread::sleep_for(300ms);
+  {
+    std::lock_guard guard(Log().lock);
+    Log().deliveries.clear();
+  }
+  ASSERT_TRUE(WaitForDeliveries(20));
+  const std::vector<Delivery> deliveries = Deliveries();
+  int last = -1;
+  for (const Delivery& d : deliveries) {
+    SCOPED_TRACE("frame " + std::to_string(d.number));
+    EXPECT_EQ(d.width, Width());
+    EXPECT_EQ(d.height, Height());
+    EXPECT_GT(d.number, last) << "in order, each frame once";
+    last = d.number;
+    EXPECT_GT(d.own, 30.0);
+    // No frame of delay: the picture is its own frame's, not the one before.
+    if (d.previous > 0.0) {
+      EXPECT_GT(d.own, d.previous + 1.0);
+    }
+  }
+
+  ImageStruct image;
+  ASSERT_EQ(tr_GetSceneVideo(&image), RC_SUCCESS);
+  EXPECT_EQ(image.imageWidth, Width());
+  EXPECT_EQ(image.imageHeight, Height());
+  EXPECT_EQ(image.imageSize, Width() * Height() * 3);
+  EXPECT_NE(image.imageBuffer, nullptr);
+}
+
+TEST_P(SceneVideoTest, TimingTheCallbackFollowsTheCamerasRate) {
+  StartTracker(GetParam());
+  tr_SetSceneVideoCallback(KeepFrame);
+  ASSERT_TRUE(WaitForDeliveries(1));
+  for (int rate : {25, 10}) {
+    simulator().setSceneVideoRate(rate);
+    std::this_thread::sleep_for(300ms);
+    const std::size_t before = Deliveries().size();
+    std::this_thread::sleep_for(2s);
+    const double got = static_cast<double>(Deliveries().size() - before) / 2.0;
+    EXPECT_NEAR(got, rate, rate * 0.15) << "frames a second";
+  }
+}
+
+TEST_P(SceneVideoTest, ASecondCallbackKeepsTheFirstAndRemovingStopsTheCalls) {
+  StartTracker(GetParam());
+  tr_SetSceneVideoCallback(KeepFrame);
+  tr_SetSceneVideoCallback(CountSecond);
+  ASSERT_TRUE(WaitForDeliveries(3));
+  tr_SetSceneVideoCallback(nullptr);
+  const std::size_t after = Deliveries().size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Deliveries().size(), after);
+  std::lock_guard guard(Log().lock);
+  EXPECT_EQ(Log().secondCalls, 0);
+}
+
+TEST_P(SceneVideoTest, TheSwitchAndTheDisconnectStopTheStream) {
+  StartTracker(GetParam());
+  ASSERT_TRUE(simulator().waitForCommand("ET_SSV", 2s));
+  simulator().clearReceived();
+  ASSERT_EQ(tr_Log("DISABLE API FUNCTIONALITY: SCENEVIDEO_STREAMING"), RC_SUCCESS);
+  EXPECT_TRUE(simulator().waitForCommand("ET_ESV", 2s));
+  ASSERT_EQ(tr_Log("ENABLE API FUNCTIONALITY: SCENEVIDEO_STREAMING"), RC_SUCCESS);
+  EXPECT_TRUE(simulator().waitForCommand("ET_SSV", 2s));
+  tr_SetSceneVideoCallback(KeepFrame);
+  ASSERT_TRUE(WaitForDeliveries(1));
+  simulator().clearReceived();
+  tr_Disconnect();
+  EXPECT_TRUE(simulator().waitForCommand("ET_ESV", 2s));
+  ImageStruct image;
+  EXPECT_EQ(tr_GetSceneVideo(&image), RC_NOT_CONNECTED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trackers, SceneVideoTest,
+                         ::testing::Values(sim::DeviceKind::Nox, sim::DeviceKind::Orm),
+                         [](const auto& instance) {
+                           return instance.param == sim::DeviceKind::Nox ? std::string("Nox")
+                                                                         : std::string("Orm");
+                         });
+
+class SceneVideoDevicesTest : public SimulatorTest {};
+
+TEST_F(SceneVideoDevicesTest, TrackersWithoutASceneCameraAndOldOrmServersAreRefused) {
+  StartSimulator();  // a LYN tracker
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  ImageStruct image;
+  EXPECT_EQ(tr_GetSceneVideo(&image), RC_WRONG_DEVICE);
+  EXPECT_EQ(tr_ShowSceneVideoMonitor(), RC_WRONG_DEVICE);
+  EXPECT_FALSE(simulator().waitForCommand("ET_SSV", 100ms));
+  tr_Disconnect();
+  simulator().setDevice(sim::DeviceKind::Orm);
+  simulator().setVersion({2, 0, 9});
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  EXPECT_EQ(tr_GetSceneVideo(&image), RC_SERVER_VERSION_TOO_OLD);
+  EXPECT_EQ(tr_ShowSceneVideoMonitor(), RC_SERVER_VERSION_TOO_OLD);
+  tr_Disconnect();
+  EXPECT_EQ(tr_ShowSceneVideoMonitor(), RC_NOT_CONNECTED);
+}
+
+TEST_F(SceneVideoDevicesTest, NoxGlassesAreNotAskedForEyePicturesThatWouldBreakTheirFrames) {
+  sim::SimulatorConfig config = DefaultSimulatorConfig();
+  config.device = sim::DeviceKind::Nox;
+  StartSimulator(config);
+  simulator().setSceneFrameObserver([](const sim::SceneFrame& frame) { Log().Filmed(frame); });
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  tr_SetEyeImageCallback(CountSecond);
+  ASSERT_EQ(tr_Log("ENABLE API FUNCTIONALITY: EYEIMAGE_STREAMING"), RC_SUCCESS);
+  tr_SetSceneVideoCallback(KeepFrame);
+  ASSERT_TRUE(Eventually(
+      [] {
+        std::lock_guard guard(Log().lock);
+        return Log().deliveries.size() >= 10;
+      },
+      10s, 5ms));
+  std::lock_guard guard(Log().lock);
+  for (const Delivery& d : Log().deliveries) EXPECT_GT(d.own, 30.0);
+  EXPECT_EQ(Log().secondCalls, 0);
+  for (const std::string& command : CommandsReceived()) EXPECT_NE(command.rfind("ET_SIM", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tiravo::test
