@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 
@@ -73,8 +74,11 @@ EyeQualityStruct EyeQualityFrom(const EyeSums& eye, int received, int missing,
           std::sqrt((eye.squaredDeviationsX * kx * kx + eye.squaredDeviationsY * ky * ky) / valid);
     }
   }
-  const int due = received + missing;
-  if (due > 0) out.lossPercent = 100.0 * (eye.invalid + missing) / due;
+  const std::int64_t due = std::int64_t{received} + missing;
+  if (due > 0) {
+    out.lossPercent =
+        100.0 * static_cast<double>(std::int64_t{eye.invalid} + missing) / static_cast<double>(due);
+  }
   return out;
 }
 

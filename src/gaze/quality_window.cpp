@@ -1,6 +1,7 @@
 #include "gaze/quality_window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tiravo {
@@ -20,10 +21,18 @@ void MergeMoments(int countA, double& mean, double& squaredDeviations, int count
 // slightly fast server clock is no gap.
 int MissingBetween(std::int64_t previous, std::int64_t next, int sampleRate, int cap) {
   if (sampleRate <= 0 || next <= previous) return 0;
-  const double periods = static_cast<double>(next - previous) * sampleRate / 1e6;
+  // In doubles: a peer's time stamps may lie further apart than int64 holds.
+  const double periods =
+      (static_cast<double>(next) - static_cast<double>(previous)) * sampleRate / 1e6;
   const double missing = std::round(periods) - 1.0;
   if (missing <= 0.0) return 0;
   return static_cast<int>(std::min(missing, static_cast<double>(cap)));
+}
+
+// Counts only grow; a window fed wild time stamps stops at the int range
+// instead of overflowing.
+int AddCounts(int a, int b) {
+  return static_cast<int>(std::min<std::int64_t>(std::int64_t{a} + b, INT_MAX));
 }
 
 }  // namespace
@@ -60,8 +69,8 @@ void EyeSums::Merge(const EyeSums& other) {
 }
 
 void QualitySums::Merge(const QualitySums& other) {
-  received += other.received;
-  missing += other.missing;
+  received = AddCounts(received, other.received);
+  missing = AddCounts(missing, other.missing);
   for (std::size_t eye = 0; eye < eyes.size(); ++eye) eyes[eye].Merge(other.eyes[eye]);
 }
 
@@ -84,12 +93,14 @@ void QualityWindow::Add(const GazeSampleStruct& sample, int sampleRate, int wind
   QualitySums& sums = open_.sums;
   ++sums.received;
   const bool gapless = havePrevious_ && sample.timestamp > previous_.timestamp;
-  const int missing = havePrevious_
-                          ? MissingBetween(previous_.timestamp, sample.timestamp, sampleRate,
-                                           static_cast<int>(std::int64_t{windowMilliseconds} *
-                                                            std::max(sampleRate, 0) / 1000))
-                          : 0;
-  sums.missing += missing;
+  const int missing =
+      havePrevious_
+          ? MissingBetween(
+                previous_.timestamp, sample.timestamp, sampleRate,
+                static_cast<int>(std::min<std::int64_t>(
+                    std::int64_t{windowMilliseconds} * std::max(sampleRate, 0) / 1000, INT_MAX)))
+          : 0;
+  sums.missing = AddCounts(sums.missing, missing);
   const EyeValueStruct* eyes[2] = {&sample.leftEye, &sample.rightEye};
   const EyeValueStruct* previousEyes[2] = {&previous_.leftEye, &previous_.rightEye};
   for (std::size_t eye = 0; eye < 2; ++eye) {

@@ -134,6 +134,24 @@ TEST(QualityWindow, ALongGapCountsForOneWindowAtMostAndSlidesOut) {
   EXPECT_EQ(sums.received, 1000);
 }
 
+// Time stamps come from the network: jumps across the whole int64 range, a
+// server that claims a huge rate and a window of a minute stay counts.
+TEST(QualityWindow, WildTimeStampsAndRatesKeepTheCountsInRange) {
+  QualityWindow window;
+  const std::int64_t wild[] = {INT64_MIN + 1, INT64_MAX, -5, INT64_MAX, INT64_MIN + 1, 0};
+  for (int round = 0; round < 200; ++round) {
+    for (std::int64_t time : wild) window.Add(Sample(time, 1.0, 1.0), INT32_MAX, 60'000);
+  }
+  const QualitySums sums = window.Sums();
+  EXPECT_GE(sums.missing, 0);
+  EXPECT_GE(sums.received, 1);
+  EXPECT_LE(sums.received, 1200);
+  const DataQualityStruct figures =
+      DataQualityFrom(sums, 60'000, nullptr, AccuracyResultStruct{-1, -1, -1, -1});
+  EXPECT_GE(figures.leftEye.lossPercent, 0.0);
+  EXPECT_LE(figures.leftEye.lossPercent, 100.0);
+}
+
 TEST(QualityWindow, ANewWindowLengthOrAResetStartsAnew) {
   QualityWindow window;
   Feed(window, 10'000'000, 300, [](int, std::int64_t time) { return Sample(time, 1.0, 1.0); });
