@@ -151,7 +151,7 @@ void JpegPhase(double seconds) {
   std::vector<std::uint8_t> out(grey.size());
   tiravo::platform::JpegDecoder decoder;
   const double library = MicrosPerCall(seconds, [&] {
-    decoder.DecodeGrey({jpeg, size}, kWidth, kHeight, out);
+    decoder.Decode({jpeg, size}, kWidth, kHeight, tiravo::platform::JpegPixels::kGrey, out);
     sink = out[100];
   });
   tjhandle bare = tjInitDecompress();

@@ -147,10 +147,11 @@ void JpegPasses(const std::vector<SceneFrame>& frames, int passes) {
   Figures library, bare;
   std::vector<std::uint8_t> image(frames[0].width * frames[0].height * 3);
   tjhandle handle = tjInitDecompress();
+  tiravo::SceneVideoDecoder decoder;
   for (int pass = 0; pass < passes; ++pass) {
     for (const auto& frame : frames) {
       auto start = Clock::now();
-      tiravo::DecodeJPEGBuffer({Bytes(frame.encoded), frame.width, frame.height}, image);
+      decoder.DecodeJPEGBuffer({Bytes(frame.encoded), frame.width, frame.height}, image);
       library.add(Microseconds(Clock::now() - start));
       start = Clock::now();
       tjDecompress2(handle, reinterpret_cast<const unsigned char*>(frame.encoded.data()),

@@ -1,7 +1,8 @@
 // Feeds arbitrary scene video frames to the decoders: H.264 access units
 // through the unit parser and FFmpeg (the first one behind the built-in
 // parameter sets, as the stream does, then once more without), and JPEG
-// pictures through TurboJPEG, each with an announced picture size.
+// pictures through TurboJPEG (one decoder for all inputs), each with an
+// announced picture size.
 //
 // Input layout: byte 0 switches (bit 0: a JPEG picture, else an H.264 unit;
 // bit 1: the H.264 unit is announced with the size of bytes 1..4 instead of
@@ -45,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> frame(data + kHeaderBytes, size - kHeaderBytes);
 
   if (jpeg) {
+    // One decoder for every input, as a stream keeps one: what a broken
+    // picture leaves behind must not spoil the next.
+    static SceneVideoDecoder jpegDecoder;
     std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 3);
-    DecodeJPEGBuffer({frame, width, height}, image);
+    jpegDecoder.DecodeJPEGBuffer({frame, width, height}, image);
     return 0;
   }
   ParseAlone(frame);

@@ -61,6 +61,15 @@ std::optional<EmbeddedSimulator> StartEmbeddedSimulator(const DemoOptions& optio
   try {
     embedded.simulator = std::make_unique<sim::Simulator>(config);
     embedded.simulator->start();
+    // The free port the simulator was given may be the one just found for
+    // the library, whose probe has closed: a second simulator, made while
+    // the first holds that port, gets another.
+    if (embedded.simulator->listenPort() == embedded.listen.port) {
+      auto other = std::make_unique<sim::Simulator>(config);
+      other->start();
+      embedded.simulator->stop();
+      embedded.simulator = std::move(other);
+    }
   } catch (const std::exception& exception) {
     error = std::string("the built-in simulator could not start: ") + exception.what() +
             "\n  try: check --listen (a 127.x.x.x address), or give --server for a real server";

@@ -73,10 +73,13 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
   if (IsJpegStream()) {
     logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function for LYNm");
     logger.LogCategory(EyeImageFlag(), "Start DecodeJPEGBuffer Function for LYN-oem");
-    if (buffer.jpeg.DecodeGrey(buffer.announced.Bytes(), width, height, decoding)) {
+    if (buffer.jpeg.Decode(buffer.announced.Bytes(), width, height, platform::JpegPixels::kGrey,
+                           decoding)) {
       return true;
     }
-    logger.LogMask(log_mask::kErrors, "eye picture dropped: not a JPEG picture of its size");
+    logger.LogMask(log_mask::kErrors, platform::JpegDecodingAvailable()
+                                          ? "eye picture dropped: not a JPEG picture of its size"
+                                          : "eye picture dropped: no JPEG decoder in this build");
     return false;
   }
   logger.LogCategory(EyeImageFlag(), "Start DrawEyeImage Function");

@@ -5,7 +5,6 @@
 
 #include "imaging/h264/parameter_set_block.h"
 #include "imaging/h264/stream_dump.h"
-#include "imaging/jpeg_bgr_decoder.h"
 #include "link/system_info.h"
 
 namespace tiravo {
@@ -18,13 +17,21 @@ std::size_t ImageBytes(const SceneFramePacket& frame) {
 
 }  // namespace
 
-bool DecodeJPEGBuffer(const SceneFramePacket& frame, std::span<std::uint8_t> image) {
+SceneVideoDecoder::SceneVideoDecoder(int sliceThreads) : decoder_(nullptr, 0, sliceThreads) {}
+
+bool SceneVideoDecoder::DecodeJPEGBuffer(const SceneFramePacket& frame,
+                                         std::span<std::uint8_t> image) {
   const std::size_t bytes = ImageBytes(frame);
   if (bytes == 0 || frame.packet.empty() || image.size() < bytes) return false;
-  return DecodeJpegToBgr(frame.packet, frame.width, frame.height, image.first(bytes));
+  if (jpeg_.Decode(frame.packet, frame.width, frame.height, platform::JpegPixels::kBgr,
+                   image.first(bytes))) {
+    return true;
+  }
+  if (logger_ != nullptr && !platform::JpegDecodingAvailable()) {
+    logger_->LogMask(log_mask::kErrors, "DecodeJPEGBuffer: no JPEG decoder in this build");
+  }
+  return false;
 }
-
-SceneVideoDecoder::SceneVideoDecoder(int sliceThreads) : decoder_(nullptr, 0, sliceThreads) {}
 
 void SceneVideoDecoder::setLogger(ApiLogger* logger, int debugFlag) {
   logger_ = logger;
@@ -60,8 +67,11 @@ bool SceneVideoDecoder::DecodeH264Buffer(const SceneFramePacket& frame,
   const auto size = decoder_.decodeToBuffer(input_.data(), length, image.first(bytes));
   if (!size) {
     if (logger_ != nullptr) {
-      logger_->LogMask(log_mask::kErrors, "DecodeH264Buffer: no picture from the unit of " +
-                                              std::to_string(frame.packet.size()) + " bytes");
+      logger_->LogMask(log_mask::kErrors,
+                       tiravoapi::H264DecodingAvailable()
+                           ? "DecodeH264Buffer: no picture from the unit of " +
+                                 std::to_string(frame.packet.size()) + " bytes"
+                           : std::string("DecodeH264Buffer: no H.264 decoder in this build"));
     }
     return false;
   }

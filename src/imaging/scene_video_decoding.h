@@ -13,6 +13,7 @@
 
 #include "imaging/h264/h264_decoder_wrapper.h"
 #include "log/api_logger.h"
+#include "platform/jpeg.h"
 
 namespace tiravo {
 
@@ -26,10 +27,6 @@ struct SceneFramePacket {
   int height = 0;
 };
 
-// ORM: the JPEG picture into `image` (width * height * 3 bytes). False when
-// the frame is empty or does not decode to the announced size.
-bool DecodeJPEGBuffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
-
 class SceneVideoDecoder {
  public:
   // `sliceThreads` as for H264DecoderFFmpeg.
@@ -38,6 +35,10 @@ class SceneVideoDecoder {
   // The debug lines go to `logger` when `debugFlag` is 1 (the scene video
   // decoder's debug category); errors go to it under the error mask.
   void setLogger(ApiLogger* logger, int debugFlag);
+
+  // ORM: the JPEG picture into `image` (width * height * 3 bytes). False when
+  // the frame is empty or does not decode to the announced size.
+  bool DecodeJPEGBuffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
 
   // NOX: decodes the access unit, the built-in parameter sets in front of
   // the first one, into `image`. True only for a picture of the announced
@@ -58,6 +59,7 @@ class SceneVideoDecoder {
   void debugLine(const char* text) const;
 
   H264DecoderWrapper decoder_;
+  platform::JpegDecoder jpeg_;
   ApiLogger* logger_ = nullptr;
   int debugFlag_ = 0;
   bool firstPacket_ = true;

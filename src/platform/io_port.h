@@ -14,6 +14,11 @@
 //     file's byte at a register's address is what that register got. The
 //     file is not created.
 //
+// Windows: the device is the port access library, TIRAVO_PORT_DEVICE else
+// "inpout32.dll" (found on the DLL search path), called by ordinal, stdcall:
+// ordinal 2 writes a value to an I/O port (address, value), ordinal 1 reads
+// one (address; a 16-bit result). Nothing else of the library is used.
+//
 // Contract: Open, then any number of writes and reads from any thread at
 // once (each is one system call on a descriptor that does not change until
 // Close). A port that is not open does nothing and reads 0. Never throws.
@@ -35,11 +40,12 @@ class IoPort {
   IoPort(const IoPort&) = delete;
   IoPort& operator=(const IoPort&) = delete;
 
-  // Opens (and for a ppdev device claims) `device`. Empty on success,
-  // otherwise why it failed, for the log; the port then stays closed.
+  // Opens (and for a ppdev device claims) `device`; on Windows loads the
+  // port access library. Empty on success, otherwise why it failed, for the
+  // log; the port then stays closed.
   std::string Open(const std::string& device);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const;
 
   // Writes the byte to the data register at `dataAddress`.
   void WriteData(std::uint16_t dataAddress, std::uint8_t value) const;
@@ -48,8 +54,16 @@ class IoPort {
   std::uint16_t ReadStatus(std::uint16_t statusAddress) const;
 
  private:
+#ifdef _WIN32
+  using WriteFunction = void(__stdcall*)(std::uint16_t address, std::uint16_t value);
+  using ReadFunction = std::uint16_t(__stdcall*)(std::uint16_t address);
+  void* module_ = nullptr;
+  WriteFunction write_ = nullptr;
+  ReadFunction read_ = nullptr;
+#else
   int fd_ = -1;
   bool parallelPortDevice_ = false;
+#endif
 };
 
 }  // namespace tiravo::platform

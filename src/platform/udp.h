@@ -62,6 +62,7 @@ class UdpSocket {
   bool SetReceiveBufferSize(int bytes);
   // Asks the system to report, with each received datagram, how many
   // datagrams it has dropped at this socket so far (its buffer was full).
+  // False where the system keeps no such count (Windows).
   bool EnableDropCount();
   // Sends `first` followed by `second` as one datagram on a connected
   // socket (two parts save the caller a copy to add a terminator).

@@ -209,7 +209,8 @@ TEST_F(SamplePollingThreads, CurrentTimestampRunsOnFromTheNewestSample) {
   Send("ET_SPL " + std::to_string(kSampleTime) + " l 10 20 3 4");
   GazeSampleStruct sample{};
   ASSERT_TRUE(PollNewSample(sample));
-  ASSERT_EQ(tr_GetCurrentTimestamp(&now), RC_SUCCESS);
+  // The receive thread restarts the clock just after it publishes the sample.
+  ASSERT_TRUE(Eventually([&] { return tr_GetCurrentTimestamp(&now) == RC_SUCCESS; }));
   EXPECT_GE(now, kSampleTime);
   EXPECT_LT(now, kSampleTime + 60'000'000);
   std::this_thread::sleep_for(5ms);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
 
@@ -26,8 +27,7 @@ class SimulatorTest : public ::testing::Test {
   void StartSimulator(sim::SimulatorConfig config = DefaultSimulatorConfig()) {
     libraryPort_ = FreeUdpPort();
     config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort_)};
-    simulator_ = std::make_unique<sim::Simulator>(std::move(config));
-    simulator_->start();
+    simulator_ = StartSimulatorBeside(config, libraryPort_);
   }
 
   int Connect() {

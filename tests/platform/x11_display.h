@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "eventually.h"
@@ -76,6 +77,17 @@ class X11Connection {
     }
     XDestroyImage(image);
     return pixels;
+  }
+
+  // The same rectangle from (0, 0) as red, green, blue, alpha rows (alpha
+  // 255), the order the PNG writer takes.
+  std::vector<std::uint8_t> ReadRgba(::Window drawable, int width, int height) {
+    std::vector<std::uint8_t> rgba = ReadPixels(drawable, 0, 0, width, height);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+      std::swap(rgba[i], rgba[i + 2]);
+      rgba[i + 3] = 255;
+    }
+    return rgba;
   }
 
   // Whether the pointer, moved to (x, y) on the desktop, shows no pixel

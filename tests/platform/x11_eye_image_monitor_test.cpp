@@ -22,27 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The first window below `parent` whose name is `name`.
-std::optional<::Window> FindNamedWindow(Display* display, ::Window parent,
-                                        const std::string& name) {
-  char* windowName = nullptr;
-  if (XFetchName(display, parent, &windowName) != 0 && windowName != nullptr) {
-    const bool match = name == windowName;
-    XFree(windowName);
-    if (match) return parent;
-  }
-  ::Window root = 0, up = 0;
-  ::Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return std::nullopt;
-  std::optional<::Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    found = FindNamedWindow(display, children[i], name);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 class X11EyeImageMonitorTest : public test::X11Test {
  protected:
   void TearDown() override {
@@ -54,26 +33,6 @@ class X11EyeImageMonitorTest : public test::X11Test {
   void ConnectToSimulator() {
     simulator_ = test::ConnectToNewSimulator({}, test::FreeUdpPort());
     ASSERT_NE(simulator_, nullptr);
-  }
-
-  // The window's pixels as the server has them: red, green, blue, alpha.
-  std::vector<std::uint8_t> ReadRgba(::Window window, int width, int height) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height) * 4);
-    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) return rgba;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const unsigned long value = XGetPixel(image, x, y);
-        std::uint8_t* pixel = rgba.data() + static_cast<std::size_t>(y * width + x) * 4;
-        pixel[0] = static_cast<std::uint8_t>(value >> 16);
-        pixel[1] = static_cast<std::uint8_t>(value >> 8);
-        pixel[2] = static_cast<std::uint8_t>(value);
-        pixel[3] = 255;
-      }
-    }
-    XDestroyImage(image);
-    return rgba;
   }
 
   std::unique_ptr<sim::Simulator> simulator_;
@@ -102,7 +61,7 @@ TEST_F(X11EyeImageMonitorTest, ShowsTheCameraPictureInItsWindow) {
   EXPECT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS) << "a second call while it opens";
   std::optional<::Window> window;
   ASSERT_TRUE(Eventually([&] {
-    window = FindNamedWindow(display_, DefaultRootWindow(display_), "Eye Image Monitor");
+    window = FindWindowNamed("Eye Image Monitor");
     return window.has_value();
   }));
   XWindowAttributes attributes{};
@@ -119,9 +78,8 @@ TEST_F(X11EyeImageMonitorTest, ShowsTheCameraPictureInItsWindow) {
   EXPECT_TRUE(eyes) << "the window shows the grey picture of both eyes";
 
   tr_Disconnect();
-  EXPECT_TRUE(Eventually([&] {
-    return !FindNamedWindow(display_, DefaultRootWindow(display_), "Eye Image Monitor");
-  })) << "the window closes with the connection";
+  EXPECT_TRUE(Eventually([&] { return !FindWindowNamed("Eye Image Monitor"); }))
+      << "the window closes with the connection";
 }
 
 }  // namespace

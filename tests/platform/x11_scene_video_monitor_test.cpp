@@ -60,13 +60,7 @@ TEST_F(X11SceneVideoMonitorTest, ShowsTheSceneWithTheGazeDisc) {
   });
   GazeSampleStruct sample{};
   ASSERT_EQ(tr_GetSample(&sample), RC_SUCCESS);
-  std::vector<std::uint8_t> rgba(bgrx.size());
-  for (std::size_t i = 0; i < bgrx.size(); i += 4) {
-    rgba[i] = bgrx[i + 2];
-    rgba[i + 1] = bgrx[i + 1];
-    rgba[i + 2] = bgrx[i];
-    rgba[i + 3] = 255;
-  }
+  const std::vector<std::uint8_t> rgba = ReadRgba(*window, 1280, 960);
   std::filesystem::create_directories("pictures");
   test::WritePng("pictures/scene_video_monitor.png", 1280, 960, rgba);
   ASSERT_TRUE(shown) << "the window shows the gaze disc";

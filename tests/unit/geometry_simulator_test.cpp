@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "connected_simulator.h"
 #include "geometry/geometry_requests.h"
 #include "geometry/geometry_state.h"
 #include "temp_dir.h"
@@ -45,8 +46,7 @@ class GeometryAgainstSimulator : public ::testing::Test {
     config.device = device;
     config.dataDirectory = data_.path();
     config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
-    simulator_ = std::make_unique<sim::Simulator>(config);
-    simulator_->start();
+    simulator_ = test::StartSimulatorBeside(config, libraryPort);
     tr_SetConnectionTimeout(5);
     ASSERT_EQ(tr_Connect("127.0.0.1", simulator_->listenPort(), "127.0.0.1", libraryPort),
               RC_SUCCESS);

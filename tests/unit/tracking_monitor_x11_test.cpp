@@ -31,23 +31,6 @@ class TrackingMonitorX11Test : public X11Test {
     X11Test::TearDown();
   }
 
-  // The window's pixels as red, green, blue, alpha rows.
-  std::vector<std::uint8_t> Screenshot(::Window window) {
-    std::vector<std::uint8_t> rgba;
-    XImage* image = XGetImage(display_, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    if (image == nullptr) return rgba;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        const unsigned long value = XGetPixel(image, x, y);
-        rgba.insert(rgba.end(),
-                    {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-                     static_cast<std::uint8_t>(value), 255});
-      }
-    }
-    XDestroyImage(image);
-    return rgba;
-  }
-
   std::unique_ptr<sim::Simulator> simulator_;
 };
 
@@ -62,8 +45,7 @@ TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
   sim::SimulatorConfig config = DefaultSimulatorConfig();
   config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(libraryPort)};
   config.gazeError = sim::GazeError::none();
-  simulator_ = std::make_unique<sim::Simulator>(config);
-  simulator_->start();
+  simulator_ = StartSimulatorBeside(config, libraryPort);
   simulator_->setGazePath({{std::chrono::minutes(5), 960.0, 540.0, true}});
   // To the user's left and close: the eyes sit left of the centre, large,
   // with the "move back" arrow below them.
@@ -74,7 +56,8 @@ TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
   ASSERT_EQ(tr_ShowTrackingMonitor(), RC_SUCCESS);
 
   std::optional<::Window> window;
-  ASSERT_TRUE(Eventually([&] { return (window = FindWindowNamed("Tracking Monitor")).has_value(); }));
+  ASSERT_TRUE(
+      Eventually([&] { return (window = FindWindowNamed("Tracking Monitor")).has_value(); }));
   XWindowAttributes attributes{};
   ASSERT_TRUE(Eventually([&] {
     return XGetWindowAttributes(display_, *window, &attributes) &&
@@ -86,7 +69,7 @@ TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
   // ellipses 36 columns to either side.
   std::vector<std::uint8_t> shot;
   EXPECT_TRUE(Eventually([&] {
-    shot = Screenshot(*window);
+    shot = ReadRgba(*window, kWidth, kHeight);
     return IsWhite(shot, 119 - 36, 120) && IsWhite(shot, 119 + 36, 120);
   }));
   std::filesystem::create_directories("pictures");

@@ -1,7 +1,8 @@
 // The DLL's windows and keyboard under Wine on an X display (scripts/with-xvfb):
 // a visualised calibration shows its target window on the primary display,
-// and the space key pressed anywhere accepts the point. Skipped without a
-// display, or when the headless backends are chosen.
+// and the space key pressed anywhere accepts the point; the monitors open
+// their image windows. Skipped without a display, or when the headless
+// backends are chosen.
 #include <windows.h>
 
 #include <chrono>
@@ -144,6 +145,31 @@ TEST_F(WindowsDesktopX11, AccuracyMonitorShowsThePictureInAnImageWindowUntilClos
   // The close button's request ends the window.
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(Eventually([&] { return !IsWindow(window); }, seconds(5)));
+}
+
+// The eye image monitor (with its first picture) and the tracking monitor
+// open their image windows, which close when the connection ends.
+TEST_F(WindowsDesktopX11, EyeImageAndTrackingMonitorsOpenTheirWindowsUntilTheDisconnect) {
+  StartSimulator({"--device", "LYN"});
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  ASSERT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS);
+  ASSERT_EQ(tr_ShowTrackingMonitor(), RC_SUCCESS);
+  for (const wchar_t* title : {L"Eye Image Monitor", L"Tracking Monitor"}) {
+    HWND window = nullptr;
+    EXPECT_TRUE(Eventually(
+        [&] { return (window = FindWindowW(L"WindowClassImageDrawing", title)) != nullptr; },
+        seconds(10), std::chrono::milliseconds(20)))
+        << "no window";
+    if (window == nullptr) continue;
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_GT(client.right, 100);
+    EXPECT_GT(client.bottom, 100);
+  }
+  if (std::getenv("TIRAVO_TEST_SCREENSHOT_PAUSE") != nullptr) Sleep(3000);
+  ASSERT_EQ(tr_Disconnect(), RC_SUCCESS);
+  EXPECT_TRUE(Eventually([] { return FindWindowW(L"WindowClassImageDrawing", nullptr) == nullptr; },
+                         seconds(5)));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The DLL under Wine against a native simulator: connecting to each device
-// kind, samples by polling and by callback, fixations.
+// kind, samples by polling, by callback and from the queue, the stream's
+// statistics, fixations.
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "TiravoAPI.h"
 #include "eventually.h"
@@ -75,6 +78,39 @@ TEST_F(WindowsGaze, SampleCallbackReceivesTheStreamByValue) {
   EXPECT_TRUE(Eventually([] { return samplesSeen.load() >= 100; }, seconds(10)));
   tr_SetSampleCallback(nullptr);
   EXPECT_TRUE(samplesInOrder.load());
+}
+
+TEST_F(WindowsGaze, TheQueueKeepsEverySampleInOrderAndTheStatisticsCountThem) {
+  StartSimulator({"--rate", "500"});
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  std::vector<GazeSampleStruct> read;
+  GazeSampleStruct batch[64];
+  ASSERT_TRUE(Eventually(
+      [&] {
+        const int count = tr_ReadSamples(batch, 64);
+        if (count > 0) read.insert(read.end(), batch, batch + count);
+        return read.size() >= 300;
+      },
+      seconds(10)));
+  for (std::size_t i = 1; i < read.size(); ++i) {
+    ASSERT_GT(read[i].timestamp, read[i - 1].timestamp) << "sample " << i;
+  }
+  EXPECT_EQ(tr_ReadSamples(nullptr, 1), -RC_WRONG_PARAMETER);
+
+  StreamStatisticsStruct statistics{};
+  statistics.size = sizeof statistics - 1;
+  EXPECT_EQ(tr_GetStreamStatistics(&statistics), RC_WRONG_PARAMETER);
+  statistics.size = sizeof statistics;
+  ASSERT_EQ(tr_GetStreamStatistics(&statistics), RC_SUCCESS);
+  EXPECT_GE(statistics.samplesDecoded, static_cast<std::int64_t>(read.size()));
+  EXPECT_GT(statistics.datagramsReceived, statistics.samplesDecoded);
+  EXPECT_EQ(statistics.foreignDatagrams, 0);
+  EXPECT_EQ(statistics.kernelDrops, 0) << "WinSock keeps no drop count";
+  EXPECT_EQ(statistics.sampleQueueOverwrites, 0);
+  EXPECT_GT(statistics.sampleQueueCapacity, 0);
+  EXPECT_EQ(tr_ResetStreamStatistics(), RC_SUCCESS);
+  ASSERT_EQ(tr_GetStreamStatistics(&statistics), RC_SUCCESS);
+  EXPECT_LT(statistics.samplesDecoded, static_cast<std::int64_t>(read.size()));
 }
 
 std::atomic<int> fixationsSeen{0};

@@ -1,3 +1,4 @@
+// H264DecoderFFmpeg's codec: FFmpeg's H.264 decoder and libswscale.
 #include "imaging/h264/h264_decoder_ffmpeg.h"
 
 extern "C" {
@@ -7,38 +8,18 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <atomic>
 #include <climits>
-#include <string>
 
-#include "imaging/h264/stream_dump.h"
 #include "platform/shared_library.h"
 
 namespace tiravoapi {
-namespace {
 
-// The glasses' user data is long when it carries frame information; the
-// slice is then decoded by itself.
-constexpr std::size_t kLongUserData = 27;
-
-// The decoder's input dump is truncated on the first write of the process.
-std::atomic<bool> g_dumpStarted{false};
-
-}  // namespace
+bool H264DecodingAvailable() { return true; }
 
 void KeepFfmpegLoaded() {
   tiravo::platform::KeepLoadedUntilExit(reinterpret_cast<const void*>(&avcodec_version));
   tiravo::platform::KeepLoadedUntilExit(reinterpret_cast<const void*>(&swscale_version));
 }
-
-H264DecoderFFmpeg::H264DecoderFFmpeg(tiravo::ApiLogger* logger, int debug, int sliceThreads)
-    : logger_(logger), debug_(debug), sliceThreads_(sliceThreads < 0 ? 1 : sliceThreads) {
-  step("H264DecoderFFmpeg Constructor start");
-  codecInit();
-  step("H264DecoderFFmpeg Constructor end");
-}
-
-H264DecoderFFmpeg::~H264DecoderFFmpeg() { release(); }
 
 void H264DecoderFFmpeg::codecInit() {
   step("H264DecoderFFmpeg codecInit Function start");
@@ -67,63 +48,26 @@ void H264DecoderFFmpeg::release() {
   scaling_ = nullptr;
 }
 
-void H264DecoderFFmpeg::resetDecoder() {
-  step("H264DecoderFFmpeg resetDecoder Function start");
-  release();
-  codecInit();
-  step("H264DecoderFFmpeg resetDecoder Function end");
-}
-
-bool H264DecoderFFmpeg::decodeFrame(const std::uint8_t* data, std::size_t length) {
-  debugLine("DEBUG_SCENE_VIDEO_DECODER: Start decodeCompletePaddedPacket Function");
-  if (debug_ == 1) {
-    DumpStream("NOXVideo_decoder.h264", data, length, !g_dumpStarted.exchange(true));
-  }
-  parser_.parse(data, length);
-
-  const std::uint8_t* input = data;
-  std::size_t inputLength = length;
-  if (parser_.userDataPayload().length > kLongUserData && parser_.slice().present() &&
-      !parser_.parameterSets().present()) {
-    const auto slice = parser_.alignedSlice(data, kPacketPaddingSize);
-    input = slice.data();
-    inputLength = slice.size();
-  }
-
+bool H264DecoderFFmpeg::decodeInput(const std::uint8_t* input, std::size_t length, int& result) {
   // An empty packet would start draining the decoder: it is no unit.
-  int result = AVERROR_INVALIDDATA;
+  result = AVERROR_INVALIDDATA;
   if (context_ != nullptr && decodedFrame_ != nullptr && packet_ != nullptr && input != nullptr &&
-      inputLength > 0 && inputLength <= INT_MAX) {
+      length > 0 && length <= INT_MAX) {
     packet_->data = const_cast<std::uint8_t*>(input);
-    packet_->size = static_cast<int>(inputLength);
+    packet_->size = static_cast<int>(length);
     result = avcodec_send_packet(context_, packet_);
     packet_->data = nullptr;
     packet_->size = 0;
     if (result >= 0) result = avcodec_receive_frame(context_, decodedFrame_);
   }
-  debugNumber("DEBUG_SCENE_VIDEO_DECODER: decodeCompletePaddedPacket Function: decoded bytes: ",
-              result);
   // A picture that FFmpeg had to conceal in part is not this unit's picture.
-  const bool whole = result >= 0 && decodedFrame_->width > 0 && decodedFrame_->height > 0 &&
-                     decodedFrame_->decode_error_flags == 0 &&
-                     (decodedFrame_->flags & AV_FRAME_FLAG_CORRUPT) == 0;
-  if (!whole) {
-    ++failedFrames_;
-    debugNumber(
-        "DEBUG_SCENE_VIDEO_DECODER: End decodeCompletePaddedPacket Function: Decode Failed: ",
-        result);
-    return false;
-  }
-  ++decodedFrames_;
-  return true;
+  return result >= 0 && decodedFrame_->width > 0 && decodedFrame_->height > 0 &&
+         decodedFrame_->decode_error_flags == 0 &&
+         (decodedFrame_->flags & AV_FRAME_FLAG_CORRUPT) == 0;
 }
 
 int H264DecoderFFmpeg::decodedWidth() const { return decodedFrame_->width; }
 int H264DecoderFFmpeg::decodedHeight() const { return decodedFrame_->height; }
-
-std::size_t H264DecoderFFmpeg::decodedPictureBytes() const {
-  return static_cast<std::size_t>(decodedWidth()) * static_cast<std::size_t>(decodedHeight()) * 3;
-}
 
 bool H264DecoderFFmpeg::convertDecodedFrame(std::span<std::uint8_t> destination) {
   const int width = decodedWidth();
@@ -141,49 +85,6 @@ bool H264DecoderFFmpeg::convertDecodedFrame(std::span<std::uint8_t> destination)
   int strides[4] = {width * 3, 0, 0, 0};
   return sws_scale(scaling_, decodedFrame_->data, decodedFrame_->linesize, 0, height, planes,
                    strides) == height;
-}
-
-std::unique_ptr<ApiVideoFramePicture>
-H264DecoderFFmpeg::convertAvFrameToKorvaldVideoFramePicture() {
-  debugLine("DEBUG_SCENE_VIDEO_DECODER: Start convertAvFrameToKorvaldVideoFramePicture Function");
-  auto picture = std::make_unique<ApiVideoFramePicture>();
-  picture->width = decodedWidth();
-  picture->height = decodedHeight();
-  picture->byteCount = decodedPictureBytes();
-  picture->pixels.resize(decodedPictureBytes());
-  if (!convertDecodedFrame(picture->pixels)) {
-    debugLine(
-        "m_DEBUG_SCENE_VIDEO_DECODER: Error in decodeCompletePaddedPacket Function: convert "
-        "picture");
-    return nullptr;
-  }
-  debugLine("DEBUG_SCENE_VIDEO_DECODER: End convertAvFrameToKorvaldVideoFramePicture Function");
-  return picture;
-}
-
-std::unique_ptr<ApiVideoFramePicture> H264DecoderFFmpeg::decodeCompletePaddedPacket(
-    const std::uint8_t* data, std::size_t length) {
-  if (!decodeFrame(data, length)) return nullptr;
-  auto picture = convertAvFrameToKorvaldVideoFramePicture();
-  if (!picture) {
-    ++failedFrames_;
-    return nullptr;
-  }
-  debugLine("DEBUG_SCENE_VIDEO_DECODER: End decodeCompletePaddedPacket Function");
-  return picture;
-}
-
-void H264DecoderFFmpeg::step(const char* text) const {
-  if (logger_ != nullptr) logger_->LogMask(tiravo::log_mask::kSteps, text);
-}
-
-void H264DecoderFFmpeg::debugLine(const char* text) const {
-  if (logger_ != nullptr && debug_ == 1) logger_->LogAny(text);
-}
-
-void H264DecoderFFmpeg::debugNumber(const char* text, long long number) const {
-  if (logger_ != nullptr && debug_ == 1)
-    logger_->LogAny(std::string(text) + std::to_string(number));
 }
 
 }  // namespace tiravoapi

@@ -2,7 +2,9 @@
 // 24-bit blue-green-red by libswscale. Slice threads only: frame threads
 // would hold pictures back by several frames. The FFmpeg objects are made
 // once and reused for every unit; the scaling context follows the picture
-// size. Not thread-safe: one thread decodes.
+// size. Not thread-safe: one thread decodes. A build without FFmpeg for its
+// target (TIRAVO_WITH_FFMPEG off) has the same class without a codec: every
+// unit fails and no picture is handed out.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +24,14 @@ struct SwsContext;
 
 namespace tiravoapi {
 
+// False when this build has no H.264 codec (no FFmpeg for its target): every
+// unit then fails to decode.
+bool H264DecodingAvailable();
+
 // Keeps FFmpeg's libraries loaded until the process ends: they allocate
 // when they are loaded and never free it, so a caller that loads and
 // unloads this library would otherwise lose that memory at every cycle.
-// Called once when the library is loaded.
+// Called once when the library is loaded; nothing without FFmpeg.
 void KeepFfmpegLoaded();
 
 class H264DecoderFFmpeg : public H264Decoder {
@@ -65,8 +71,13 @@ class H264DecoderFFmpeg : public H264Decoder {
   void debugNumber(const char* text, long long number) const;
 
  private:
+  // The codec's part (h264_decoder_ffmpeg.cpp, or
+  // h264_decoder_unavailable.cpp without FFmpeg).
   void codecInit();
   void release();
+  // Decodes the chosen input into decodedFrame_; true for a whole picture.
+  // `result` is the codec's result, for the debug lines.
+  bool decodeInput(const std::uint8_t* input, std::size_t length, int& result);
 
   tiravo::ApiLogger* logger_;
   int debug_;

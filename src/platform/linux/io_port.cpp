@@ -72,6 +72,8 @@ std::string IoPort::Open(const std::string& device) {
   return {};
 }
 
+bool IoPort::IsOpen() const { return fd_ >= 0; }
+
 void IoPort::Close() {
   if (fd_ < 0) return;
   if (parallelPortDevice_) ioctl(fd_, PPRELEASE);

@@ -49,16 +49,6 @@ std::string FormatIpv4(Ipv4Address address) {
   return text;
 }
 
-int ReceiveBufferBytesSetting(int defaultBytes) {
-  const char* text = std::getenv("TIRAVO_RECEIVE_BUFFER_BYTES");
-  if (text == nullptr || *text == '\0') return defaultBytes;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > INT_MAX) return defaultBytes;
-  return static_cast<int>(value);
-}
-
 UdpSocket::~UdpSocket() { Close(); }
 
 bool UdpSocket::Open() {

@@ -2,7 +2,9 @@
 // socket, not while the library loads: WSAStartup may load DLLs, which must
 // not happen under the loader lock. A receive waits on the socket's own
 // event (WSAEventSelect for FD_READ) and the wake events together with
-// WaitForMultipleObjects; the socket then stays non-blocking.
+// WaitForMultipleObjects; the socket then stays non-blocking. WinSock keeps
+// no count of the datagrams it dropped at a full receive buffer: the drop
+// count is not available, and every datagram reports a total of 0.
 #include "platform/udp.h"
 
 // The Windows headers in the order they need.
@@ -92,6 +94,11 @@ bool UdpSocket::SetReceiveBufferSize(int bytes) {
   return false;
 }
 
+bool UdpSocket::EnableDropCount() {
+  lastError_ = WSAENOPROTOOPT;
+  return false;
+}
+
 bool UdpSocket::Send(std::string_view first, std::string_view second) {
   WSABUF parts[2] = {{static_cast<ULONG>(first.size()), const_cast<char*>(first.data())},
                      {static_cast<ULONG>(second.size()), const_cast<char*>(second.data())}};
@@ -121,8 +128,10 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
 }
 
 ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                                 Ipv4Address& source, std::initializer_list<const Event*> wake) {
+                                 Ipv4Address& source, std::uint32_t& dropTotal,
+                                 std::initializer_list<const Event*> wake) {
   if (fd_ == kNoSocket) return ReceiveStatus::kClosed;
+  dropTotal = 0;
   HANDLE handles[4] = {readable_};
   DWORD count = 1;
   for (const Event* event : wake) {
