@@ -91,11 +91,13 @@ TEST_F(ServerClockTiming, ServerTimeStampsConvertToTheSteadyMomentsTheyStandFor)
   const Clock::time_point moment{std::chrono::microseconds(local)};
   EXPECT_NEAR(static_cast<double>(simulator().serverTimeAt(moment)),
               static_cast<double>(sample.timestamp), 500.0);
-  // A later time stamp converts to a moment later by the same amount, less the drift.
+  // A later time stamp converts to a moment later by the same amount, less
+  // the drift: 500 microseconds over these ten seconds, of which three
+  // seconds of samples know all but about a fifth.
   std::int64_t later = 0;
   ASSERT_EQ(tr_ServerTimeToLocal(sample.timestamp + 10'000'000, &later), RC_SUCCESS);
   EXPECT_NEAR(static_cast<double>(later - local), 10'000'000.0 / (1.0 + kServerDriftPpm * 1e-6),
-              100.0);
+              200.0);
 }
 
 TEST_F(ServerClock, AnswersOnlyWithAConnectionAndARecordOfTheRightSize) {
