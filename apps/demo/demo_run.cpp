@@ -385,9 +385,9 @@ int Run::Execute() {
   Step("tracking monitor");
   if (!SaveTrackingMonitor(show_, pictures_, Check())) return kExitFailure;
   Step("eye picture");
-  if (!SaveEyePicture(show_, pictures_, Check())) return kExitFailure;
+  if (!SaveEyePicture(info.deviceKind, show_, pictures_, Check())) return kExitFailure;
   Step("scene frame");
-  if (!SaveSceneFrame(info.deviceKind, pictures_)) return kExitFailure;
+  if (!SaveSceneFrame(info.deviceKind, show_, pictures_, Check())) return kExitFailure;
   if (!CalibrateAndValidate()) return kExitFailure;
 
   Step("area of interest");

@@ -79,7 +79,12 @@ bool SaveTrackingMonitor(bool show, const PictureFolder& folder, const CallCheck
                      "tracking monitor (where the eyes sit in the camera's view)");
 }
 
-bool SaveEyePicture(bool show, const PictureFolder& folder, const CallCheck& check) {
+bool SaveEyePicture(int deviceKind, bool show, const PictureFolder& folder,
+                    const CallCheck& check) {
+  if (deviceKind == kNoxKind) {
+    std::printf("eye picture: NOX glasses send their camera's pictures as scene video (next)\n");
+    return true;
+  }
   // The monitor window asks for the pictures itself; without it the switch does.
   const int started =
       show ? tr_ShowEyeImageMonitor() : tr_Log("ENABLE API FUNCTIONALITY: EYEIMAGE_STREAMING");
@@ -113,14 +118,32 @@ bool SaveEyePicture(bool show, const PictureFolder& folder, const CallCheck& che
                      "eye picture (the camera's view of both eyes, grey)");
 }
 
-// STEP LEFT FOR THE SCENE VIDEO STREAM: save a frame of the scene camera here.
-bool SaveSceneFrame(int deviceKind, const PictureFolder&) {
+bool SaveSceneFrame(int deviceKind, bool show, const PictureFolder& folder,
+                    const CallCheck& check) {
   if (deviceKind != kOrmKind && deviceKind != kNoxKind) {
     std::printf("scene frame: only ORM and NOX trackers have a scene camera\n");
     return true;
   }
-  std::printf("scene frame: not available in this build\n");
-  return true;
+  // The monitor window asks for the frames itself; without it the switch does.
+  const int started =
+      show ? tr_ShowSceneVideoMonitor() : tr_Log("ENABLE API FUNCTIONALITY: SCENEVIDEO_STREAMING");
+  if (!check(show ? "tr_ShowSceneVideoMonitor" : "tr_Log", started)) return false;
+  if (show) std::printf("scene video shown in the library's \"Scene Image Monitor\" window\n");
+  static ImageStruct image;
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  int result = RC_SUCCESS;
+  while ((result = tr_GetSceneVideo(&image)) == RC_SUCCESS && image.imageSize == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  if (!check("tr_GetSceneVideo", result)) return false;
+  if (!show) tr_Log("DISABLE API FUNCTIONALITY: SCENEVIDEO_STREAMING");
+  const std::optional<PixelBuffer> picture = CopyLibraryPicture(image);
+  if (!picture) {
+    std::printf("scene frame: none came from the scene camera within 3 s\n");
+    return true;
+  }
+  return SavePicture(*picture, folder, "scene-frame", "scene frame (the scene camera's view)");
 }
 
 bool SaveAccuracyPicture(const PictureFolder& folder, const CallCheck& check, int& width,

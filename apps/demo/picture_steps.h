@@ -32,11 +32,12 @@ bool SaveTrackingMonitor(bool show, const PictureFolder& folder, const CallCheck
 
 // The eye camera's picture (8-bit grey), shown in the library's window
 // when `show`; trackers without one say so, which is no failure.
-bool SaveEyePicture(bool show, const PictureFolder& folder, const CallCheck& check);
+bool SaveEyePicture(int deviceKind, bool show, const PictureFolder& folder, const CallCheck& check);
 
-// A frame of the scene camera of ORM and NOX trackers (device kinds 5, 6);
-// the scene video stream is not in this build yet.
-bool SaveSceneFrame(int deviceKind, const PictureFolder& folder);
+// A frame of the scene camera of ORM and NOX trackers (device kinds 5, 6),
+// shown in the library's window when `show`; other trackers have none,
+// which is said and no failure.
+bool SaveSceneFrame(int deviceKind, bool show, const PictureFolder& folder, const CallCheck& check);
 
 // The accuracy picture of the last validation; `width` and `height` are
 // set to the calibration area it covers.

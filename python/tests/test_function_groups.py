@@ -8,10 +8,9 @@ import tiravo
 from tiravo import _api
 
 
-def test_every_declared_export_is_in_the_library_but_the_pending_pictures():
-    pending = {"tr_GetSceneVideo", "tr_ShowSceneVideoMonitor", "tr_SetSceneVideoCallback"}
+def test_every_declared_export_is_in_the_library():
     missing = {name for name in _api.PROTOTYPES if not _api.has(name)}
-    assert missing <= pending
+    assert not missing
 
 
 def test_connection_and_device_facts(tracker):

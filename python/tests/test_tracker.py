@@ -104,8 +104,6 @@ def test_a_tracking_monitor_picture_has_its_shape(tracker):
     assert tracker.tracking_monitor().shape == (240, 300, 3)
 
 
-@pytest.mark.skipif(not _api.has("tr_GetSceneVideo"),
-                    reason="the loaded library does not export tr_GetSceneVideo yet")
 def test_a_scene_video_frame_is_a_colour_numpy_array(tmp_path):
     with tiravo.Simulator(device="ORM", data_dir=tmp_path) as sim, \
             tiravo.Tracker(server=sim.server, listen=sim.listen, timeout=2) as tracker:

@@ -195,6 +195,12 @@ TEST(DemoSession, CalibrationOptionsChangeTheSteps) {
        {"calibration and validation skipped (--no-calibration)",
         "calibration area (assumed: no validation this run)"},
        3},
+      // A head-mounted tracker: its scene camera's frame, no tracking monitor.
+      {{"--device", "ORM"},
+       {"tracking monitor: only LYN and LYN OEM trackers have one",
+        "scene frame (the scene "
+        "camera's view): "},
+       4},
   };
   for (const Case& c : cases) {
     TempDir data;
