@@ -49,6 +49,16 @@ class SceneVideoStream : public SimulatorTest {
       sent_[frame.number] = frame.encoded;
     });
   }
+  // What arrives until it holds `count` whole frames (bounded: an encoder
+  // slowed by a sanitizer takes longer than a second for three frames).
+  std::vector<Datagram> collectFrames(std::size_t count) {
+    std::vector<Datagram> datagrams;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Assemble(datagrams).size() < count && std::chrono::steady_clock::now() < deadline) {
+      for (Datagram& datagram : client.collect(200ms)) datagrams.push_back(std::move(datagram));
+    }
+    return datagrams;
+  }
   std::string sent(int number) {
     std::lock_guard lock(mutex_);
     const auto found = sent_.find(number);
@@ -63,7 +73,7 @@ class SceneVideoStream : public SimulatorTest {
 TEST_F(SceneVideoStream, NoxStreamsH264UnitsInFragmentsUntilStopped) {
   startCamera(DeviceKind::Nox);
   send("ET_SSV");
-  const auto frames = Assemble(client.collect(1000ms));
+  const auto frames = Assemble(collectFrames(3));
   ASSERT_GE(frames.size(), 3u);
   for (std::size_t n = 0; n < frames.size(); ++n) {
     SCOPED_TRACE("frame " + std::to_string(n));
@@ -88,7 +98,7 @@ TEST_F(SceneVideoStream, NoxStreamsH264UnitsInFragmentsUntilStopped) {
 TEST_F(SceneVideoStream, OrmSendsEachJpegInOneDatagram) {
   startCamera(DeviceKind::Orm);
   send("ET_SSV");
-  const auto datagrams = client.collect(500ms);
+  const auto datagrams = collectFrames(2);
   const auto frames = Assemble(datagrams);
   ASSERT_GE(frames.size(), 2u);
   // Header, picture, header, picture ...
