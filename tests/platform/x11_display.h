@@ -14,13 +14,16 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "TiravoAPI.h"
 #include "eventually.h"
+#include "tiravo/sim/simulator.h"
 
 namespace tiravo::test {
 
@@ -153,6 +156,19 @@ class X11Test : public ::testing::Test, protected X11Connection {
     if (!OpenX11()) GTEST_SKIP() << kNoServer;
   }
   void TearDown() override { CloseX11(); }
+};
+
+// An X11 test with a simulator of its own: the library disconnects and the
+// simulator stops before the test's X connection closes.
+class X11SimulatorTest : public X11Test {
+ protected:
+  void TearDown() override {
+    tr_Disconnect();
+    if (simulator_) simulator_->stop();
+    X11Test::TearDown();
+  }
+
+  std::unique_ptr<sim::Simulator> simulator_;
 };
 
 }  // namespace tiravo::test

@@ -22,20 +22,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class X11EyeImageMonitorTest : public test::X11Test {
+class X11EyeImageMonitorTest : public test::X11SimulatorTest {
  protected:
-  void TearDown() override {
-    tr_Disconnect();
-    if (simulator_) simulator_->stop();
-    X11Test::TearDown();
-  }
-
   void ConnectToSimulator() {
     simulator_ = test::ConnectToNewSimulator({}, test::FreeUdpPort());
     ASSERT_NE(simulator_, nullptr);
   }
-
-  std::unique_ptr<sim::Simulator> simulator_;
 };
 
 // A grey picture of skin (mostly bright) with a small dark pupil in each

@@ -23,16 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class X11SceneVideoMonitorTest : public test::X11Test {
- protected:
-  void TearDown() override {
-    tr_Disconnect();
-    if (simulator_) simulator_->stop();
-    X11Test::TearDown();
-  }
-
-  std::unique_ptr<sim::Simulator> simulator_;
-};
+class X11SceneVideoMonitorTest : public test::X11SimulatorTest {};
 
 TEST_F(X11SceneVideoMonitorTest, ShowsTheSceneWithTheGazeDisc) {
   sim::SimulatorConfig config;

@@ -23,16 +23,7 @@ namespace {
 constexpr int kWidth = 300;
 constexpr int kHeight = 240;
 
-class TrackingMonitorX11Test : public X11Test {
- protected:
-  void TearDown() override {
-    tr_Disconnect();
-    if (simulator_) simulator_->stop();
-    X11Test::TearDown();
-  }
-
-  std::unique_ptr<sim::Simulator> simulator_;
-};
+class TrackingMonitorX11Test : public X11SimulatorTest {};
 
 bool IsWhite(const std::vector<std::uint8_t>& rgba, int x, int y) {
   if (rgba.size() < static_cast<std::size_t>(kWidth * kHeight * 4)) return false;
