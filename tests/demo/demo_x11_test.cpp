@@ -22,6 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The demo creates and destroys its windows while the test looks at them,
+// so a request about one of them may fail (BadWindow): no fault, and it must
+// not end the test process as Xlib's default handler would.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 // The names of the top-level windows on the display now.
 std::set<std::string> WindowNames(Display* display) {
   std::set<std::string> names;
@@ -48,6 +53,7 @@ TEST(DemoProgramX11, ShowOpensTheTargetsAndTheMonitors) {
   if (display == nullptr) {
     GTEST_SKIP() << "no X display server answers; scripts/with-xvfb runs this test against Xvfb";
   }
+  XSetErrorHandler(&IgnoreError);
   TempDir data;
   ProgramRun run({"--show", "--seconds", "3", "--data-dir", data.path().string()});
   run.environment = {{"DISPLAY", displayName}, {"TIRAVO_DISPLAY", "x11"}};

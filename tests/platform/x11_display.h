@@ -11,10 +11,12 @@
 #include <X11/extensions/Xfixes.h>
 // clang-format on
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +33,25 @@ namespace tiravo::test {
 inline constexpr std::chrono::milliseconds kXServerLimit{5000};
 inline constexpr std::chrono::milliseconds kXServerPoll{5};
 
+// The tests look at windows that the library may destroy at any moment, so
+// a request about a window can fail (BadWindow); on the tests' own
+// connection that is no fault and must not end the process, as Xlib's
+// default handler would. Errors on other connections go to that handler.
+struct TestConnectionErrors {
+  static inline std::atomic<Display*> testDisplay{nullptr};
+  static inline XErrorHandler previous = nullptr;
+
+  static int Handle(Display* display, XErrorEvent* error) {
+    if (display == testDisplay.load()) return 0;
+    return previous != nullptr ? previous(display, error) : 0;
+  }
+  static void Watch(Display* display) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { previous = XSetErrorHandler(&Handle); });
+    testDisplay = display;
+  }
+};
+
 // The connection and what the tests read through it; a fixture that
 // needs another base (the simulator's) holds one too.
 class X11Connection {
@@ -40,12 +61,16 @@ class X11Connection {
   bool OpenX11() {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return false;
+    TestConnectionErrors::Watch(display_);
     setenv("TIRAVO_DISPLAY", "x11", 1);
     return true;
   }
 
   void CloseX11() {
-    if (display_ != nullptr) XCloseDisplay(display_);
+    if (display_ != nullptr) {
+      TestConnectionErrors::testDisplay = nullptr;
+      XCloseDisplay(display_);
+    }
     display_ = nullptr;
   }
 

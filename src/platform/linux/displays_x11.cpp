@@ -1,6 +1,7 @@
 // The X11 displays: the monitors that XRandR reports, the primary one
 // first. Built only when the X11 and XRandR libraries were found.
 #include "platform/displays.h"
+#include "platform/linux/x11_connection.h"
 
 #ifdef TIRAVO_HAVE_XRANDR
 #include <X11/Xlib.h>
@@ -27,7 +28,7 @@ Display* readingConnection = nullptr;
 
 std::optional<DisplayList> ReadX11Displays() {
   std::lock_guard guard(readingLock);
-  if (readingConnection == nullptr) readingConnection = XOpenDisplay(nullptr);
+  if (readingConnection == nullptr) readingConnection = OpenX11Connection();
   Display* display = readingConnection;
   if (display == nullptr) return std::nullopt;
   DisplayList displays;

@@ -3,6 +3,7 @@
 // connection and XInitThreads is not needed. A window keeps the last
 // presented picture in an XImage (in shared memory with MIT-SHM) and
 // repaints exposed parts from it.
+#include "platform/linux/x11_connection.h"
 #include "platform/window_system.h"
 
 #ifdef TIRAVO_HAVE_X11
@@ -255,7 +256,7 @@ class X11Window final : public Window {
 }  // namespace
 
 std::optional<std::unique_ptr<Window>> OpenX11Window(const WindowSpec& spec) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenX11Connection();
   if (display == nullptr) return std::nullopt;
   auto window = std::make_unique<X11Window>(spec, display);
   if (!spec.area.IsUsable() || !window->Create()) return std::unique_ptr<Window>();
