@@ -91,8 +91,14 @@ TEST_F(SceneVideoStream, NoxStreamsH264UnitsInFragmentsUntilStopped) {
 
   send("ET_ESV");
   sync();
-  client.collect(200ms);  // what was on its way
-  EXPECT_TRUE(client.collect(300ms).empty());
+  // What was on its way still comes (a frame being encoded, slow under a
+  // sanitizer); then the stream is quiet.
+  bool quiet = false;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!quiet && std::chrono::steady_clock::now() < deadline) {
+    quiet = client.collect(300ms).empty();
+  }
+  EXPECT_TRUE(quiet);
 }
 
 TEST_F(SceneVideoStream, OrmSendsEachJpegInOneDatagram) {
@@ -121,11 +127,17 @@ TEST_F(SceneVideoStream, ANewStartBeginsANewStream) {
       [](const Datagram& d) { return startsWith(d.text, "ET_SVF 1280 960 "); }, 2000ms));
   send("ET_SSV");
   sync();
-  const auto frames = Assemble(client.collect(600ms));
-  ASSERT_FALSE(frames.empty());
-  // Some header after the restart names frame 0 again.
-  bool restarted = false;
-  for (const auto& frame : frames) restarted = restarted || frame.header.at(4) == "0";
+  // Some header after the restart names frame 0 again (bounded wait: an
+  // encoder slowed by a sanitizer takes a while per frame).
+  const bool restarted =
+      client
+          .receiveMatching(
+              [](const Datagram& d) {
+                const auto tokens = splitTokens(d.text);
+                return tokens.size() == 6 && tokens[0] == "ET_SVF" && tokens[4] == "0";
+              },
+              10000ms)
+          .has_value();
   EXPECT_TRUE(restarted);
   send("ET_ESV");
 }
