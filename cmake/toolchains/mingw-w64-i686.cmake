@@ -22,6 +22,15 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run)
 
+# The picture decoders cross-built by scripts/build-windows-deps: the
+# folder it printed, given as -DTIRAVO_WINDOWS_DEPS=<folder>.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TIRAVO_WINDOWS_DEPS)
+set(TIRAVO_TARGET_PKGCONFIG ${CMAKE_FIND_ROOT_PATH}/lib/pkgconfig)
+if(TIRAVO_WINDOWS_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TIRAVO_WINDOWS_DEPS})
+  string(APPEND TIRAVO_TARGET_PKGCONFIG ":${TIRAVO_WINDOWS_DEPS}/lib/pkgconfig")
+endif()
+
 # pkg-config finds only packages built for the target, never the host's
 # (their include paths and libraries are for another machine).
-set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_FIND_ROOT_PATH}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_LIBDIR} ${TIRAVO_TARGET_PKGCONFIG})

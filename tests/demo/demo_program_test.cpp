@@ -3,6 +3,7 @@
 // against a separate simulator whose recorder an earlier run left busy,
 // against a server that never answers, and with wrong command lines. Its
 // output is read through a pipe.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -187,13 +188,19 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
       EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
                                                                  << result.output;
     }
-    // The one file holds this run's recording only: it starts with this
-    // run's remark, not the earlier one's.
+    // The one file holds this run's recording only: this run's remarks
+    // (an AOI's may come before the stream's first), none of the earlier one.
     std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
     ASSERT_EQ(saved.size(), 1u) << result.output;
     const std::vector<std::string> remarks = LinesStartingWith(saved[0], "MSG ");
     ASSERT_GE(remarks.size(), 2u) << result.output;
-    EXPECT_NE(remarks[0].find("tiravo-demo: stream start"), std::string::npos) << remarks[0];
+    const auto remarked = [&](const char* text) {
+      return std::any_of(remarks.begin(), remarks.end(), [&](const std::string& remark) {
+        return remark.find(text) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(remarked("tiravo-demo: stream start")) << remarks[0];
+    EXPECT_FALSE(remarked("earlier run")) << remarks[0];
   }
 }
 

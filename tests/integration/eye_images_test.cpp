@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "picture_checks.h"
 #include "simulator_fixture.h"
 
 namespace tiravo::test {
@@ -76,19 +77,9 @@ std::vector<std::string> Tokens(std::string_view text) {
 // that eye; nothing for a closed eye.
 std::optional<std::pair<double, double>> DarkestBlob(const ReceivedPicture& picture,
                                                      bool rightHalf) {
-  double sumX = 0, sumY = 0, total = 0;
-  const int w = picture.width;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = rightHalf ? w / 2 : 0; x < (rightHalf ? w : w / 2); ++x) {
-      const int g = picture.grey[static_cast<std::size_t>(y * w + x)];
-      if (g >= 60) continue;
-      sumX += (x + 0.5) * (60 - g);
-      sumY += (y + 0.5) * (60 - g);
-      total += 60 - g;
-    }
-  }
-  if (total == 0) return std::nullopt;
-  return std::pair{sumX / total, sumY / total};
+  const auto spot = DarkestSpot(picture.grey.data(), picture.width, picture.height, rightHalf);
+  if (!spot) return std::nullopt;
+  return std::pair{spot->x, spot->y};
 }
 
 class EyeImagesTest : public SimulatorTest {

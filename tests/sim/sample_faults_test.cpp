@@ -9,7 +9,10 @@
 namespace tiravo::sim::test {
 namespace {
 
-constexpr int kRate = 2000;
+// Fast enough for dozens of each fault in two seconds, slow enough that the
+// receiving socket's buffer never overflows while a sanitized test thread
+// waits for the processor (a loss in the kernel is no fault of the stream).
+constexpr int kRate = 500;
 constexpr std::int64_t kPeriodUs = 1'000'000 / kRate;
 
 struct Seen {
@@ -48,11 +51,15 @@ TEST_F(SampleFaults, CountsSayWhatTheReceiverSees) {
   startSimulator(config);
   send("ET_FRM \"%TU %ET %SX %SY\"");
   send("ET_STR");
-  std::vector<Datagram> received = client.collect(1000ms);
+  std::vector<Datagram> received = client.collect(2000ms);
   send("ET_EST");
-  // Whatever is still on its way, a sample held back included.
-  const std::vector<Datagram> rest = client.collect(200ms);
-  received.insert(received.end(), rest.begin(), rest.end());
+  // Whatever is still on its way, a sample held back included: until the
+  // stream has been quiet for a while (bounded).
+  for (int rounds = 0; rounds < 20; ++rounds) {
+    const std::vector<Datagram> rest = client.collect(250ms);
+    if (rest.empty()) break;
+    received.insert(received.end(), rest.begin(), rest.end());
+  }
 
   const SampleStreamCounts counts = sim->sampleStreamCounts();
   const Seen seen = look(received);
@@ -72,14 +79,14 @@ TEST_F(SampleFaults, NoneByDefaultAndSettableWhileRunning) {
   startSimulator(config);
   send("ET_FRM \"%TU %ET\"");
   send("ET_STR");
-  Seen seen = look(client.collect(300ms));
+  Seen seen = look(client.collect(400ms));
   EXPECT_GT(seen.samples, 100u);
   EXPECT_EQ(seen.missingBetween, 0u);
   EXPECT_EQ(sim->sampleStreamCounts().dropped, 0u);
 
   sim->setSampleStreamFaults({100.0, 0.0, 0.0});
   client.drain();
-  seen = look(client.collect(200ms));
+  seen = look(client.collect(400ms));
   EXPECT_EQ(seen.samples, 0u) << "every sample dropped";
   EXPECT_GT(sim->sampleStreamCounts().dropped, 100u);
 }
