@@ -27,6 +27,19 @@ bool WaitForSample() {
   return false;
 }
 
+// Polls a picture getter (bounded: the first picture comes within a frame or
+// two of the camera's rate) until it hands out a picture or fails; its
+// last result.
+int FirstPicture(int(TR_API* getter)(ImageStruct*), ImageStruct& image) {
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  int result = RC_SUCCESS;
+  while ((result = getter(&image)) == RC_SUCCESS && image.imageSize == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  return result;
+}
+
 }  // namespace
 
 std::filesystem::path PictureFolder::File(std::string_view name) const {
@@ -94,14 +107,8 @@ bool SaveEyePicture(int deviceKind, bool show, const PictureFolder& folder,
   }
   if (!check(show ? "tr_ShowEyeImageMonitor" : "tr_Log", started)) return false;
   if (show) std::printf("eye picture shown in the library's \"Eye Image\" window\n");
-  // The first picture comes within a frame or two of the camera's rate.
   static ImageStruct image;
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  int result = RC_SUCCESS;
-  while ((result = tr_GetEyeImage(&image)) == RC_SUCCESS && image.imageSize == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
+  const int result = FirstPicture(tr_GetEyeImage, image);
   if (result == RC_WRONG_DEVICE) {
     std::printf("eye picture: this tracker sends no eye pictures\n");
     return true;
@@ -130,12 +137,7 @@ bool SaveSceneFrame(int deviceKind, bool show, const PictureFolder& folder,
   if (!check(show ? "tr_ShowSceneVideoMonitor" : "tr_Log", started)) return false;
   if (show) std::printf("scene video shown in the library's \"Scene Image Monitor\" window\n");
   static ImageStruct image;
-  const auto deadline = std::chrono::steady_clock::now() + 3s;
-  int result = RC_SUCCESS;
-  while ((result = tr_GetSceneVideo(&image)) == RC_SUCCESS && image.imageSize == 0 &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
+  const int result = FirstPicture(tr_GetSceneVideo, image);
   if (!check("tr_GetSceneVideo", result)) return false;
   if (!show) tr_Log("DISABLE API FUNCTIONALITY: SCENEVIDEO_STREAMING");
   const std::optional<PixelBuffer> picture = CopyLibraryPicture(image);

@@ -3,9 +3,9 @@
 // against a separate simulator whose recorder an earlier run left busy,
 // against a server that never answers, and with wrong command lines. Its
 // output is read through a pipe.
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
