@@ -8,8 +8,10 @@
 namespace tiravo::test {
 
 // Looks at `done` every `every` for at most `limit`; true once it holds.
+// The default limit is generous: it only bounds a failing test, and a
+// sanitized run on a loaded two-core machine is many times slower.
 template <class Condition>
-bool Eventually(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(3),
+bool Eventually(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10),
                 std::chrono::milliseconds every = std::chrono::milliseconds(1)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
