@@ -82,6 +82,10 @@ class SceneVideoTest : public SimulatorTest, public ::testing::WithParamInterfac
     Log().deliveries.clear();
     Log().secondCalls = 0;
   }
+  void TearDown() override {
+    tr_SetSceneVideoCallback(nullptr);
+    SimulatorTest::TearDown();
+  }
 
   void StartTracker(sim::DeviceKind kind, sim::ServerVersion version = {2, 11, 3}) {
     sim::SimulatorConfig config = DefaultSimulatorConfig();
@@ -108,16 +112,11 @@ class SceneVideoTest : public SimulatorTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(SceneVideoTest, EveryFrameArrivesInOrderAtOnceAndCloseToItsSource) {
+  // Set before the connect, the callback adds no second start of the stream
+  // (which would begin again from frame 0), so every delivery counts.
+  tr_SetSceneVideoCallback(KeepFrame);
   StartTracker(GetParam());
   ASSERT_TRUE(simulator().waitForCommand("ET_SSV", 2s)) << "the connect starts the stream";
-  tr_SetSceneVideoCallback(KeepFrame);
-  // The callback asks for the stream again, and the camera starts a new one
-  // (from frame 0): only the frames of that one count.
-  std::this_thread::sleep_for(300ms);
-  {
-    std::lock_guard guard(Log().lock);
-    Log().deliveries.clear();
-  }
   ASSERT_TRUE(WaitForDeliveries(12));
   const std::vector<Delivery> deliveries = Deliveries();
   int last = -1;
