@@ -42,7 +42,9 @@ class FixationEvents : public SimulatorTest {
     send("ET_FRM \"%TU %ET %SX %SY\"");
     send(detection);
     send("ET_STR");
-    if (!ask("ET_GST RUN", "ET_GST")) return 0;
+    // The path's first sample can come before the reply to the run command:
+    // the first sample after it, whatever the order.
+    send("ET_GST RUN");
     const auto first = client.receiveWord("ET_SPL", 1000ms);
     if (!first) return 0;
     return std::stoll(splitTokens(first->text)[1]);
