@@ -205,8 +205,7 @@ TEST_F(EyeCameraTest, StopsOnEimAndNeverStreamsForCustomOrUnknownTrackers) {
   ASSERT_TRUE(nextPicture());
   send("ET_EIM");
   sync();
-  client.drain();
-  EXPECT_FALSE(client.receiveWord("ET_IMG", 300ms));
+  EXPECT_TRUE(client.waitForQuiet("ET_IMG"));
 
   for (DeviceKind kind : {DeviceKind::Custom, DeviceKind::Unknown}) {
     sim->setDevice(kind);

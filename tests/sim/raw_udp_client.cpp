@@ -94,6 +94,15 @@ std::vector<Datagram> RawUdpClient::collect(std::chrono::milliseconds duration) 
   return result;
 }
 
+bool RawUdpClient::waitForQuiet(std::string_view word, std::chrono::milliseconds quiet,
+                                std::chrono::milliseconds limit) const {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (!receiveWord(word, quiet)) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> RawUdpClient::ask(const Endpoint& to, std::string_view command,
                                              std::string_view word,
                                              std::chrono::milliseconds timeout) const {

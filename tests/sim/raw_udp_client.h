@@ -49,6 +49,11 @@ class RawUdpClient {
                                       std::chrono::milliseconds timeout) const;
   // Everything that arrives during `duration`.
   std::vector<Datagram> collect(std::chrono::milliseconds duration) const;
+  // True once `quiet` passes without a datagram that begins with `word`
+  // ("" for any), within `limit` in all: a stopped stream may still send
+  // what was on its way (slow under a sanitizer), then nothing.
+  bool waitForQuiet(std::string_view word, std::chrono::milliseconds quiet = 300ms,
+                    std::chrono::milliseconds limit = 10000ms) const;
   // Sends the command and waits for a datagram that begins with `word`.
   std::optional<std::string> ask(const Endpoint& to, std::string_view command,
                                  std::string_view word,

@@ -212,14 +212,12 @@ TEST_F(SampleStream, PausedTrackingSendsNoSamplesUntilItRuns) {
   startSimulator();
   sampleFor("%TU %ET");
   ASSERT_EQ(ask("ET_GST PAUSE", "ET_GST"), "ET_GST PAUSE");
-  client.drain();
-  EXPECT_FALSE(client.receiveWord("ET_SPL", 200ms));
+  EXPECT_TRUE(client.waitForQuiet("ET_SPL"));
   ASSERT_EQ(ask("ET_GST RUN", "ET_GST"), "ET_GST RUN");
   EXPECT_TRUE(client.receiveWord("ET_SPL", 500ms));
   send("ET_EST");
   sync();
-  client.drain();
-  EXPECT_FALSE(client.receiveWord("ET_SPL", 200ms));
+  EXPECT_TRUE(client.waitForQuiet("ET_SPL"));
 }
 
 TEST_F(SampleStream, AnInvalidFieldListKeepsTheFormat) {

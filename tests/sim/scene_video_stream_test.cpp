@@ -91,14 +91,7 @@ TEST_F(SceneVideoStream, NoxStreamsH264UnitsInFragmentsUntilStopped) {
 
   send("ET_ESV");
   sync();
-  // What was on its way still comes (a frame being encoded, slow under a
-  // sanitizer); then the stream is quiet.
-  bool quiet = false;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!quiet && std::chrono::steady_clock::now() < deadline) {
-    quiet = client.collect(300ms).empty();
-  }
-  EXPECT_TRUE(quiet);
+  EXPECT_TRUE(client.waitForQuiet(""));
 }
 
 TEST_F(SceneVideoStream, OrmSendsEachJpegInOneDatagram) {
