@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "text_files.h"
 
 namespace tiravo::test {
 
@@ -29,17 +30,6 @@ inline std::filesystem::path ReadDataFile(const std::string& output) {
   std::smatch match;
   return std::regex_search(output, match, line) ? std::filesystem::path(match[1].str())
                                                 : std::filesystem::path();
-}
-
-// Lines of the data file that start with `prefix`.
-inline std::vector<std::string> LinesStartingWith(const std::filesystem::path& file,
-                                                  const std::string& prefix) {
-  std::ifstream input(file);
-  std::vector<std::string> lines;
-  for (std::string text; std::getline(input, text);) {
-    if (text.starts_with(prefix)) lines.push_back(text);
-  }
-  return lines;
 }
 
 // A picture the demo says it saved: "what: FILE.png (W x H pixels)".

@@ -67,9 +67,9 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
   ASSERT_TRUE(fs::is_regular_file(file)) << result.output;
   EXPECT_EQ(fs::canonical(file.parent_path()), fs::canonical(data.path()));
   EXPECT_EQ(file.extension(), ".trd");
-  EXPECT_GE(LinesStartingWith(file, "SMP ").size(), 500u);
+  EXPECT_GE(FileLinesStartingWith(file, "SMP ").size(), 500u);
   // The stream's remarks first and last; the AOI's entries and exits between.
-  const std::vector<std::string> remarks = LinesStartingWith(file, "MSG ");
+  const std::vector<std::string> remarks = FileLinesStartingWith(file, "MSG ");
   ASSERT_GE(remarks.size(), 2u);
   EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos);
   EXPECT_NE(remarks.back().find("tiravo-demo: stream end"), std::string::npos);
@@ -92,7 +92,7 @@ TEST(DemoProgram, CtrlCEndsTheStreamButStillStopsSavesAndDisconnects) {
   EXPECT_NE(result.output.find("recording stopped"), std::string::npos) << result.output;
   const fs::path file = ReadDataFile(result.output);
   ASSERT_TRUE(fs::is_regular_file(file)) << result.output;
-  EXPECT_FALSE(LinesStartingWith(file, "SMP ").empty());
+  EXPECT_FALSE(FileLinesStartingWith(file, "SMP ").empty());
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos) << result.output;
 }
 
@@ -192,7 +192,7 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
     // (an AOI's may come before the stream's first), none of the earlier one.
     std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
     ASSERT_EQ(saved.size(), 1u) << result.output;
-    const std::vector<std::string> remarks = LinesStartingWith(saved[0], "MSG ");
+    const std::vector<std::string> remarks = FileLinesStartingWith(saved[0], "MSG ");
     ASSERT_GE(remarks.size(), 2u) << result.output;
     const auto remarked = [&](const char* text) {
       return std::any_of(remarks.begin(), remarks.end(), [&](const std::string& remark) {

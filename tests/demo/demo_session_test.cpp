@@ -68,7 +68,7 @@ std::set<Rgb> Colours(const Decoded& picture) {
 // "FIX time eye start end duration x y", ends only.
 std::vector<std::pair<double, double>> LeftFixationEnds(const fs::path& file) {
   std::vector<std::pair<double, double>> ends;
-  for (const std::string& line : LinesStartingWith(file, "FIX ")) {
+  for (const std::string& line : FileLinesStartingWith(file, "FIX ")) {
     std::istringstream fields(line);
     std::string tag, time, eye, start, end, duration;
     double x = 0.0, y = 0.0;

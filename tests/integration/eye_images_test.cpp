@@ -14,6 +14,7 @@
 
 #include "picture_checks.h"
 #include "simulator_fixture.h"
+#include "text_files.h"
 
 namespace tiravo::test {
 namespace {
@@ -60,19 +61,6 @@ struct SentPupils {
   double leftX, leftY, rightX, rightY;
 };
 
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    std::size_t j = i;
-    while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-    if (j > i) tokens.emplace_back(text.substr(i, j - i));
-    i = j;
-  }
-  return tokens;
-}
-
 // The centre of the darkest pixels of one half of the picture: the pupil of
 // that eye; nothing for a closed eye.
 std::optional<std::pair<double, double>> DarkestBlob(const ReceivedPicture& picture,
@@ -99,7 +87,7 @@ class EyeImagesTest : public SimulatorTest {
     const double wire = version.atLeast(2, 10, 0) ? 1.0 : 32.0;
     simulator().setSendObserver([this, wire](std::string_view datagram) {
       if (datagram.starts_with("ET_SPL")) {
-        const std::vector<std::string> t = Tokens(datagram);
+        const std::vector<std::string> t = SplitTokens(datagram);
         if (t.size() >= 21 && t[2] == "b") {
           std::lock_guard guard(sentLock_);
           lastSample_ = SentPupils{Clock::now(), std::stod(t[17]) / wire, std::stod(t[19]) / wire,

@@ -13,6 +13,7 @@
 
 #include "recording_fixture.h"
 #include "temp_dir.h"
+#include "text_files.h"
 
 namespace tiravo::test {
 namespace {
@@ -20,22 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using sim::DeviceKind;
 using sim::RecorderState;
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) {
-    if (line.starts_with(prefix)) lines.push_back(line);
-  }
-  return lines;
-}
 
 class RecordingThreads : public RecordingSimulatorTest {
  protected:
@@ -227,7 +212,7 @@ TEST_F(RecordingThreads, SaveSendsTheNameAndOnlyTheFieldsItNeeds) {
     EXPECT_EQ(tr_SaveData(c.fileName.c_str(), c.description, c.user, c.overwrite), RC_SUCCESS);
     EXPECT_EQ(BytesSince(mark, "ET_SAV"), c.sent);
     EXPECT_EQ(simulator().dataRecorderState(), RecorderState::Ready);
-    const std::string file = ReadFile(DataFile(c.saved));
+    const std::string file = ReadTextFile(DataFile(c.saved));
     EXPECT_NE(file.find(std::string("## Description: ") + c.description + "\n"), std::string::npos);
     EXPECT_NE(file.find(std::string("## User: ") + c.user + "\n"), std::string::npos);
   }
@@ -385,7 +370,7 @@ TEST_F(RecordingThreads, RecordedSamplesAndRemarkReachTheDataFile) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(tr_SaveData("session", "two seconds", "lab", 0), RC_SUCCESS);
 
-  const std::string file = ReadFile(DataFile("session.trd"));
+  const std::string file = ReadTextFile(DataFile("session.trd"));
   const std::vector<std::string> samples = LinesStartingWith(file, "SMP ");
   // The recorder ran for at least the two seconds slept, at most for the
   // whole time the calls took.

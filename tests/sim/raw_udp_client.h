@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tiravo/sim/simulator.h"
+#include "text_files.h"
 
 namespace tiravo::sim::test {
 
@@ -64,7 +65,9 @@ class RawUdpClient {
   int fd_ = -1;
 };
 
-std::vector<std::string> splitTokens(std::string_view text);
+inline std::vector<std::string> splitTokens(std::string_view text) {
+  return tiravo::test::SplitTokens(text);
+}
 bool startsWith(std::string_view text, std::string_view prefix);
 
 // Starts a simulator on a free port that replies to its own raw client.

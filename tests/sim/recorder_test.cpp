@@ -9,13 +9,6 @@
 namespace tiravo::sim::test {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class Recording : public SimulatorTest {
  protected:
   // Without gaze error, so that the file holds the scripted positions.
@@ -163,7 +156,7 @@ TEST_F(Recording, SavedFileNamesItsColumnsAndHoldsSamplesFixationsAndRemarks) {
   EXPECT_EQ(states(), "ET_QRS READY READY");
 
   DataFile file;
-  ASSERT_NO_FATAL_FAILURE(file.read(readFile(data.path() / "exp1.trd")));
+  ASSERT_NO_FATAL_FAILURE(file.read(tiravo::test::ReadTextFile(data.path() / "exp1.trd")));
   ASSERT_FALSE(file.header.empty());
   EXPECT_EQ(file.header.front(), "## TIRAVO-SIM DATA 2");
   for (const char* line : {"## Device: LYN USB", "## Sample rate: 500", "## Description: first run",
@@ -227,11 +220,11 @@ TEST_F(Recording, AnExistingFileIsKeptUnlessTheSaveSaysOverwrite) {
   { std::ofstream(data.path() / "taken.trd") << "precious"; }
   recordSomething();
   EXPECT_FALSE(ask("ET_SAV \"taken.trd\" \"\" \"\"", "ET_SAV", 300ms));
-  EXPECT_EQ(readFile(data.path() / "taken.trd"), "precious");
+  EXPECT_EQ(tiravo::test::ReadTextFile(data.path() / "taken.trd"), "precious");
   EXPECT_EQ(states(), "ET_QRS FINISH READY");  // the recording is still there
 
   EXPECT_EQ(ask("ET_SAV \"taken.trd\" \"\" \"\" \"OVR\"", "ET_SAV"), "ET_SAV");
-  EXPECT_EQ(readFile(data.path() / "taken.trd").rfind("## TIRAVO-SIM DATA 2\n", 0), 0u);
+  EXPECT_EQ(tiravo::test::ReadTextFile(data.path() / "taken.trd").rfind("## TIRAVO-SIM DATA 2\n", 0), 0u);
   // Only the file itself: no temporary left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()),
                           std::filesystem::directory_iterator()),

@@ -15,6 +15,7 @@
 
 #include "TiravoAPI.h"
 #include "connected_simulator.h"
+#include "eventually.h"
 #include "image_stream_fixture.h"
 #include "platform/headless_windows.h"
 #include "tiravo/sim/simulator.h"
@@ -30,14 +31,8 @@ std::vector<headless::WindowSnapshot> EyeMonitorWindows() {
   return test::WindowsTitled("Eye Image Monitor");
 }
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+// The tests' bounded poll, with this file's limit.
+bool Eventually(const std::function<bool()>& done) { return test::Eventually(done, 5s, 5ms); }
 
 class EyeImageMonitorTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "TiravoAPI.h"
 #include "eventually.h"
 #include "native_simulator.h"
+#include "text_files.h"
 
 namespace tiravo::test {
 namespace {
@@ -38,13 +39,6 @@ bool Exists(const std::string& path) {
 }
 
 void Touch(const std::string& path) { std::ofstream(path.c_str()) << "stop\n"; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path.c_str());
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A server program placed at <folder>\<name>, stopped and removed again at
 // the end of the test.
@@ -70,11 +64,11 @@ class PlacedServer {
   std::string startedFile() const { return folder_ + "\\started.txt"; }
   // The command line and the working folder the program was started with.
   std::string WaitUntilStarted() const {
-    if (!Eventually([&] { return ReadFile(startedFile()).find('\n') != std::string::npos; },
+    if (!Eventually([&] { return ReadTextFile(startedFile()).find('\n') != std::string::npos; },
                     seconds(10), std::chrono::milliseconds(20))) {
       return {};
     }
-    return ReadFile(startedFile());
+    return ReadTextFile(startedFile());
   }
 
  private:
