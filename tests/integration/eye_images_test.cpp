@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture_checks.h"
+#include "eventually.h"
 #include "simulator_fixture.h"
 #include "text_files.h"
 
@@ -110,12 +111,7 @@ class EyeImagesTest : public SimulatorTest {
   }
 
   bool WaitForPictures(std::size_t count, std::chrono::milliseconds limit = 5s) {
-    const auto end = Clock::now() + limit;
-    while (Pictures().size() < count) {
-      if (Clock::now() >= end) return false;
-      std::this_thread::sleep_for(5ms);
-    }
-    return true;
+    return Eventually([&] { return Pictures().size() >= count; }, limit, 5ms);
   }
 
   // The pupils sent with the picture headers of the last 200 ms before

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "eventually.h"
 #include "simulator_fixture.h"
 
 namespace tiravo::test {
@@ -74,11 +75,8 @@ class RecordingSimulatorTest : public SimulatorTest {
   // Expects exactly these commands from `mark` on: waits (bounded) until as
   // many have come, then a moment more, so that an extra one is seen too.
   void ExpectCommandsSince(std::size_t mark, const std::vector<std::string>& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (CommandsSince(mark).size() < expected.size() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Eventually([&] { return CommandsSince(mark).size() >= expected.size(); },
+               std::chrono::seconds(2), std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(CommandsSince(mark), expected);
   }

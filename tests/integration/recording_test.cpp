@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recording_fixture.h"
+#include "eventually.h"
 #include "temp_dir.h"
 #include "text_files.h"
 
@@ -46,11 +47,8 @@ class RecordingThreads : public RecordingSimulatorTest {
     ASSERT_EQ(tr_StopRecording(), RC_SUCCESS);
     ASSERT_EQ(simulator().dataRecorderState(), RecorderState::Finish);
     // The video stop goes out unawaited right after the data stop.
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (simulator().videoRecorderState() == RecorderState::Recording &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(2ms);
-    }
+    Eventually([&] { return simulator().videoRecorderState() != RecorderState::Recording; }, 2s,
+               2ms);
   }
 
   std::filesystem::path DataFile(const std::string& name) const {

@@ -95,10 +95,8 @@ class ScriptedTracker {
   // Waits (bounded) until `count` commands have come since the mark, then a
   // moment more so that an extra one is seen too.
   std::vector<std::string> WaitForCommandsSince(std::size_t mark, std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (CommandsSince(mark).size() < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Eventually([&] { return CommandsSince(mark).size() >= count; }, std::chrono::seconds(2),
+               std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return CommandsSince(mark);
   }
