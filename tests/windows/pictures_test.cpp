@@ -172,26 +172,32 @@ TEST_P(WindowsSceneFrames, DecodeToFramesTheCameraFilmed) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - connected).count();
   const int lastNumber = static_cast<int>(elapsed * 25.0 * 1.5) + 25;
 
-  std::vector<std::uint8_t> source;
-  int lastMatch = -1;
-  for (const Picture& picture : Log().Kept()) {
+  const std::vector<Picture> pictures = Log().Kept();
+  for (const Picture& picture : pictures) {
     ASSERT_EQ(picture.width, camera.width);
     ASSERT_EQ(picture.height, camera.height);
     ASSERT_EQ(picture.size, camera.width * camera.height * 3);
     ASSERT_EQ(picture.bytes.size(), static_cast<std::size_t>(picture.size));
-    double best = 0.0;
-    int match = -1;
-    for (int number = 0; number <= lastNumber; ++number) {
-      sim::DrawScene(number, 25, camera.width, camera.height, source);
-      const double psnr = SampledPsnr(picture.bytes.data(), source);
-      if (psnr > best) {
-        best = psnr;
-        match = number;
+  }
+  // Each candidate source is drawn once and compared with every picture.
+  std::vector<double> best(pictures.size(), 0.0);
+  std::vector<int> match(pictures.size(), -1);
+  std::vector<std::uint8_t> source;
+  for (int number = 0; number <= lastNumber; ++number) {
+    sim::DrawScene(number, 25, camera.width, camera.height, source);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const double psnr = SampledPsnr(pictures[i].bytes.data(), source);
+      if (psnr > best[i]) {
+        best[i] = psnr;
+        match[i] = number;
       }
     }
-    EXPECT_GT(best, 30.0) << "dB against frame " << match;
-    EXPECT_GT(match, lastMatch) << "frames in order";
-    lastMatch = match;
+  }
+  int lastMatch = -1;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_GT(best[i], 30.0) << "dB against frame " << match[i];
+    EXPECT_GT(match[i], lastMatch) << "frames in order";
+    lastMatch = match[i];
   }
 }
 
