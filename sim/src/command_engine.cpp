@@ -91,6 +91,7 @@ EngineState::EngineState(EngineSettings engineSettings)
       person(settings.seed, screenWidth, screenHeight),
       noise(settings.seed),
       head(settings.seed),
+      eyeLosses(settings.seed),
       geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory),
       calibration({settings.seed, settings.gazeError,
                    [this] {
@@ -108,6 +109,8 @@ EngineState::EngineState(EngineSettings engineSettings)
   applyDevice({settings.device, settings.subKind});
   setSampleRate(settings.sampleRate);
   eyeCamera.setRate(settings.eyeImageRate);
+  eyeLosses.setRates(settings.eyeLosses);
+  person.setOwnBlinks(!settings.eyeLosses.blinksPerMinute);
 }
 
 std::int64_t EngineState::now() const {
@@ -192,6 +195,15 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
   } else {
     impl_->script.emplace(std::move(path));
   }
+}
+
+void CommandEngine::setGazeSource(std::function<LiveGaze()> source) {
+  impl_->liveGaze = std::move(source);
+}
+
+void CommandEngine::setEyeLossRates(EyeLossRates rates) {
+  impl_->eyeLosses.setRates(rates);
+  impl_->person.setOwnBlinks(!rates.blinksPerMinute);
 }
 
 void CommandEngine::setHeadPosition(std::optional<HeadPosition> position) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "calibration_session.h"
 #include "device.h"
 #include "eye_camera.h"
+#include "eye_loss_schedule.h"
 #include "fixation_detector.h"
 #include "gaze_model.h"
 #include "gaze_noise.h"
@@ -122,6 +124,9 @@ struct EngineState {
   GazeNoise noise;
   HeadModel head;
   std::optional<ScriptedGaze> script;
+  // A live source (the mouse gaze) before the script and the person.
+  std::function<LiveGaze()> liveGaze;
+  EyeLossSchedule eyeLosses;
 
   // Components.
   GeometryStore geometryStore;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 namespace tiravo::sim {
@@ -24,13 +23,24 @@ constexpr double kBlinkProbability = 0.08;  // per fixation: about one blink in 
 // Fixating a target, the gaze drifts around it and is pulled back (an
 // Ornstein-Uhlenbeck process), as small corrective saccades do.
 constexpr double kTargetPullSeconds = 0.3;
+// The task's grid, in fractions of the screen; place 4 is the centre.
+constexpr double kGridLines[3] = {0.15, 0.5, 0.85};
+constexpr int kCentrePlace = 4;
+// How far a fixation lands from its place, and a re-fixation from the
+// first fixation at a place, in fractions of the screen.
+constexpr double kLandingSpread = 0.03;
+constexpr double kRefixationSpread = 0.04;
 
 }  // namespace
 
 PersonGaze::PersonGaze(std::uint64_t seed, double screenWidth, double screenHeight)
     : random_(seed), width_(screenWidth), height_(screenHeight) {
+  // The first trial begins at its fixation cross, where the eyes already are.
   centre_ = {width_ / 2.0, height_ / 2.0};
-  beginFixation();
+  planTrial();
+  const Stop first = plan_.back();
+  plan_.pop_back();
+  beginFixation(first.seconds);
 }
 
 void PersonGaze::setScreen(double width, double height) {
@@ -43,29 +53,45 @@ GazePoint PersonGaze::clampToScreen(GazePoint point) const {
   return {std::clamp(point.x, 0.0, width_), std::clamp(point.y, 0.0, height_)};
 }
 
-void PersonGaze::beginFixation() {
-  std::lognormal_distribution<double> duration(std::log(0.25), 0.4);
-  phase_ = Phase::Fixation;
-  phaseElapsed_ = 0.0;
-  phaseDuration_ = std::clamp(duration(random_), 0.1, 2.0);
+double PersonGaze::fixationSeconds(double median, double longest) {
+  std::lognormal_distribution<double> duration(std::log(median), 0.35);
+  return std::clamp(duration(random_), 0.1, longest);
 }
 
-GazePoint PersonGaze::chooseTarget() {
-  std::gamma_distribution<double> amplitude(2.0, 3.0);
-  std::uniform_real_distribution<double> direction(0.0, 2.0 * std::numbers::pi);
-  const double marginX = width_ * 0.05;
-  const double marginY = height_ * 0.05;
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const double degrees = std::clamp(amplitude(random_), 0.5, 30.0);
-    const double angle = direction(random_);
-    const GazePoint target{centre_.x + degrees * pixelsPerDegree() * std::cos(angle),
-                           centre_.y + degrees * pixelsPerDegree() * std::sin(angle)};
-    if (target.x > marginX && target.x < width_ - marginX && target.y > marginY &&
-        target.y < height_ - marginY) {
-      return target;
+void PersonGaze::beginFixation(double seconds) {
+  phase_ = Phase::Fixation;
+  phaseElapsed_ = 0.0;
+  phaseDuration_ = seconds;
+}
+
+// One trial: the centre, then two to four places, each with one or two
+// fixations. Stored last first, so that the next stop is at the back.
+void PersonGaze::planTrial() {
+  std::uniform_int_distribution<int> placeCount(2, 4);
+  std::bernoulli_distribution refixate(0.4);
+  std::normal_distribution<double> landing(0.0, kLandingSpread);
+  std::normal_distribution<double> refixation(0.0, kRefixationSpread);
+  std::vector<Stop> trial;
+  trial.push_back({0.5 + landing(random_) * 0.3, 0.5 + landing(random_) * 0.3,
+                   fixationSeconds(0.5, 0.8)});
+  for (int count = placeCount(random_); count > 0; --count) {
+    if (placesDeck_.empty()) {
+      for (int place = 0; place < 9; ++place) {
+        if (place != kCentrePlace) placesDeck_.push_back(place);
+      }
+      std::shuffle(placesDeck_.begin(), placesDeck_.end(), random_);
+    }
+    const int place = placesDeck_.back();
+    placesDeck_.pop_back();
+    const Stop first{kGridLines[place % 3] + landing(random_),
+                     kGridLines[place / 3] + landing(random_), fixationSeconds(0.25, 0.6)};
+    trial.push_back(first);
+    if (refixate(random_)) {
+      trial.push_back({first.x + refixation(random_), first.y + refixation(random_),
+                       fixationSeconds(0.22, 0.6)});
     }
   }
-  return {width_ / 2.0, height_ / 2.0};
+  plan_.assign(trial.rbegin(), trial.rend());
 }
 
 void PersonGaze::lookAt(std::optional<GazePoint> target) {
@@ -75,19 +101,25 @@ void PersonGaze::lookAt(std::optional<GazePoint> target) {
   if (target_) {
     beginSaccade(*target_);
   } else {
-    beginFixation();
+    // Back to the task, with a new trial.
+    plan_.clear();
+    beginFixation(fixationSeconds(0.25, 0.6));
   }
 }
 
 void PersonGaze::beginSaccadeOrBlink() {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   phaseElapsed_ = 0.0;
-  if (unit(random_) < kBlinkProbability) {
+  if (ownBlinks_ && unit(random_) < kBlinkProbability) {
     phase_ = Phase::Blink;
     phaseDuration_ = 0.1 + 0.2 * unit(random_);
     return;
   }
-  beginSaccade(chooseTarget());
+  if (plan_.empty()) planTrial();
+  const Stop next = plan_.back();
+  plan_.pop_back();
+  nextFixationSeconds_ = next.seconds;
+  beginSaccade(clampToScreen({next.x * width_, next.y * height_}));
 }
 
 void PersonGaze::beginSaccade(GazePoint target) {
@@ -119,12 +151,13 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
       const double progress = minimumJerk(phaseElapsed_ / phaseDuration_);
       centre_ = {saccadeStart_.x + (saccadeTarget_.x - saccadeStart_.x) * progress,
                  saccadeStart_.y + (saccadeTarget_.y - saccadeStart_.y) * progress};
-      if (phaseElapsed_ >= phaseDuration_) beginFixation();
+      if (phaseElapsed_ >= phaseDuration_) beginFixation(nextFixationSeconds_);
       break;
     }
     case Phase::Blink:
       if (phaseElapsed_ >= phaseDuration_) {
-        beginFixation();
+        // The eyes open where they closed; the planned saccade follows.
+        beginFixation(0.1);
       } else {
         return {false, centre_, centre_};
       }
@@ -144,15 +177,19 @@ ScriptedGaze::ScriptedGaze(std::vector<ScriptedFixation> path) : path_(std::move
 
 BinocularGaze ScriptedGaze::at(std::int64_t timestampUs) {
   if (!startUs_) startUs_ = timestampUs;
-  std::int64_t elapsedUs = timestampUs - *startUs_;
-  for (const ScriptedFixation& fixation : path_) {
-    const std::int64_t lengthUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(fixation.duration).count();
-    if (elapsedUs < lengthUs) {
+  const std::int64_t elapsedUs = timestampUs - *startUs_;
+  if (elapsedUs < indexStartUs_) {
+    index_ = 0;
+    indexStartUs_ = 0;
+  }
+  for (; index_ < path_.size(); ++index_) {
+    const ScriptedFixation& fixation = path_[index_];
+    const std::int64_t lengthUs = fixation.duration.count();
+    if (elapsedUs - indexStartUs_ < lengthUs) {
       const GazePoint point{fixation.x, fixation.y};
       return {fixation.eyesOpen, point, point};
     }
-    elapsedUs -= lengthUs;
+    indexStartUs_ += lengthUs;
   }
   return {false, {}, {}};
 }

@@ -87,6 +87,8 @@ struct Simulator::Impl {
   SampleStreamShaper sampleShaper;
 
   std::optional<UdpSocket> socket;
+  // On the network: the one computer whose datagrams count (the reply address's).
+  std::optional<std::string> onlyFrom;
   std::mutex otherSocketMutex;
   std::optional<UdpSocket> otherSocket;
   WakeSignal wake;
@@ -133,6 +135,7 @@ Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
         settings.gazeNoisePixels = config.gazeNoisePixels;
         settings.clock = [this] { return serverTime(Clock::now()); };
         settings.eyeImageRate = config.eyeImageRate;
+        settings.eyeLosses = config.eyeLosses;
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
@@ -186,6 +189,10 @@ void Simulator::Impl::receiveLoop() {
     const auto length = socket->receive(buffer, source);
     if (!length) continue;
     const std::string_view bytes(buffer.data(), *length);
+    if (onlyFrom && source.address != *onlyFrom) {
+      if (config.verbose) log("ignored a datagram from " + source.text() + " (not " + *onlyFrom + ")");
+      continue;
+    }
     if (config.verbose) log("received " + printable(bytes));
     record({Clock::now(), std::string(bytes), source});
     {
@@ -334,8 +341,17 @@ Simulator::~Simulator() { stop(); }
 void Simulator::start() {
   Impl& impl = *impl_;
   if (impl.started) return;
-  if (impl.config.reply && !impl.config.reply->isLoopback()) {
+  const SimulatorConfig& config = impl.config;
+  if (!config.allowNetwork && config.reply && !config.reply->isLoopback()) {
     throw std::runtime_error("the reply address must be a loopback address");
+  }
+  if (config.allowNetwork && !config.listen.isLoopback()) {
+    // Replies to whoever sent last would let any sender on the network
+    // direct the streams anywhere.
+    if (!config.reply) {
+      throw std::runtime_error("a simulator on the network needs the address to send to");
+    }
+    impl.onlyFrom = config.reply->address;
   }
   if (!impl.config.dataDirectory.empty()) {
     if (const auto reason = createDataFolder(impl.config.dataDirectory)) {
@@ -343,7 +359,7 @@ void Simulator::start() {
                                impl.config.dataDirectory.string() + ": " + *reason);
     }
   }
-  impl.socket.emplace(UdpSocket::bound(impl.config.listen));
+  impl.socket.emplace(UdpSocket::bound(config.listen, config.allowNetwork));
   impl.started = true;
   impl.receiver = std::thread([&impl] { impl.receiveLoop(); });
   impl.framer = std::thread([&impl] { impl.frameLoop(); });
@@ -375,7 +391,9 @@ Endpoint Simulator::listenEndpoint() const {
 }
 
 void Simulator::setReplyEndpoint(Endpoint endpoint) {
-  if (!endpoint.isLoopback()) throw std::invalid_argument("not a loopback address");
+  if (!impl_->config.allowNetwork && !endpoint.isLoopback()) {
+    throw std::invalid_argument("not a loopback address");
+  }
   std::lock_guard lock(impl_->routeMutex);
   impl_->replyTo = std::move(endpoint);
 }
@@ -419,6 +437,14 @@ void Simulator::setOperationMode(OperationMode mode) {
 
 void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
+}
+
+void Simulator::setGazeSource(std::function<LiveGaze()> source) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeSource(std::move(source)); });
+}
+
+void Simulator::setEyeLossRates(EyeLossRates rates) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeLossRates(rates); });
 }
 
 void Simulator::setHeadPosition(std::optional<HeadPosition> position) {

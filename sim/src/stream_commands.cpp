@@ -153,7 +153,17 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   // points), and what the tracker makes of it in its calibration state.
   const ScreenGeometry screen{screenWidth, screenHeight};
   person.lookAt(calibration.gazeTarget(timestampUs));
-  const BinocularGaze looked = script ? script->at(timestampUs) : person.step(dt);
+  BinocularGaze looked;
+  EyeLoss lost = eyeLosses.at(timestampUs);
+  if (liveGaze) {
+    const LiveGaze live = liveGaze();
+    looked = {live.eyesOpen, {live.x, live.y}, {live.x, live.y}};
+    lost.left = lost.left || live.leftLost;
+    lost.right = lost.right || live.rightLost;
+  } else {
+    looked = script ? script->at(timestampUs) : person.step(dt);
+  }
+  if (lost.blink) looked.eyesOpen = false;
   calibration.observe(timestampUs, looked, out);
   const BinocularGaze gaze = noise.apply(calibration.report(looked, screen));
   const HeadState headState = head.step(dt);
@@ -163,10 +173,11 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   frame.eyeIndicator = eyeIndicator();
   const EyeCameraView view{device, screenWidth, screenHeight,
                            device.kind == DeviceKind::LynOem && version.atLeast(2, 10, 0)};
-  frame.left =
-      measureEye(view, headState, gaze.left, gaze.eyesOpen && frame.eyeIndicator != 'r', -1);
-  frame.right =
-      measureEye(view, headState, gaze.right, gaze.eyesOpen && frame.eyeIndicator != 'l', +1);
+  // A lost eye is open but not found: it reads as a closed one.
+  frame.left = measureEye(view, headState, gaze.left,
+                          gaze.eyesOpen && !lost.left && frame.eyeIndicator != 'r', -1);
+  frame.right = measureEye(view, headState, gaze.right,
+                           gaze.eyesOpen && !lost.right && frame.eyeIndicator != 'l', +1);
   // Newer servers report each eye's validity (bit 0 left, bit 1 right);
   // older ones only whether any eye was found.
   frame.validity = version.atLeast(2, 10, 4)

@@ -36,8 +36,8 @@ Endpoint fromAddress(const sockaddr_in& address) {
 
 }  // namespace
 
-UdpSocket UdpSocket::bound(const Endpoint& endpoint) {
-  if (!endpoint.isLoopback()) {
+UdpSocket UdpSocket::bound(const Endpoint& endpoint, bool allowNetwork) {
+  if (!allowNetwork && !endpoint.isLoopback()) {
     throw std::runtime_error("not a loopback address: " + endpoint.text());
   }
   const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -56,17 +56,20 @@ UdpSocket UdpSocket::bound(const Endpoint& endpoint) {
   sockaddr_in actual{};
   socklen_t length = sizeof actual;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&actual), &length);
-  return UdpSocket(fd, fromAddress(actual));
+  return UdpSocket(fd, fromAddress(actual), allowNetwork);
 }
 
 UdpSocket::UdpSocket(UdpSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), local_(std::move(other.local_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      local_(std::move(other.local_)),
+      allowNetwork_(other.allowNetwork_) {}
 
 UdpSocket& UdpSocket::operator=(UdpSocket&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     local_ = std::move(other.local_);
+    allowNetwork_ = other.allowNetwork_;
   }
   return *this;
 }
@@ -76,7 +79,7 @@ UdpSocket::~UdpSocket() {
 }
 
 bool UdpSocket::sendTo(const Endpoint& destination, std::string_view bytes) const {
-  if (!destination.isLoopback()) return false;
+  if (!allowNetwork_ && !destination.isLoopback()) return false;
   const sockaddr_in address = toAddress(destination);
   const ssize_t sent = ::sendto(fd_, bytes.data(), bytes.size(), 0,
                                 reinterpret_cast<const sockaddr*>(&address), sizeof address);

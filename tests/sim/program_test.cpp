@@ -76,10 +76,10 @@ struct RunningProgram {
 
 RunningProgram askVersionAndQuit(std::vector<std::string> arguments) {
   const Endpoint listen{"127.0.0.1", static_cast<std::uint16_t>(tiravo::test::FreeUdpPort())};
-  arguments.insert(arguments.end(), {"--listen", listen.text()});
+  RawUdpClient client;
+  arguments.insert(arguments.end(), {"--listen", listen.text(), "--send", client.endpoint().text()});
   auto program = std::async(std::launch::async, runSimulator, std::move(arguments));
   RunningProgram running;
-  RawUdpClient client;
   // The program answers once it is up; until then the question goes unanswered.
   const auto deadline = Clock::now() + 10s;
   while (!running.versionReply && Clock::now() < deadline &&

@@ -46,6 +46,9 @@ struct EngineSettings {
 
   // Eye pictures a second while a client streams them.
   double eyeImageRate = 25.0;
+
+  // Blinks and lost eyes at set rates, on top of any gaze source.
+  EyeLossRates eyeLosses{};
 };
 
 class CommandEngine {
@@ -90,6 +93,12 @@ class CommandEngine {
   // Replaces the person model by a scripted path, which starts with the next
   // frame; after its end the eyes read as closed. An empty path restores the model.
   void setGazePath(std::vector<ScriptedFixation> path);
+  // A live source of where the eyes look, asked at every frame (on the
+  // frame's thread; it must not wait); it comes before a scripted path and
+  // the person model. Empty: none.
+  void setGazeSource(std::function<LiveGaze()> source);
+  // Blinks and lost eyes at set rates (EyeLossRates), from the next frame on.
+  void setEyeLossRates(EyeLossRates rates);
   // Holds the head at a position; none lets it sway again.
   void setHeadPosition(std::optional<HeadPosition> position);
 

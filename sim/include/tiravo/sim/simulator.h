@@ -30,6 +30,10 @@ struct SimulatorConfig {
   Endpoint listen{"127.0.0.1", 0};
   // Where replies and streams go. Unset: to the sender of the last datagram.
   std::optional<Endpoint> reply{};
+  // Lets `listen` and `reply` be addresses other than loopback ones, for a
+  // client on another computer. A simulator listening on such an address
+  // needs a set `reply` and takes datagrams only from that address's computer.
+  bool allowNetwork = false;
   // Folder of saved data files and the geometry store, created with its
   // parents at start; empty refuses every save and keeps the geometry
   // profiles in memory only.
@@ -54,6 +58,9 @@ struct SimulatorConfig {
 
   // Eye pictures a second while a client streams them ("ET_SIM").
   double eyeImageRate = 25.0;
+
+  // Blinks and lost eyes at set rates (setEyeLossRates).
+  EyeLossRates eyeLosses{};
 };
 
 class Simulator {
@@ -67,7 +74,9 @@ class Simulator {
   Simulator& operator=(const Simulator&) = delete;
 
   // Creates the data folder, binds the socket and starts the threads; throws
-  // std::runtime_error when an address is not a loopback address, the data
+  // std::runtime_error when an address is not a loopback address (and the
+  // network is not allowed, or a simulator on the network has no reply
+  // address), the data
   // folder cannot be created or the socket cannot be bound (and is then not
   // running).
   void start();
@@ -84,7 +93,8 @@ class Simulator {
 
   Endpoint listenEndpoint() const;
   std::uint16_t listenPort() const { return listenEndpoint().port; }
-  // Throws std::invalid_argument for a non-loopback address.
+  // Throws std::invalid_argument for a non-loopback address (unless the
+  // config allows the network).
   void setReplyEndpoint(Endpoint endpoint);
 
   void setDevice(DeviceKind device, LynSubKind subKind = LynSubKind::Usb);
@@ -99,6 +109,12 @@ class Simulator {
   // LYN trackers: the geometry store's operation mode, instead of the device's own.
   void setOperationMode(OperationMode mode);
   void setGazePath(std::vector<ScriptedFixation> path);
+  // A live source of where the eyes look (the program's mouse gaze), asked
+  // at every frame on the frame thread, so it must answer at once; it comes
+  // before a gaze path and the person model. Empty: none.
+  void setGazeSource(std::function<LiveGaze()> source);
+  // Blinks and lost eyes at set rates, on top of any gaze source.
+  void setEyeLossRates(EyeLossRates rates);
   // Holds the head at a position from the next frame on; none lets it sway again.
   void setHeadPosition(std::optional<HeadPosition> position);
 

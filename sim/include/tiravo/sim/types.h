@@ -36,7 +36,8 @@ struct ServerVersion {
   static std::optional<ServerVersion> parse(std::string_view text);
 };
 
-// An IPv4 address and port. The simulator talks to loopback addresses only.
+// An IPv4 address and port. The simulator talks to loopback addresses only,
+// unless it is started with the network allowed (SimulatorConfig::allowNetwork).
 struct Endpoint {
   std::string address = "127.0.0.1";
   std::uint16_t port = 0;
@@ -51,10 +52,34 @@ struct Endpoint {
 // One fixation of a scripted gaze path: the gaze rests at (x, y) screen pixels
 // for `duration`, then jumps to the next one. `eyesOpen` false scripts a blink.
 struct ScriptedFixation {
-  std::chrono::milliseconds duration{0};
+  std::chrono::microseconds duration{0};
   double x = 0.0;
   double y = 0.0;
   bool eyesOpen = true;
+};
+
+// Where a live source (a mouse pointer) says the eyes look, asked at every
+// camera frame: screen pixels, whether the eyes are open (false: a blink)
+// and whether the tracker loses one eye or the other.
+struct LiveGaze {
+  double x = 0.0;
+  double y = 0.0;
+  bool eyesOpen = true;
+  bool leftLost = false;
+  bool rightLost = false;
+};
+
+// Blinks and lost eyes at set rates, on top of any gaze source, seeded by the
+// simulator's seed. Each is a random (Poisson) series of events; one that
+// falls due while the last one lasts starts when that ends.
+struct EyeLossRates {
+  // Blinks a minute (both eyes closed for 100 to 300 ms); unset: the
+  // simulated person blinks by itself, in about one fixation in twelve. Set,
+  // the person's own blinks stop (0: a person who never blinks).
+  std::optional<double> blinksPerMinute;
+  // Times a minute that the tracker loses one eye, the left or the right at
+  // random, for 200 ms to 1 s, while the other eye is tracked on.
+  double lossesPerMinute = 0.0;
 };
 
 // Where a test holds the simulated head: millimetres from the camera axis,
