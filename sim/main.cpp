@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
   Simulator simulator(options.config);
-  if (path) simulator.setGazePath(std::move(*path));
+  if (path) simulator.setGazePath(std::move(*path), GazePathStart::EachStreamStart);
   if (mouse) simulator.setGazeSource([source = mouse.get()] { return source->now(); });
   try {
     simulator.start();

@@ -1,5 +1,6 @@
 // A gaze path from a text file, one point a line: "time x y", the time in
-// seconds from the start of the playback (decimals allowed), x and y in
+// seconds from the start of the playback (decimals allowed; the program
+// starts it with each sample stream), x and y in
 // screen pixels, or "-" "-" for closed eyes. The gaze stays at each line's
 // point until the next line's time, and at the last one after it; before the
 // first line's time the eyes are closed. Blank lines and lines that begin

@@ -257,7 +257,8 @@ where the client listens (as a real server is set to).
                            the client listens (default )" +
          std::string(kDefaultSend) + R"(, the quickstart's);
                            "sender": to the sender of the last datagram (a tool
-                           that sends and receives on one socket, such as nc)
+                           that sends and receives on one socket, such as nc;
+                           not the client library, which sends from another)
   --reply A:P              the same as --send A:P (the older name)
   --allow-network          lets --listen and --send take addresses other than
                            loopback ones, to rehearse with a client on another
@@ -275,9 +276,11 @@ where the client listens (as a real server is set to).
                            eye, the right one the right eye
   --gaze-path FILE         the person looks along a path from a file, one point
                            a line: "time x y", the time in seconds from the
-                           first sample (decimals allowed), x y in pixels, or
+                           stream's start (decimals allowed), x y in pixels, or
                            "- -" for closed eyes; each point holds until the
-                           next line's time, the last one after it
+                           next line's time, the last one after it; the path
+                           starts over whenever a client starts the sample
+                           stream (at every connect)
   --gaze-error E           the uncalibrated tracker's error: typical (about two
                            degrees off) or none (default typical; none with
                            --mouse-gaze and --gaze-path)
@@ -349,8 +352,8 @@ std::variant<Options, std::string> parseOptions(int argc, char** argv) {
       return "bad value for " + std::string(option) + ": " + std::string(value) + hint;
     }
   }
-  if (mouse) options.gaze = GazeSource::Mouse;
   if (const auto conflict = conflictIn(options, mouse)) return *conflict;
+  if (mouse) options.gaze = GazeSource::Mouse;
   // A gaze that is given is reported where it is given, until a calibration.
   if (options.gaze != GazeSource::Person && !gazeErrorGiven) {
     options.config.gazeError = GazeError::none();

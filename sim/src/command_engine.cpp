@@ -189,11 +189,11 @@ void CommandEngine::setOperationMode(OperationMode mode) {
   impl_->geometryStore.setOperationMode(mode);
 }
 
-void CommandEngine::setGazePath(std::vector<ScriptedFixation> path) {
+void CommandEngine::setGazePath(std::vector<ScriptedFixation> path, GazePathStart start) {
   if (path.empty()) {
     impl_->script.reset();
   } else {
-    impl_->script.emplace(std::move(path));
+    impl_->script.emplace(std::move(path), start);
   }
 }
 

@@ -173,7 +173,15 @@ BinocularGaze PersonGaze::step(double dtSeconds) {
   return {true, left, right};
 }
 
-ScriptedGaze::ScriptedGaze(std::vector<ScriptedFixation> path) : path_(std::move(path)) {}
+ScriptedGaze::ScriptedGaze(std::vector<ScriptedFixation> path, GazePathStart start)
+    : path_(std::move(path)), start_(start) {}
+
+void ScriptedGaze::streamStarted() {
+  if (start_ != GazePathStart::EachStreamStart) return;
+  startUs_.reset();
+  index_ = 0;
+  indexStartUs_ = 0;
+}
 
 BinocularGaze ScriptedGaze::at(std::int64_t timestampUs) {
   if (!startUs_) startUs_ = timestampUs;

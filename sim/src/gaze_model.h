@@ -84,11 +84,16 @@ class PersonGaze {
 // after the last fixation the eyes read as closed.
 class ScriptedGaze {
  public:
-  explicit ScriptedGaze(std::vector<ScriptedFixation> path);
+  explicit ScriptedGaze(std::vector<ScriptedFixation> path,
+                        GazePathStart start = GazePathStart::NextFrame);
   BinocularGaze at(std::int64_t timestampUs);
+  // A client started the sample stream: a path that starts with each stream
+  // starts over with the next frame.
+  void streamStarted();
 
  private:
   std::vector<ScriptedFixation> path_;
+  GazePathStart start_;
   std::optional<std::int64_t> startUs_;
   // Where the last frame was: frames come in time order, so a long path
   // (a file's) is walked once, not searched from its start at every frame.

@@ -345,13 +345,13 @@ void Simulator::start() {
   if (!config.allowNetwork && config.reply && !config.reply->isLoopback()) {
     throw std::runtime_error("the reply address must be a loopback address");
   }
-  if (config.allowNetwork && !config.listen.isLoopback()) {
+  if (config.allowNetwork) {
     // Replies to whoever sent last would let any sender on the network
     // direct the streams anywhere.
-    if (!config.reply) {
+    if (!config.reply && !config.listen.isLoopback()) {
       throw std::runtime_error("a simulator on the network needs the address to send to");
     }
-    impl.onlyFrom = config.reply->address;
+    if (config.reply) impl.onlyFrom = config.reply->address;
   }
   if (!impl.config.dataDirectory.empty()) {
     if (const auto reason = createDataFolder(impl.config.dataDirectory)) {
@@ -435,8 +435,8 @@ void Simulator::setOperationMode(OperationMode mode) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setOperationMode(mode); });
 }
 
-void Simulator::setGazePath(std::vector<ScriptedFixation> path) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path)); });
+void Simulator::setGazePath(std::vector<ScriptedFixation> path, GazePathStart start) {
+  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path), start); });
 }
 
 void Simulator::setGazeSource(std::function<LiveGaze()> source) {

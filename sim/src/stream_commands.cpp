@@ -89,7 +89,10 @@ void EngineState::sampleFormat(std::string_view arguments, Replies&) {
   streamFields = std::move(*fields);
 }
 
-void EngineState::startSamples(std::string_view, Replies&) { streamingSamples = true; }
+void EngineState::startSamples(std::string_view, Replies&) {
+  streamingSamples = true;
+  if (script) script->streamStarted();
+}
 
 void EngineState::stopSamples(std::string_view, Replies&) { streamingSamples = false; }
 

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "eventually.h"
+
 namespace tiravo::test {
 namespace {
 
@@ -86,6 +88,18 @@ bool UdpPeer::WaitForCount(size_t count, std::chrono::milliseconds limit) {
 std::vector<ReceivedPacket> UdpPeer::Received() {
   std::lock_guard guard(mutex_);
   return received_;
+}
+
+bool WaitUntilUdpPortBound(int port, std::chrono::milliseconds limit) {
+  return Eventually(
+      [port] {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local = Endpoint("127.0.0.1", port);
+        const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0;
+        close(fd);
+        return taken;
+      },
+      limit, std::chrono::milliseconds(5));
 }
 
 int FreeUdpPort() {

@@ -56,4 +56,8 @@ class UdpPeer {
 // A port that was free on 127.0.0.1 a moment ago (bound and released).
 int FreeUdpPort();
 
+// Whether some process has bound 127.0.0.1:port within `limit` (it can no
+// longer be bound here): a server program started in the background is up.
+bool WaitUntilUdpPortBound(int port, std::chrono::milliseconds limit);
+
 }  // namespace tiravo::test

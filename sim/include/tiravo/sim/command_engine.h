@@ -91,8 +91,10 @@ class CommandEngine {
   // mode (a test's stand-in for a tracker mounted otherwise).
   void setOperationMode(OperationMode mode);
   // Replaces the person model by a scripted path, which starts with the next
-  // frame; after its end the eyes read as closed. An empty path restores the model.
-  void setGazePath(std::vector<ScriptedFixation> path);
+  // frame (or with each "ET_STR"); after its end the eyes read as closed. An
+  // empty path restores the model.
+  void setGazePath(std::vector<ScriptedFixation> path,
+                   GazePathStart start = GazePathStart::NextFrame);
   // A live source of where the eyes look, asked at every frame (on the
   // frame's thread; it must not wait); it comes before a scripted path and
   // the person model. Empty: none.

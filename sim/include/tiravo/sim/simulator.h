@@ -31,8 +31,8 @@ struct SimulatorConfig {
   // Where replies and streams go. Unset: to the sender of the last datagram.
   std::optional<Endpoint> reply{};
   // Lets `listen` and `reply` be addresses other than loopback ones, for a
-  // client on another computer. A simulator listening on such an address
-  // needs a set `reply` and takes datagrams only from that address's computer.
+  // client on another computer. The simulator then takes datagrams only from
+  // the `reply` address's computer; listening on a network address, it needs one.
   bool allowNetwork = false;
   // Folder of saved data files and the geometry store, created with its
   // parents at start; empty refuses every save and keeps the geometry
@@ -108,7 +108,9 @@ class Simulator {
   void setEyeImageSize(int width, int height);
   // LYN trackers: the geometry store's operation mode, instead of the device's own.
   void setOperationMode(OperationMode mode);
-  void setGazePath(std::vector<ScriptedFixation> path);
+  // A scripted gaze path instead of the person model (see CommandEngine).
+  void setGazePath(std::vector<ScriptedFixation> path,
+                   GazePathStart start = GazePathStart::NextFrame);
   // A live source of where the eyes look (the program's mouse gaze), asked
   // at every frame on the frame thread, so it must answer at once; it comes
   // before a gaze path and the person model. Empty: none.

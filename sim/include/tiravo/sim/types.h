@@ -58,6 +58,11 @@ struct ScriptedFixation {
   bool eyesOpen = true;
 };
 
+// When a scripted gaze path starts: with the next camera frame, or each time
+// a client starts the sample stream ("ET_SPL" on "ET_STR", as at every
+// connect), so that every run of an experiment sees the path from its start.
+enum class GazePathStart { NextFrame, EachStreamStart };
+
 // Where a live source (a mouse pointer) says the eyes look, asked at every
 // camera frame: screen pixels, whether the eyes are open (false: a blink)
 // and whether the tracker loses one eye or the other.
