@@ -2,6 +2,7 @@
 #include <random>
 
 #include "raw_udp_client.h"
+#include "udp_peer.h"
 
 namespace tiravo::sim::test {
 namespace {
@@ -68,6 +69,27 @@ TEST(SimulatorAddresses, RefusesAddressesOutsideLoopback) {
   EXPECT_THROW(replyElsewhere.start(), std::runtime_error);
   Simulator simulator;
   EXPECT_THROW(simulator.setReplyEndpoint({"10.0.0.1", 5555}), std::invalid_argument);
+  // With the network allowed, one on the network needs an address to send to.
+  Simulator toTheLastSender({.listen = {"0.0.0.0", 0}, .allowNetwork = true});
+  EXPECT_THROW(toTheLastSender.start(), std::runtime_error);
+}
+
+// With the network allowed, only the computer it sends to drives the
+// simulator: datagrams from other addresses are ignored (here 127.0.0.1 and
+// 127.0.0.2 stand for two computers).
+TEST(SimulatorAddresses, OnTheNetworkTakesDatagramsOnlyFromTheComputerItSendsTo) {
+  tiravo::test::UdpPeer client("127.0.0.2");
+  Simulator simulator({.reply = Endpoint{"127.0.0.2", static_cast<std::uint16_t>(client.port())},
+                       .allowNetwork = true});
+  simulator.start();
+  RawUdpClient stranger;  // on 127.0.0.1
+  stranger.send(simulator.listenEndpoint(), "ET_REC");
+  client.SendTo("127.0.0.1", simulator.listenPort(), "ET_PNG\n");
+  ASSERT_TRUE(client.WaitForCount(1, 2000ms));
+  EXPECT_EQ(client.Received().front().bytes, "ET_PNG");
+  EXPECT_EQ(simulator.dataRecorderState(), RecorderState::Ready);
+  ASSERT_EQ(simulator.received().size(), 1u);
+  EXPECT_EQ(simulator.received().front().source.address, "127.0.0.2");
 }
 
 }  // namespace
