@@ -5,10 +5,16 @@
  *   quickstart [SERVER_PORT [LISTEN_PORT]]
  *
  * The server is at 127.0.0.1:SERVER_PORT (default 4444) and sends to this
- * program at 127.0.0.1:LISTEN_PORT (default 5555). Try it with the simulator:
+ * program at 127.0.0.1:LISTEN_PORT (default 5555). Try it with the simulator,
+ * whose defaults are the same (it listens on 4444 and sends to 5555):
  *
- *   tiravo-sim --listen 127.0.0.1:4444 --reply 127.0.0.1:5555 &
+ *   tiravo-sim --listen 127.0.0.1:4444 --send 127.0.0.1:5555 &
  *   quickstart
+ *
+ * With other ports, tell both: tiravo-sim --listen 127.0.0.1:4453 --send
+ * 127.0.0.1:5572 and quickstart 4453 5572. A NOX tracker sends fixations only
+ * after tr_SetEventDetectionParameter (the library does not switch its
+ * fixation detection on at connect).
  *
  * Copy it, change the addresses, and build your experiment around it.
  */
@@ -60,8 +66,9 @@ int main(int argc, char** argv) {
   if (result != RC_SUCCESS) {
     fprintf(stderr,
             "tr_Connect failed with code %d: is a server at 127.0.0.1:%d sending to "
-            "127.0.0.1:%d?\n",
-            result, server_port, listen_port);
+            "127.0.0.1:%d? (the simulator: tiravo-sim --listen 127.0.0.1:%d --send "
+            "127.0.0.1:%d)\n",
+            result, server_port, listen_port, server_port, listen_port);
     return 1;
   }
   printf("connected to 127.0.0.1:%d\n", server_port);

@@ -7,8 +7,11 @@ a tracking server, read 100 gaze samples and one fixation, disconnect.
 The server is at 127.0.0.1:SERVER_PORT (default 4444) and sends to this
 program at 127.0.0.1:LISTEN_PORT (default 5555). Try it with the simulator:
 
-    tiravo-sim --listen 127.0.0.1:4444 --reply 127.0.0.1:5555 &
+    tiravo-sim --listen 127.0.0.1:4444 --send 127.0.0.1:5555 &
     python3 quickstart.py
+
+(4444 and 5555 are also the simulator's defaults: it listens on the first
+and sends to the second, where this program listens.)
 
 Copy it, change the addresses, and build your experiment around it.
 """
