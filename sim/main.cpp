@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   const SimulatorConfig& config = options.config;
   std::cout << "tiravo-sim: listening on " << simulator.listenEndpoint().text() << ", sending to "
-            << (config.reply ? config.reply->text() : std::string("the sender of the last datagram"))
+            << (config.reply ? config.reply->text()
+                             : std::string("the sender of the last datagram"))
             << ", " << config.sampleRate << " Hz" << std::endl;
   switch (options.gaze) {
     case GazeSource::Person:

@@ -12,8 +12,8 @@
 namespace tiravo::sim::program {
 namespace {
 
-constexpr double kMaxSeconds = 1e6;        // about 11 days
-constexpr double kMaxPixels = 100'000.0;   // far off any screen, still a number
+constexpr double kMaxSeconds = 1e6;       // about 11 days
+constexpr double kMaxPixels = 100'000.0;  // far off any screen, still a number
 constexpr std::size_t kMaxLineBytes = 200;
 // The last point holds "for ever": longer than any run of the simulator.
 constexpr std::chrono::microseconds kHoldForever = std::chrono::hours(24 * 365);
@@ -118,9 +118,9 @@ std::variant<std::vector<ScriptedFixation>, std::string> readGazePathFile(
   }
   for (std::size_t index = 0; index < points.size(); ++index) {
     const Point& point = points[index];
-    const auto duration = index + 1 < points.size()
-                              ? microseconds(points[index + 1].seconds) - microseconds(point.seconds)
-                              : kHoldForever;
+    const auto duration = index + 1 < points.size() ? microseconds(points[index + 1].seconds) -
+                                                          microseconds(point.seconds)
+                                                    : kHoldForever;
     path.push_back({duration, point.x, point.y, point.eyesOpen});
   }
   return path;

@@ -149,8 +149,7 @@ std::string hintFor(TextOption option) {
 }
 
 // Stores a valid value; false for a wrong one.
-bool storeText(TextOption option, std::string_view value, Options& options,
-               bool& gazeErrorGiven) {
+bool storeText(TextOption option, std::string_view value, Options& options, bool& gazeErrorGiven) {
   SimulatorConfig& config = options.config;
   switch (option) {
     case TextOption::Device: {
@@ -341,7 +340,8 @@ std::variant<Options, std::string> parseOptions(int argc, char** argv) {
     }
     const NumberOption* number = numberOptionNamed(option);
     const auto text = number == nullptr ? textOptionNamed(option) : std::nullopt;
-    if (number == nullptr && !text) return "unknown option " + std::string(option) + " (see --help)";
+    if (number == nullptr && !text)
+      return "unknown option " + std::string(option) + " (see --help)";
     if (index + 1 >= argc) return std::string(option) + " needs a value (see --help)";
     const std::string_view value = argv[++index];
     const bool stored = number != nullptr ? storeNumber(*number, value, options)

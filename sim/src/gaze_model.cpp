@@ -72,8 +72,8 @@ void PersonGaze::planTrial() {
   std::normal_distribution<double> landing(0.0, kLandingSpread);
   std::normal_distribution<double> refixation(0.0, kRefixationSpread);
   std::vector<Stop> trial;
-  trial.push_back({0.5 + landing(random_) * 0.3, 0.5 + landing(random_) * 0.3,
-                   fixationSeconds(0.5, 0.8)});
+  trial.push_back(
+      {0.5 + landing(random_) * 0.3, 0.5 + landing(random_) * 0.3, fixationSeconds(0.5, 0.8)});
   for (int count = placeCount(random_); count > 0; --count) {
     if (placesDeck_.empty()) {
       for (int place = 0; place < 9; ++place) {

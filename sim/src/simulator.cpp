@@ -190,7 +190,8 @@ void Simulator::Impl::receiveLoop() {
     if (!length) continue;
     const std::string_view bytes(buffer.data(), *length);
     if (onlyFrom && source.address != *onlyFrom) {
-      if (config.verbose) log("ignored a datagram from " + source.text() + " (not " + *onlyFrom + ")");
+      if (config.verbose)
+        log("ignored a datagram from " + source.text() + " (not " + *onlyFrom + ")");
       continue;
     }
     if (config.verbose) log("received " + printable(bytes));

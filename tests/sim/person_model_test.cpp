@@ -24,7 +24,8 @@ std::vector<GazeSample> run(EngineSettings settings, int seconds) {
   std::vector<std::string> out;
   engine.handleDatagram("ET_FRM \"%TU %ET %SX %SY\"\n", out);
   engine.handleDatagram("ET_STR\n", out);
-  for (std::int64_t frame = 1; frame <= seconds * 250; ++frame) engine.trackFrame(frame * 4000, out);
+  for (std::int64_t frame = 1; frame <= seconds * 250; ++frame)
+    engine.trackFrame(frame * 4000, out);
   std::vector<GazeSample> samples;
   for (const std::string& datagram : out) {
     const auto tokens = splitTokens(datagram);

@@ -33,7 +33,8 @@ std::vector<SampleGaze> collectSamples(const RawUdpClient& client,
 // defaults meet (the simulator sends to 127.0.0.1:5555, where the quickstart
 // listens); only the server port is a free one here.
 TEST(SimulatorProgramDefaults, TheQuickstartConnectsAndReadsSamples) {
-  if (tiravo::test::WaitUntilUdpPortBound(5555, 0ms)) GTEST_SKIP() << "port 5555 is taken on this computer";
+  if (tiravo::test::WaitUntilUdpPortBound(5555, 0ms))
+    GTEST_SKIP() << "port 5555 is taken on this computer";
   RunningSimulatorProgram simulator({});
   ASSERT_TRUE(simulator.up());
   ProgramRun run({std::to_string(simulator.listen().port)});
@@ -121,8 +122,7 @@ TEST(SimulatorProgramGaze, BlinksAndLosesEyesAtTheRatesGiven) {
 // Answers until the time given, then nothing; still ends on "ET_QUT".
 TEST(SimulatorProgramGaze, FallsSilentAfterTheTimeGiven) {
   RawUdpClient client;
-  RunningSimulatorProgram simulator(
-      {"--silent-after", "3", "--send", client.endpoint().text()});
+  RunningSimulatorProgram simulator({"--silent-after", "3", "--send", client.endpoint().text()});
   ASSERT_TRUE(simulator.up());
   EXPECT_TRUE(client.ask(simulator.listen(), "ET_PNG", "ET_PNG"));
   EXPECT_TRUE(tiravo::test::Eventually(
@@ -217,14 +217,12 @@ TEST(SimulatorProgramGaze, X11MouseGazeFollowsThePointerAndItsButtons) {
   button(1, false);
   EXPECT_TRUE(sampleWhere(at(1500, 900)));
   button(3, true);  // the right eye lost
-  EXPECT_TRUE(sampleWhere([](const SampleGaze& s) {
-    return s.leftX == 1500 && s.leftY == 900 && !s.rightFound();
-  }));
+  EXPECT_TRUE(sampleWhere(
+      [](const SampleGaze& s) { return s.leftX == 1500 && s.leftY == 900 && !s.rightFound(); }));
   button(3, false);
   button(2, true);  // the left eye lost
-  EXPECT_TRUE(sampleWhere([](const SampleGaze& s) {
-    return !s.leftFound() && s.rightX == 1500 && s.rightY == 900;
-  }));
+  EXPECT_TRUE(sampleWhere(
+      [](const SampleGaze& s) { return !s.leftFound() && s.rightX == 1500 && s.rightY == 900; }));
   button(2, false);
   const ProgramResult program = simulator.quit();
   XCloseDisplay(display);

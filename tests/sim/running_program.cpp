@@ -1,6 +1,5 @@
 #include "running_program.h"
 
-
 namespace tiravo::sim::test {
 
 RunningSimulatorProgram::RunningSimulatorProgram(std::vector<std::string> arguments,
