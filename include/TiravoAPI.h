@@ -110,7 +110,7 @@ typedef enum ResultCode {
   RC_RECORDING_RUNNING = 192,        /**< the recorder is recording */
   RC_RECORDING_STOPPED = 193,        /**< the recorder holds data not yet saved or cleared */
   RC_RECORDER_NOT_READY = 194,       /**< the recorder is not ready */
-  RC_NO_SERVER_INSTALLED = 201,      /**< no answer; no server application is installed here */
+  RC_NO_SERVER_INSTALLED = 201,      /**< no answer from a local address; no server is installed */
   RC_PORT_CHECK_FAILED = 211,        /**< the camera's USB port check gave an unknown answer */
   RC_PORT_CHECK_ANSWER_1 = 212,      /**< the camera's USB port check answered 1 */
   RC_PORT_CHECK_ANSWER_3 = 213,      /**< the camera's USB port check answered 3 */
@@ -1276,6 +1276,24 @@ TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
  * their records). Returns RC_SUCCESS.
  */
 TR_EXPORT int TR_API tr_ResetStreamStatistics(void);
+
+/* What the result codes mean ------------------------------------------------ */
+
+/**
+ * The name of a result code as the ResultCode enum spells it
+ * ("RC_NOT_CONNECTED"); "unknown code" for a value the library does not
+ * return. Needs no connection; any thread may call it.
+ */
+TR_EXPORT const char* TR_API tr_GetResultCodeName(int code);
+
+/**
+ * What a result code means, in one line without a full stop, to show a
+ * person ("the call needs a connection to the server: ..."); a value the
+ * library does not return gets "not a result code of this library ...".
+ * Both texts are static, zero-terminated and never null: the caller keeps
+ * the pointer as long as the library is loaded and never frees it.
+ */
+TR_EXPORT const char* TR_API tr_GetResultCodeText(int code);
 
 #ifdef __cplusplus
 }
