@@ -268,6 +268,8 @@ class Tracker:
         return _poll(self.sample, timeout, "sample")
 
     def wait_for_event(self, timeout: float = 5.0) -> Event:
+        """Polls until a new fixation event comes. NOX and custom trackers
+        detect no fixations after connect until set_event_detection()."""
         return _poll(self.event, timeout, "fixation event")
 
     def set_event_detection(self, min_duration: int, max_dispersion: int) -> None:
