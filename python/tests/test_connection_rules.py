@@ -125,3 +125,20 @@ def test_the_tracker_s_own_disconnect_ends_the_loop_quietly(tracker):
         if count == 20:
             tracker.disconnect()
     assert count >= 20
+
+
+def test_the_connection_of_a_dropped_tracker_is_ended_by_the_next_connect(
+        simulator, tmp_path, caplog):
+    import gc
+    import logging
+    dropped = connect(simulator)
+    dropped.wait_for_sample()
+    del dropped
+    gc.collect()
+    with caplog.at_level(logging.WARNING, logger="tiravo"), \
+            tiravo.Simulator(device="QUOVA", data_dir=tmp_path / "next") as following, \
+            connect(following) as tracker:
+        assert "dropped while connected" in caplog.text
+        assert tracker.system_info().device_kind == 3, "connected to the new server"
+        assert tracker.connected
+        tracker.wait_for_sample()

@@ -102,9 +102,10 @@ class Tracker:
         # Picture records the library refills: each getter frees the buffer
         # of the record it is given, so each keeps its own.
         self._images: dict[str, _api.ImageStruct] = {}
-        # True from a successful connect to this Tracker's own disconnect:
-        # a connection that ends while it is set was lost.
-        self._live = False
+        # Set while tr_Connect runs for this Tracker, and from its own
+        # disconnect() on (a loop then ends quietly: the end was asked for).
+        self._connecting = False
+        self._closed = False
         self._recording_started = False
         if connect:
             self.connect()
@@ -124,17 +125,20 @@ class Tracker:
 
     def connect(self) -> None:
         """Connects to the server. Raises TiravoError when another Tracker
-        of this process is connected: the library has one connection."""
+        of this process is connected or connecting: the library has one
+        connection."""
         global _owner
         with _owner_lock:
             owner = _owner() if _owner is not None else None
-            if owner is not self and call("tr_IsConnected") == _api.RC_SUCCESS:
-                if owner is not None:
-                    raise TiravoError.refused(
-                        "tr_Connect",
-                        f"the library holds one connection per process, and another Tracker "
-                        f"is connected to {owner.server} (listening on {owner.listen})",
-                        "disconnect that Tracker (or leave its with block) first, or use it")
+            library_connected = call("tr_IsConnected") == _api.RC_SUCCESS
+            if owner is not None and owner is not self and (owner._connecting
+                                                            or library_connected):
+                raise TiravoError.refused(
+                    "tr_Connect",
+                    f"the library holds one connection per process, and another Tracker is "
+                    f"connected to {owner.server} (listening on {owner.listen})",
+                    "disconnect that Tracker (or leave its with block) first, or use it")
+            if owner is None and library_connected:
                 if _owner is None:
                     raise TiravoError.refused(
                         "tr_Connect",
@@ -145,15 +149,24 @@ class Tracker:
                 logger.warning("tiravo: ending the connection of a Tracker that was dropped "
                                "while connected")
                 call("tr_Disconnect")
+            # Claimed before the call, which may wait for the server: this
+            # Tracker's disconnect() from another thread ends the attempt.
+            _owner = weakref.ref(self)
+            self._connecting = True
+            self._closed = False
+        try:
             if self._timeout is not None:
                 call("tr_SetConnectionTimeout", int(self._timeout))
             code = call("tr_Connect", text(self._server[0]), self._server[1],
                         text(self._listen[0]), self._listen[1])
-            if code != _api.RC_SUCCESS:
-                raise TiravoError("tr_Connect", code, self.server, self.listen,
-                                  detail=f"server {self.server}, listening on {self.listen}")
-            _owner = weakref.ref(self)
-            self._live = True
+        finally:
+            self._connecting = False
+        if code != _api.RC_SUCCESS:
+            with _owner_lock:
+                if self._owns_connection():
+                    _owner = None
+            raise TiravoError("tr_Connect", code, self.server, self.listen,
+                              detail=f"server {self.server}, listening on {self.listen}")
 
     def _owns_connection(self) -> bool:
         return _owner is not None and _owner() is self
@@ -164,7 +177,7 @@ class Tracker:
         another Tracker's leaves that one alone."""
         global _owner
         with _owner_lock:
-            self._live = False
+            self._closed = True
             self._recording_started = False
             if not self._owns_connection():
                 return
@@ -204,7 +217,6 @@ class Tracker:
 
     def _lost(self, call_name: str, detail: str) -> TiravoError:
         """The error of a connection that ended while this Tracker used it."""
-        self._live = False
         return TiravoError(call_name, _api.RC_NOT_CONNECTED, self.server, self.listen,
                            detail=detail)
 
@@ -333,7 +345,7 @@ class Tracker:
                     given += len(rest)
                     yield from rest
                     continue
-                if not self._live:
+                if self._closed:
                     return
                 raise self._lost("tr_ReadSamples",
                                  f"the connection to {self.server} ended while samples() "
