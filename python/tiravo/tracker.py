@@ -136,7 +136,7 @@ class Tracker:
                 raise TiravoError.refused(
                     "tr_Connect",
                     f"the library holds one connection per process, and another Tracker is "
-                    f"connected to {owner.server} (listening on {owner.listen})",
+                    f"connected (or connecting) to {owner.server} (listening on {owner.listen})",
                     "disconnect that Tracker (or leave its with block) first, or use it")
             if owner is None and library_connected:
                 if _owner is None:
