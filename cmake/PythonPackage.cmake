@@ -24,7 +24,7 @@ if(NOT TIRAVO_PYTHON_DIR)
 endif()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/tiravo DESTINATION ${TIRAVO_PYTHON_DIR}
-  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "result_messages.txt"
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed"
   PATTERN "__pycache__" EXCLUDE)
 install(CODE "
   set(tiravo_package \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TIRAVO_PYTHON_DIR}/tiravo\")

@@ -27,16 +27,19 @@ def show_stimulus(name):
 
 
 def run_trial(tracker, number, stimulus):
-    """One trial: a remark at its start and end, the samples in between."""
+    """One trial: a remark at its start and end, the samples in between.
+    samples() gives every sample in order and raises TiravoError if the
+    connection is lost, so a trial never ends short without a word."""
     tracker.remark(f"TRIAL {number} START {stimulus}")
     show_stimulus(stimulus)
     samples = []
-    for sample in tracker.samples(timeout=1.0):
+    for sample in tracker.samples(timeout=5.0):  # more than 5 s without a sample: an error
         samples.append(sample)
         if sample.timestamp - samples[0].timestamp >= TRIAL_SECONDS * 1e6:
             break
     tracker.remark(f"TRIAL {number} END {stimulus}")
-    print(f"  trial {number}: {len(samples)} samples")
+    lost = sum(not s.left.valid and not s.right.valid for s in samples)
+    print(f"  trial {number}: {len(samples)} samples, {lost} without an eye found (blinks)")
 
 
 def main():
@@ -66,13 +69,16 @@ def main():
               f"right ({accuracy.right_x:.2f}, {accuracy.right_y:.2f})")
         tracker.accuracy(show=True)  # the accuracy picture in its window
 
-        tracker.start_recording()
-        tracker.read_samples()  # the trials start from fresh samples
-        for number, stimulus in enumerate(STIMULI, start=1):
-            run_trial(tracker, number, stimulus)
-        tracker.stop_recording()
+        # A recording that a crashed earlier run left on the server would
+        # refuse the start: clear it (its data is lost, and a warning says so).
+        tracker.discard_leftover_recording()
         name = time.strftime("experiment-%Y%m%d-%H%M%S")
-        tracker.save_data(name, description="example experiment", user="lab")
+        # Saved at the end of the block; kept unsaved on the server if a
+        # trial raises.
+        with tracker.recording(name, description="example experiment", user="lab"):
+            tracker.read_samples()  # the trials start from fresh samples
+            for number, stimulus in enumerate(STIMULI, start=1):
+                run_trial(tracker, number, stimulus)
         print(f"saved {name}.trd")
 
 

@@ -110,7 +110,7 @@ typedef enum ResultCode {
   RC_RECORDING_RUNNING = 192,        /**< the recorder is recording */
   RC_RECORDING_STOPPED = 193,        /**< the recorder holds data not yet saved or cleared */
   RC_RECORDER_NOT_READY = 194,       /**< the recorder is not ready */
-  RC_NO_SERVER_INSTALLED = 201,      /**< no answer; no server application is installed here */
+  RC_NO_SERVER_INSTALLED = 201,      /**< no answer from a local address; no server is installed */
   RC_PORT_CHECK_FAILED = 211,        /**< the camera's USB port check gave an unknown answer */
   RC_PORT_CHECK_ANSWER_1 = 212,      /**< the camera's USB port check answered 1 */
   RC_PORT_CHECK_ANSWER_3 = 213,      /**< the camera's USB port check answered 3 */
@@ -123,14 +123,27 @@ typedef enum ResultCode {
 /* Gaze data                                                                 */
 /* ------------------------------------------------------------------------ */
 
-/** Values of one eye in one sample. A value the sample does not carry is -1.0. */
+/**
+ * Values of one eye in one sample. A value the sample does not carry is -1.0.
+ *
+ * A lost eye: when the tracker did not find the eye in this sample (closed
+ * in a blink, looking away, out of the camera's view), its diameter is 0
+ * and its gaze is (0.0, 0.0), which is not a gaze position (LYN servers mark
+ * such an eye by its diameter of 0). An eye that the sample does not carry
+ * at all (the other eye of a monocular sample) has -1.0 in every value. So
+ * an eye was found exactly when its diameter is above 0; test that before
+ * using its gaze. tr_GetDataQuality counts data loss by the same rule.
+ */
 typedef struct EyeValueStruct {
-  double gazeX TR_ALIGN8; /**< horizontal gaze position, screen pixels */
-  double gazeY;           /**< vertical gaze position, screen pixels */
-  double diameter;        /**< pupil diameter as the server sends it */
-  double eyePositionX;    /**< horizontal eye position relative to the tracker */
-  double eyePositionY;    /**< vertical eye position relative to the tracker */
-  double eyePositionZ;    /**< distance of the eye from the tracker */
+  double gazeX TR_ALIGN8; /**< horizontal gaze position, screen pixels; 0.0 for a lost eye */
+  double gazeY;           /**< vertical gaze position, screen pixels; 0.0 for a lost eye */
+  /** Pupil diameter: millimetres on LYN and LYN OEM trackers, the pupil's
+      width in eye camera pixels on the others (as the server measures it);
+      0 for a lost eye. */
+  double diameter;
+  double eyePositionX; /**< horizontal eye position relative to the tracker, mm (LYN trackers) */
+  double eyePositionY; /**< vertical eye position relative to the tracker, mm (LYN trackers) */
+  double eyePositionZ; /**< distance of the eye from the tracker, mm (LYN trackers) */
 } EyeValueStruct;
 TR_CHECK_SIZE(EyeValueStruct, 48);
 TR_CHECK_OFFSET(EyeValueStruct, gazeY, 8);
@@ -240,9 +253,10 @@ typedef struct CalibPointStruct {
 TR_CHECK_SIZE(CalibPointStruct, 12);
 TR_CHECK_OFFSET(CalibPointStruct, positionY, 8);
 
-/** Deviations found by the last validation; -1.0 where none was measured. */
+/** Deviations found by the last validation, in degrees of visual angle (the
+    server's unit); -1.0 where none was measured. */
 typedef struct AccuracyResultStruct {
-  double deviationLeftX TR_ALIGN8; /**< left eye, horizontal, in the server's unit */
+  double deviationLeftX TR_ALIGN8; /**< left eye, horizontal, degrees of visual angle */
   double deviationLeftY;           /**< left eye, vertical */
   double deviationRightX;          /**< right eye, horizontal */
   double deviationRightY;          /**< right eye, vertical */
@@ -493,7 +507,8 @@ TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample);
 
 /**
  * Copies the newest fixation event: a start (end time and duration 0) or an
- * end. Results as tr_GetSample.
+ * end. Results as tr_GetSample. NOX and custom trackers detect no fixations
+ * after connect until tr_SetEventDetectionParameter switches it on.
  */
 TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event);
 /** tr_GetEvent for callers without 64-bit integers; it keeps its own "last returned". */
@@ -501,8 +516,11 @@ TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event);
 
 /**
  * Restarts the server's fixation detection with a minimum duration and a
- * maximum dispersion (the server's units). Returns RC_SUCCESS,
- * RC_WRONG_PARAMETER or RC_SEND_FAILED.
+ * maximum dispersion (the server's units). The connect switches fixation
+ * detection on for LYN, LYN OEM, Quova, MRI/MEG and ORM trackers (with the
+ * parameters last set here, default 80 and 100); NOX and custom trackers
+ * start with it off, and send fixation events only after this call. Returns
+ * RC_SUCCESS, RC_WRONG_PARAMETER or RC_SEND_FAILED.
  */
 TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion);
 
@@ -643,9 +661,17 @@ TR_EXPORT int TR_API tr_SetupCalibration(CalibrationSetupStruct* setup);
  * the server has confirmed it. With visualization 1 and blocking
  * calibration on (the default; the keyword command "DISABLE API
  * FUNCTIONALITY: BLOCKING_CALIBRATION" turns it off) it returns when the
- * target window has closed; without a target window (visualization 0, or
- * none can be shown) it returns right after the confirmation and the
- * calibration runs on. Returns RC_SUCCESS (also at once while a shown
+ * target window has closed, at the calibration's end; with visualization 0
+ * it returns right after the confirmation and the calibration runs on.
+ * Without a display server (no X11 display answers, or TIRAVO_DISPLAY is
+ * headless) the targets go to a window that nobody sees, and the call
+ * still blocks, with no time limit, until the server finishes the
+ * calibration (its auto accept, or tr_AcceptCalibrationPoint from another
+ * thread for each point: there are no keys), tr_AbortCalibration from
+ * another thread aborts it, or the connection ends. It returns within about
+ * half a second of the confirmation only when no window is made at all:
+ * the server's first point did not come within 500 ms, there is no usable
+ * calibration area, or the display server refused the window. Returns RC_SUCCESS (also at once while a shown
  * calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when
  * the connection ends while it waits), RC_WRONG_DEVICE (no device or a
  * custom one), RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM
@@ -669,8 +695,9 @@ TR_EXPORT int TR_API tr_AbortCalibration(void);
  * The grid has 2 x 2 points at 25 % margin, or 3 x 3 at 5 % or 4 x 4 at 2 %
  * after "ENABLE API FUNCTIONALITY: CUSTOM_VALIDATION 3x3x5" or "... 4x4x2"
  * (a DISABLE naming "3x3x5" or "4x4x2" returns to the default); the next
- * tr_SetupCalibration builds it. Blocks as tr_Calibrate does; otherwise
- * returns after the first point was sent. A validation whose server reply
+ * tr_SetupCalibration builds it. Blocks as tr_Calibrate does (also without
+ * a display server, until the last point's reply); otherwise returns after
+ * the first point was sent. A validation whose server reply
  * never comes waits until the next tr_Validate or the disconnect. Returns
  * RC_SUCCESS, RC_NOT_CONNECTED (also when the connection ends while it
  * waits), RC_NOT_CALIBRATED or RC_WRONG_DEVICE.
@@ -678,8 +705,9 @@ TR_EXPORT int TR_API tr_AbortCalibration(void);
 TR_EXPORT int TR_API tr_Validate(void);
 
 /**
- * The mean deviations of the last validation per eye and axis, in the
- * server's unit; -1.0 for an eye the tracker did not report. accuracy is
+ * The mean deviations of the last validation per eye and axis, in degrees
+ * of visual angle (the server's unit); -1.0 for an eye the tracker did not
+ * report. accuracy is
  * filled with -1.0 first. With visualization 1 the accuracy picture is also
  * shown as tr_ShowAccuracyMonitor shows it. Returns RC_SUCCESS,
  * RC_NO_VALID_DATA (all four are -1.0), RC_NOT_CONNECTED, RC_NOT_CALIBRATED,
@@ -1276,6 +1304,24 @@ TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
  * their records). Returns RC_SUCCESS.
  */
 TR_EXPORT int TR_API tr_ResetStreamStatistics(void);
+
+/* What the result codes mean ------------------------------------------------ */
+
+/**
+ * The name of a result code as the ResultCode enum spells it
+ * ("RC_NOT_CONNECTED"); "unknown code" for a value the library does not
+ * return. Needs no connection; any thread may call it.
+ */
+TR_EXPORT const char* TR_API tr_GetResultCodeName(int code);
+
+/**
+ * What a result code means, in one line without a full stop, to show a
+ * person ("the call needs a connection to the server: ..."); a value the
+ * library does not return gets "not a result code of this library ...".
+ * Both texts are static, zero-terminated and never null: the caller keeps
+ * the pointer as long as the library is loaded and never frees it.
+ */
+TR_EXPORT const char* TR_API tr_GetResultCodeText(int code);
 
 #ifdef __cplusplus
 }

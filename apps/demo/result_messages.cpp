@@ -1,72 +1,91 @@
 #include "result_messages.h"
 
-#include <charconv>
-#include <optional>
-#include <vector>
+#include <algorithm>
+#include <iterator>
+
+#include "TiravoAPI.h"
 
 namespace tiravo::demo {
 namespace {
 
-// The project's table of result texts (python/tiravo/result_messages.txt,
-// which the Python package reads too), built into the program as text.
-constexpr std::string_view kTableText =
-#include "result_messages_table.inc"
-    ;
-
-struct Entry {
-  std::optional<int> code;  // none: the entry of every code not in the table
-  std::string_view call;    // empty: any call
-  ResultMessage message;
+// What the demo advises for a result code: the library gives the name and
+// what the code means (tr_GetResultCodeName, tr_GetResultCodeText); the
+// demo adds what to try with its own options. {server} and {listen} stand
+// for the connection's addresses.
+struct Advice {
+  int code;
+  std::string_view call;  // empty: any call
+  std::string_view advice;
 };
 
-std::string_view TakeLine(std::string_view& text) {
-  const std::size_t end = text.find('\n');
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
+constexpr Advice kAdvice[] = {
+    {RC_RESPONSE_TIMEOUT, "tr_SaveData",
+     "the server at {server} did not confirm the save: a server refuses a file name that exists "
+     "already (unless told to overwrite it) and a name it does not take, such as one with a "
+     "folder in it; the recording stays in its recorder, unsaved: save under another plain file "
+     "name, or overwrite the existing file (the last argument of tr_SaveData set to 1); if the "
+     "server hangs, restart it"},
+    {RC_RESPONSE_TIMEOUT, "tr_StartRecording",
+     "the recorder of the server at {server} may still hold an unsaved recording of an earlier "
+     "run, which makes it ignore the start: save or clear that recording on the server, or "
+     "restart the server, then run the demo again"},
+    {RC_SUCCESS, "", "nothing to do"},
+    {RC_NO_VALID_DATA, "",
+     "wait until the tracker streams data, or check that eye tracking runs on the server"},
+    {RC_CALIBRATION_ABORTED, "", "run it again and let it finish"},
+    {RC_COULD_NOT_CONNECT, "",
+     "is a tracking server running at {server}? check --server and --listen (the server must "
+     "send to {listen}) and the firewall on both computers; a slow server may need a longer "
+     "--timeout"},
+    {RC_NOT_CONNECTED, "",
+     "if the server at {server} was stopped or restarted, start it and run the demo again"},
+    {RC_NOT_CALIBRATED, "", "calibrate it first"},
+    {RC_NOT_VALIDATED, "", "validate it first"},
+    {RC_SERVER_NOT_STARTED, "",
+     "start the tracking server application, set to listen on {server} and send to {listen}, "
+     "then run the demo again"},
+    {RC_SERVER_NOT_RESPONDING, "",
+     "check that the server listens on {server} and sends to {listen}; restart it if it hangs; "
+     "a slow server may need a longer --timeout"},
+    {RC_WRONG_DEVICE, "", "use a tracker that does, or leave this step out"},
+    {RC_WRONG_PARAMETER, "",
+     "check --server and --listen (HOST:PORT with a dotted IPv4 address or \"localhost\", e.g. "
+     "127.0.0.1:4444, ports 1..65535) and the other options"},
+    {RC_WRONG_CALIBRATION_METHOD, "", "choose another number of calibration points"},
+    {RC_CREATE_SOCKET, "",
+     "the system may be out of file descriptors; close other programs and try again"},
+    {RC_CONNECT_SOCKET, "",
+     "check the address of --server ({server}) and that this computer has a route to it"},
+    {RC_BIND_SOCKET, "",
+     "choose another port or address than {listen} with --listen (leave it out for a free port "
+     "with the built-in simulator), or end the program that holds the port"},
+    {RC_CLOSE_SOCKET, "", "run the demo again"},
+    {RC_RESPONSE_TIMEOUT, "",
+     "the server at {server} may be busy, stopped or no longer sending to {listen}; check it "
+     "and run the demo again"},
+    {RC_SERVER_VERSION_TOO_OLD, "", "update the tracking server"},
+    {RC_LOG_NOT_OPENED, "", "check that the folder of --log exists and that you may write there"},
+    {RC_SEND_FAILED, "", "check the network between this computer and the server at {server}"},
+    {RC_RECORDING_EMPTY, "", "start a recording first"},
+    {RC_RECORDING_RUNNING, "",
+     "another program or an earlier run started it: stop that recording on the server and save "
+     "or clear it, then run the demo again"},
+    {RC_RECORDING_STOPPED, "",
+     "save or clear it on the server first, so that no data is lost, then run the demo again"},
+    {RC_RECORDER_NOT_READY, "", "check the tracker and the recorder on the server"},
+    {RC_NO_SERVER_INSTALLED, "",
+     "is a tracking server running at {server}, and set to send to {listen}? give its address "
+     "with --server HOST:PORT, or leave --server out to use the built-in simulator"},
+    {RC_PORT_CHECK_FAILED, "", "plug the camera into another USB port and try again"},
+    {RC_PORT_CHECK_ANSWER_1, "", "plug the camera into another USB port and try again"},
+    {RC_PORT_CHECK_ANSWER_3, "", "plug the camera into another USB port and try again"},
+    {RC_PORT_NOT_OPENED, "", "check the port device and your permission to write to it"},
+    {RC_AOI_LIST_ERROR, "", "define the areas of interest again"},
+    {RC_WAIT_FAILED, "", "run the demo again with --log FILE and send the log to the developers"},
+};
 
-std::string_view TakeWord(std::string_view& line) {
-  const std::size_t end = line.find(' ');
-  const std::string_view word = line.substr(0, end);
-  line.remove_prefix(end == std::string_view::npos ? line.size() : end + 1);
-  return word;
-}
-
-// The text after `label` when `line` starts with it, else empty.
-std::string_view After(std::string_view line, std::string_view label) {
-  return line.starts_with(label) ? line.substr(label.size()) : std::string_view{};
-}
-
-// Reads the table: a head line "CODE NAME [CALL]" or "* NAME", then the
-// lines "meaning: ..." and "try: ...".
-std::vector<Entry> ParseTable(std::string_view text) {
-  std::vector<Entry> entries;
-  while (!text.empty()) {
-    std::string_view line = TakeLine(text);
-    if (line.empty() || line.front() == '#') continue;
-    Entry entry;
-    if (line.starts_with("* ")) {
-      entry.message.name = line.substr(2);
-    } else {
-      const std::string_view code = TakeWord(line);
-      int value = 0;
-      std::from_chars(code.data(), code.data() + code.size(), value);
-      entry.code = value;
-      entry.message.name = TakeWord(line);
-      entry.call = line;
-    }
-    entry.message.meaning = After(TakeLine(text), "meaning: ");
-    entry.message.advice = After(TakeLine(text), "try: ");
-    entries.push_back(entry);
-  }
-  return entries;
-}
-
-const std::vector<Entry>& Table() {
-  static const std::vector<Entry> entries = ParseTable(kTableText);
-  return entries;
-}
+constexpr std::string_view kUnknownAdvice =
+    "run the demo again with --log FILE and send the log to the developers";
 
 // Replaces each {server} and {listen} in `text` by its address.
 std::string FillPlaces(std::string_view text, const ConnectionPlaces& places) {
@@ -93,19 +112,18 @@ std::string FillPlaces(std::string_view text, const ConnectionPlaces& places) {
 }  // namespace
 
 ResultMessage DescribeResult(int code, std::string_view call) {
-  const Entry* general = nullptr;
-  const Entry* unknown = nullptr;
-  for (const Entry& entry : Table()) {
-    if (!entry.code) {
-      unknown = &entry;
-    } else if (*entry.code == code) {
-      if (!entry.call.empty() && entry.call == call) return entry.message;
-      if (entry.call.empty() && general == nullptr) general = &entry;
+  ResultMessage message{tr_GetResultCodeName(code), tr_GetResultCodeText(code), kUnknownAdvice};
+  const Advice* general = nullptr;
+  for (const Advice& entry : kAdvice) {
+    if (entry.code != code) continue;
+    if (!entry.call.empty() && entry.call == call) {
+      message.advice = entry.advice;
+      return message;
     }
+    if (entry.call.empty() && general == nullptr) general = &entry;
   }
-  if (general != nullptr) return general->message;
-  if (unknown != nullptr) return unknown->message;
-  return {"unknown code", "", ""};
+  if (general != nullptr) message.advice = general->advice;
+  return message;
 }
 
 std::string FailureText(std::string_view call, int code, const ConnectionPlaces& places) {

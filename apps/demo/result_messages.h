@@ -1,5 +1,6 @@
-// What every result code of the library means to a person running the demo,
-// and what to try next. One table, used for every call the demo makes.
+// What every result code of the library means to a person running the demo
+// (the library's own name and meaning of the code) and what to try next
+// (the demo's advice, with its options).
 #pragma once
 
 #include <string>
@@ -14,13 +15,13 @@ struct ConnectionPlaces {
 };
 
 struct ResultMessage {
-  std::string_view name;     // "RC_COULD_NOT_CONNECT"
-  std::string_view meaning;  // may hold {server} and {listen}
-  std::string_view advice;   // may hold {server} and {listen}
+  std::string_view name;     // "RC_COULD_NOT_CONNECT", from tr_GetResultCodeName
+  std::string_view meaning;  // from tr_GetResultCodeText
+  std::string_view advice;   // the demo's; may hold {server} and {listen}
 };
 
-// The table entry of `code` as `call` returned it (some codes mean more
-// from one call); an unknown code gets a generic entry.
+// The texts of `code` as `call` returned it (some codes get advice of their
+// own from one call); an unknown code gets a generic advice.
 ResultMessage DescribeResult(int code, std::string_view call = {});
 
 // The text a person reads when `call` returned `code`: what failed, what it

@@ -1,5 +1,5 @@
-"""Errors carry the code, its name and the project's texts; a missing
-library says where it was looked for."""
+"""Errors carry the code and the library's own name and meaning of it, with
+the package's advice; a missing library says where it was looked for."""
 
 import os
 import socket
@@ -23,18 +23,25 @@ def test_a_silent_server_raises_with_code_name_and_meaning():
             tiravo.Tracker(server=server, listen=listen, timeout=1)
     error = raised.value
     assert (error.call, error.code, error.name) == ("tr_Connect", 201, "RC_NO_SERVER_INSTALLED")
-    assert f"no tracking server answered at {server}" in error.meaning
-    assert listen in error.advice
-    assert "code 201 (RC_NO_SERVER_INSTALLED)" in str(error)
+    assert error.meaning == tiravo._api.function("tr_GetResultCodeText")(201).decode()
+    assert "no tracking server answered at the server address" in error.meaning
+    assert f"server {server}, listening on {listen}" == error.detail
+    assert server in error.advice and listen in error.advice
+    assert "code 201 (RC_NO_SERVER_INSTALLED)" in str(error) and server in str(error)
 
 
-def test_a_code_means_more_from_one_call():
+def test_the_texts_are_the_library_s_and_the_advice_can_be_the_call_s():
     save = tiravo.describe(131, "tr_SaveData")
+    start = tiravo.describe(131, "tr_StartRecording")
     general = tiravo.describe(131, "tr_StopRecording")
-    assert save.name == general.name == "RC_RESPONSE_TIMEOUT"
-    assert "did not confirm the save" in save.meaning
+    assert save.name == start.name == general.name == "RC_RESPONSE_TIMEOUT"
+    assert save.meaning == start.meaning == general.meaning
     assert "did not answer in time" in general.meaning
-    assert tiravo.describe(999).name == "unknown code"
+    assert "overwrite=True" in save.advice and "overwrite" not in general.advice
+    assert "discard_leftover_recording()" in start.advice
+    unknown = tiravo.describe(999)
+    assert unknown.name == "unknown code" and "not a result code" in unknown.meaning
+    assert tiravo.TiravoError("tr_Log", 171).advice == ""
 
 
 def test_a_missing_library_names_every_place_looked_in(tmp_path):

@@ -27,7 +27,7 @@ def test_samples_by_polling_and_through_the_every_sample_queue(tracker):
     assert isinstance(first.left, tiravo.EyeValues)
 
     stamps = []
-    for sample in tracker.samples(timeout=2):
+    for sample in tracker.samples(timeout=10):
         stamps.append(sample.timestamp)
         if len(stamps) == 200:
             break
@@ -74,7 +74,7 @@ def test_a_recording_is_saved_with_its_remarks(tracker, tmp_path):
     with pytest.raises(tiravo.TiravoError) as refused:
         tracker.save_data("trial")  # exists, no overwrite: the server stays silent
     assert refused.value.name == "RC_RESPONSE_TIMEOUT"
-    assert "did not confirm the save" in refused.value.meaning
+    assert "overwrite=True" in refused.value.advice
     tracker.save_data("trial", overwrite=True)
 
 

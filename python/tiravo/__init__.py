@@ -3,8 +3,9 @@
 ``tiravo.Tracker`` connects to a tracking server and has a method for each of
 the library's calls; ``tiravo.Simulator`` starts the tracker simulator. A
 call that does not succeed raises ``tiravo.TiravoError`` with the result
-code, its name, what it means and what to try. ``tiravo._api`` is the C
-interface itself (ctypes records and functions).
+code and the library's own name and meaning of it, and what to try where
+the package knows. ``tiravo._api`` is the C interface itself (ctypes
+records and functions).
 
 The library is looked for in this order: the TIRAVO_LIBRARY setting, this
 package's folder, the loader's search path.

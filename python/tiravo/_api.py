@@ -377,6 +377,8 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_SetEventQueueCapacity": (c_int, [c_int]),
     "tr_GetStreamStatistics": (c_int, [_P(StreamStatisticsStruct)]),
     "tr_ResetStreamStatistics": (c_int, []),
+    "tr_GetResultCodeName": (c_char_p, [c_int]),
+    "tr_GetResultCodeText": (c_char_p, [c_int]),
 }
 
 # Exports whose symbol is not their plain name: the Windows DLL exports

@@ -1,10 +1,10 @@
-"""Result codes as exceptions, with the project's texts of what each means."""
+"""Result codes as exceptions: the library's own name and meaning of each
+code (tr_GetResultCodeName, tr_GetResultCodeText), and what to try from
+Python."""
 
 from __future__ import annotations
 
 from dataclasses import dataclass
-from functools import lru_cache
-from pathlib import Path
 from typing import Optional
 
 from . import _api
@@ -17,48 +17,59 @@ class ResultText:
     advice: str
 
 
-@dataclass(frozen=True)
-class _Entry:
-    code: Optional[int]  # None: every code the table does not hold
-    call: str  # "": any call
-    text: ResultText
+# What to try from Python, for the codes where the package knows more than
+# the code says: by (call, code), then by code. {server} and {listen} stand
+# for the Tracker's addresses. The meaning of each code is the library's.
+_CONNECT_ADVICE = ("is a tracking server running at {server}, and set to send to {listen}? "
+                   "Tracker(server=..., listen=...) names both; a slow server may need a "
+                   "longer timeout=")
+_LEFTOVER_ADVICE = ("an earlier run or another program left it: "
+                    "tracker.discard_leftover_recording() stops and clears it (its data is "
+                    "lost), or save it first with save_data()")
+_ADVICE = {
+    ("tr_SaveData", _api.RC_RESPONSE_TIMEOUT):
+        "the server does not confirm a save it refuses: a file name that exists already "
+        "(unless overwrite=True) or one it cannot use, such as one with a folder in it; the "
+        "recording stays on the server unsaved: save under another plain name, or with "
+        "overwrite=True",
+    ("tr_StartRecording", _api.RC_RESPONSE_TIMEOUT):
+        "the recorder may hold a stopped recording that was never saved; " + _LEFTOVER_ADVICE,
+    ("tr_StartRecording", _api.RC_RECORDING_RUNNING): _LEFTOVER_ADVICE,
+    ("", _api.RC_RECORDING_STOPPED): _LEFTOVER_ADVICE,
+    ("", _api.RC_COULD_NOT_CONNECT): _CONNECT_ADVICE,
+    ("", _api.RC_SERVER_NOT_STARTED): _CONNECT_ADVICE,
+    ("", _api.RC_SERVER_NOT_RESPONDING): _CONNECT_ADVICE,
+    ("", _api.RC_NO_SERVER_INSTALLED): _CONNECT_ADVICE,
+    ("", _api.RC_BIND_SOCKET):
+        "{listen} is in use or not an address of this computer: give another listen=",
+    ("", _api.RC_NOT_CONNECTED): "connect again once the server at {server} answers",
+    ("", _api.RC_RESPONSE_TIMEOUT):
+        "the server at {server} may be busy, stopped or no longer sending to {listen}",
+}
+
+_NAMES = {value: name for name, value in vars(_api).items()
+          if name.startswith("RC_") and isinstance(value, int)}
 
 
-def _parse(text: str) -> list[_Entry]:
-    """Reads result_messages.txt: a head line "CODE NAME [CALL]" or "* NAME",
-    then a "meaning: " and a "try: " line."""
-    lines = iter(line for line in text.splitlines() if line and not line.startswith("#"))
-    entries = []
-    for head in lines:
-        meaning = next(lines, "").removeprefix("meaning: ")
-        advice = next(lines, "").removeprefix("try: ")
-        if head.startswith("* "):
-            entries.append(_Entry(None, "", ResultText(head[2:], meaning, advice)))
-        else:
-            code, name, *call = head.split(" ", 2)
-            entries.append(_Entry(int(code), call[0] if call else "",
-                                  ResultText(name, meaning, advice)))
-    return entries
-
-
-@lru_cache(maxsize=1)
-def _table() -> list[_Entry]:
-    return _parse((Path(__file__).parent / "result_messages.txt").read_text(encoding="utf-8"))
+def _library_text(export: str, code: int) -> Optional[str]:
+    """A text of the library about `code`; None when the loaded library
+    lacks the export."""
+    if not _api.has(export):
+        return None
+    text = _api.function(export)(code)
+    return text.decode("latin-1") if text else ""
 
 
 def describe(code: int, call: str = "") -> ResultText:
-    """The texts of `code` as `call` returned it (some codes mean more from
-    one call); a code not in the table gets the generic entry."""
-    general = unknown = None
-    for entry in _table():
-        if entry.code is None:
-            unknown = entry.text
-        elif entry.code == code:
-            if entry.call and entry.call == call:
-                return entry.text
-            if not entry.call and general is None:
-                general = entry.text
-    return general or unknown or ResultText("unknown code", "", "")
+    """The name and meaning of `code` as the library gives them, and what
+    to try when `call` returned it ("" when the package has no advice)."""
+    name = _library_text("tr_GetResultCodeName", code)
+    meaning = _library_text("tr_GetResultCodeText", code)
+    if name is None:  # a library older than the texts
+        name = _NAMES.get(code, "unknown code")
+        meaning = ""
+    advice = _ADVICE.get((call, code)) or _ADVICE.get(("", code), "")
+    return ResultText(name, meaning, advice)
 
 
 def _fill(text: str, server: str, listen: str) -> str:
@@ -66,21 +77,44 @@ def _fill(text: str, server: str, listen: str) -> str:
 
 
 class TiravoError(Exception):
-    """A library call returned a result other than success.
+    """A library call returned a result other than success, or the package
+    refused a call before it reached the library.
 
-    ``code`` is the result code, ``name`` its RC_ name, ``meaning`` and
-    ``advice`` what it means and what to try, ``call`` the C function."""
+    ``code`` is the result code (0 when the package refused the call),
+    ``name`` its RC_ name and ``meaning`` what it means, both the library's
+    own texts; ``detail`` what the package knows about this failure,
+    ``advice`` what to try ("" when there is nothing particular), ``call``
+    the C function."""
 
     def __init__(self, call: str, code: int, server: str = "the server",
-                 listen: str = "this computer") -> None:
+                 listen: str = "this computer", detail: str = "") -> None:
         text = describe(code, call)
         self.call = call
         self.code = code
         self.name = text.name
-        self.meaning = _fill(text.meaning, server, listen)
+        self.meaning = text.meaning
+        self.detail = detail
         self.advice = _fill(text.advice, server, listen)
-        super().__init__(f"{call} failed with code {code} ({self.name}): {self.meaning}; "
-                         f"try: {self.advice}")
+        message = f"{call} failed with code {code} ({self.name}): {self.meaning}"
+        if detail:
+            message += f"; {detail}"
+        if self.advice:
+            message += f"; try: {self.advice}"
+        super().__init__(message)
+
+    @classmethod
+    def refused(cls, call: str, reason: str, advice: str = "") -> "TiravoError":
+        """The package's own refusal of `call` (code 0), saying why."""
+        error = cls.__new__(cls)
+        error.call = call
+        error.code = 0
+        error.name = "refused by the tiravo package"
+        error.meaning = reason
+        error.detail = ""
+        error.advice = advice
+        Exception.__init__(error, f"{call} refused: {reason}" + (f"; try: {advice}" if advice
+                                                                  else ""))
+        return error
 
 
 def check(call: str, code: int, server: str = "the server", listen: str = "this computer",

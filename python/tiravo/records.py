@@ -6,25 +6,41 @@ from __future__ import annotations
 import ctypes
 import functools
 import typing
-from typing import NamedTuple
+from typing import NamedTuple, Optional
 
 
 class EyeValues(NamedTuple):
-    """One eye in one sample; a value the sample does not carry is -1.0."""
+    """One eye in one sample; a value the sample does not carry is -1.0.
+
+    ``valid``: the tracker found the eye in this sample. An eye it did not
+    find (closed in a blink, looking away, out of the camera's view) comes
+    with the diameter 0 and gaze (0.0, 0.0), which is no gaze position; an
+    eye the sample does not carry (the other eye of a monocular tracker)
+    with -1.0 everywhere. So an eye is valid exactly when its diameter is
+    above 0."""
     gaze_x: float
     gaze_y: float
     diameter: float
     eye_position_x: float
     eye_position_y: float
     eye_position_z: float
+    valid: bool = False
 
 
 class Sample(NamedTuple):
-    """A gaze sample; ``timestamp`` in microseconds of the server clock."""
+    """A gaze sample; ``timestamp`` in microseconds of the server clock.
+
+    ``local_time``: the moment of the sample in seconds of this computer's
+    steady clock, the clock of ``time.monotonic()`` (on Linux also that of
+    ``time.perf_counter()``, which PsychoPy's clock reads), through the
+    library's estimate of the server clock (tr_ServerTimeToLocal); None while
+    there is no estimate yet (the first quarter second of a connection) or
+    when the sample is read after the connection ended."""
     timestamp: int
     left: EyeValues
     right: EyeValues
     plane_number: int
+    local_time: Optional[float] = None
 
 
 class Event(NamedTuple):

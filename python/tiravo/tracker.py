@@ -2,13 +2,16 @@
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
+import threading
 import time
+import weakref
 from ctypes import byref, c_int, c_int64
 from typing import Any, Callable, Iterator, Optional, Sequence, Union
 
 from . import _api, pictures
-from .callbacks import CallbackSlot
+from .callbacks import CallbackSlot, logger
 from .errors import TiravoError, check
 from .library import call, text
 from .records import (Accuracy, Aoi, CalibrationPoint, CalibrationSetup, ClockOffset,
@@ -43,6 +46,29 @@ def _image_record() -> _api.ImageStruct:
     return _api.ImageStruct()  # all zero, as the C++ constructor makes it
 
 
+def _found(eye: Any) -> Any:
+    """The eye with its valid flag: found when its diameter is above 0."""
+    return eye._replace(valid=eye.diameter > 0)
+
+
+def _to_sample(record: ctypes.Structure) -> Sample:
+    """A Sample of a C sample record, with each eye's valid flag and the
+    sample's moment on this computer's steady clock."""
+    sample = from_record(Sample, record)
+    local = c_int64()
+    moment = None
+    if call("tr_ServerTimeToLocal", int(sample.timestamp), byref(local)) == _api.RC_SUCCESS:
+        moment = local.value / 1e6
+    return sample._replace(left=_found(sample.left), right=_found(sample.right),
+                           local_time=moment)
+
+
+# The library holds one connection per process: the Tracker that made it,
+# while it lasts. Guarded by _owner_lock.
+_owner_lock = threading.Lock()
+_owner: Optional["weakref.ReferenceType[Tracker]"] = None
+
+
 class Tracker:
     """A connection to a tracking server.
 
@@ -51,6 +77,18 @@ class Tracker:
 
         with tiravo.Tracker(server="127.0.0.1:4444", listen="127.0.0.1:5555") as t:
             print(t.sample())
+
+    The library holds one connection per process, so one Tracker at a time
+    is connected: connecting a second one while the first is connected
+    raises TiravoError (disconnect the first, or leave its block, first).
+    Once the first one's connection has ended (a disconnect, or a lost
+    server) another may connect, and the first one's disconnect() then
+    leaves the new connection alone.
+
+    At the end of the block a recording that this Tracker started and did
+    not stop is stopped (it stays on the server unsaved, with a warning on
+    the ``tiravo`` logger), so that the next run finds the recorder free;
+    recording() saves a trial's recording at its end.
 
     Every call whose result is not success raises TiravoError, except where
     a method says what it returns instead (None for "nothing new")."""
@@ -64,6 +102,11 @@ class Tracker:
         # Picture records the library refills: each getter frees the buffer
         # of the record it is given, so each keeps its own.
         self._images: dict[str, _api.ImageStruct] = {}
+        # Set while tr_Connect runs for this Tracker, and from its own
+        # disconnect() on (a loop then ends quietly: the end was asked for).
+        self._connecting = False
+        self._closed = False
+        self._recording_started = False
         if connect:
             self.connect()
 
@@ -81,26 +124,101 @@ class Tracker:
         return check(name, call(name, *arguments), self.server, self.listen, allowed)
 
     def connect(self) -> None:
-        if self._timeout is not None:
-            call("tr_SetConnectionTimeout", int(self._timeout))
-        self._call("tr_Connect", text(self._server[0]), self._server[1],
-                   text(self._listen[0]), self._listen[1])
+        """Connects to the server. Raises TiravoError when another Tracker
+        of this process is connected or connecting: the library has one
+        connection."""
+        global _owner
+        with _owner_lock:
+            owner = _owner() if _owner is not None else None
+            library_connected = call("tr_IsConnected") == _api.RC_SUCCESS
+            if owner is not None and owner is not self and (owner._connecting
+                                                            or library_connected):
+                raise TiravoError.refused(
+                    "tr_Connect",
+                    f"the library holds one connection per process, and another Tracker is "
+                    f"connected (or connecting) to {owner.server} (listening on {owner.listen})",
+                    "disconnect that Tracker (or leave its with block) first, or use it")
+            if owner is None and library_connected:
+                if _owner is None:
+                    raise TiravoError.refused(
+                        "tr_Connect",
+                        "the library holds one connection per process, and it is connected "
+                        "already, through tiravo._api or another package",
+                        "disconnect that connection (tr_Disconnect) first")
+                # The Tracker that connected was dropped without a disconnect.
+                logger.warning("tiravo: ending the connection of a Tracker that was dropped "
+                               "while connected")
+                call("tr_Disconnect")
+            # Claimed before the call, which may wait for the server: this
+            # Tracker's disconnect() from another thread ends the attempt.
+            _owner = weakref.ref(self)
+            self._connecting = True
+            self._closed = False
+        try:
+            if self._timeout is not None:
+                call("tr_SetConnectionTimeout", int(self._timeout))
+            code = call("tr_Connect", text(self._server[0]), self._server[1],
+                        text(self._listen[0]), self._listen[1])
+        finally:
+            self._connecting = False
+        if code != _api.RC_SUCCESS:
+            with _owner_lock:
+                if self._owns_connection():
+                    _owner = None
+            raise TiravoError("tr_Connect", code, self.server, self.listen,
+                              detail=f"server {self.server}, listening on {self.listen}")
+
+    def _owns_connection(self) -> bool:
+        return _owner is not None and _owner() is self
 
     def disconnect(self) -> None:
-        """Ends the connection; the library clears every callback."""
-        call("tr_Disconnect")
-        for slot in self._slots.values():
-            slot.forget()
+        """Ends this Tracker's connection; the library clears every
+        callback. A Tracker whose connection has ended and been followed by
+        another Tracker's leaves that one alone."""
+        global _owner
+        with _owner_lock:
+            self._closed = True
+            self._recording_started = False
+            if not self._owns_connection():
+                return
+            call("tr_Disconnect")
+            _owner = None
+            for slot in self._slots.values():
+                slot.forget()
 
     @property
     def connected(self) -> bool:
-        return call("tr_IsConnected") == _api.RC_SUCCESS
+        """True while this Tracker's connection lasts."""
+        return self._owns_connection() and call("tr_IsConnected") == _api.RC_SUCCESS
 
     def __enter__(self) -> "Tracker":
         return self
 
     def __exit__(self, *exc_info: object) -> None:
-        self.disconnect()
+        try:
+            self._stop_own_recording()
+        finally:
+            self.disconnect()
+
+    def _stop_own_recording(self) -> None:
+        """Stops a recording this Tracker started and left running, so that
+        the recorder is free for the next run; its data stays unsaved."""
+        if not self._recording_started or not self.connected:
+            return
+        try:
+            self.stop_recording()
+        except TiravoError as error:
+            logger.warning("tiravo: the recording this Tracker started could not be stopped "
+                           "at the end of its block: %s", error)
+            return
+        logger.warning("tiravo: stopped the recording this Tracker started and left running; "
+                       "it stays on the server unsaved (save_data() saves it, clear_recording() "
+                       "or discard_leftover_recording() drops it)")
+
+    def _lost(self, call_name: str, detail: str) -> TiravoError:
+        """The error of a connection that ended while this Tracker used it."""
+        return TiravoError(call_name, _api.RC_NOT_CONNECTED, self.server, self.listen,
+                           detail=detail)
 
     def set_connection_loss_timeout(self, milliseconds: int) -> None:
         self._call("tr_SetConnectionLossTimeout", milliseconds)
@@ -131,18 +249,19 @@ class Tracker:
     def quit_server(self) -> None:
         """Asks the server application to end, then disconnects."""
         self._call("tr_Quit")
-        for slot in self._slots.values():
-            slot.forget()
+        self.disconnect()
 
     # -- samples and events -------------------------------------------------
 
     def _newest(self, name: str, record: ctypes.Structure, cls: type) -> Any:
         if self._call(name, byref(record), allowed=(_api.RC_NO_VALID_DATA,)) != 1:
             return None
-        return from_record(cls, record)
+        return _to_sample(record) if cls is Sample else from_record(cls, record)
 
     def sample(self) -> Optional[Sample]:
-        """The newest sample if it is new since the last call, else None."""
+        """The newest sample if it is new since the last call, else None.
+        Each eye says whether it was found (``valid``); ``local_time`` is
+        the sample's moment in seconds of time.monotonic()'s clock."""
         return self._newest("tr_GetSample", _api.GazeSampleStruct(), Sample)
 
     def sample32(self) -> Optional[Sample]:
@@ -161,6 +280,8 @@ class Tracker:
         return _poll(self.sample, timeout, "sample")
 
     def wait_for_event(self, timeout: float = 5.0) -> Event:
+        """Polls until a new fixation event comes. NOX and custom trackers
+        detect no fixations after connect until set_event_detection()."""
         return _poll(self.event, timeout, "fixation event")
 
     def set_event_detection(self, min_duration: int, max_dispersion: int) -> None:
@@ -172,7 +293,7 @@ class Tracker:
         """Takes up to `max_count` of the oldest unread samples, in order."""
         buffer = (_api.GazeSampleStruct * max_count)()
         count = self._read("tr_ReadSamples", buffer, max_count)
-        return [from_record(Sample, buffer[i]) for i in range(count)]
+        return [_to_sample(buffer[i]) for i in range(count)]
 
     def read_events(self, max_count: int = 4096) -> list[Event]:
         buffer = (_api.GazeEventStruct * max_count)()
@@ -195,19 +316,45 @@ class Tracker:
             raise TiravoError(name, -count, self.server, self.listen)
         return count
 
-    def samples(self, timeout: float = 1.0, batch: int = 256) -> Iterator[Sample]:
-        """Every sample in order, as it arrives; ends when none has come for
-        `timeout` seconds or the connection has ended."""
+    def samples(self, timeout: Optional[float] = None, batch: int = 256) -> Iterator[Sample]:
+        """Every sample in order, as it arrives, for as long as the
+        connection lasts; end the loop with break::
+
+            for sample in tracker.samples():
+                if sample.local_time is not None and sample.local_time >= trial_end:
+                    break
+
+        A pause in the stream (eye tracking paused, a busy server) is waited
+        through; with `timeout`, a pause of more than `timeout` seconds
+        raises TimeoutError. When the connection is lost, the samples that
+        came before the end are given, then TiravoError (code 101) says so.
+        The loop ends quietly only when this Tracker disconnects."""
         quiet_since = time.monotonic()
+        given = 0
         while True:
             batch_read = self.read_samples(batch)
-            yield from batch_read
             if batch_read:
+                given += len(batch_read)
+                yield from batch_read
                 quiet_since = time.monotonic()
-            elif time.monotonic() - quiet_since > timeout or not self.connected:
-                return
-            else:
-                time.sleep(0.001)
+                continue
+            if not self.connected:
+                # Read once more: what came just before the end is queued.
+                rest = self.read_samples(batch)
+                if rest:
+                    given += len(rest)
+                    yield from rest
+                    continue
+                if self._closed:
+                    return
+                raise self._lost("tr_ReadSamples",
+                                 f"the connection to {self.server} ended while samples() "
+                                 f"read the stream ({given} samples came before; the server "
+                                 f"stopped answering, or it was disconnected elsewhere)")
+            if timeout is not None and time.monotonic() - quiet_since > timeout:
+                raise TimeoutError(f"no sample came from {self.server} for {timeout} s "
+                                   f"(the connection lasts; {given} samples came before)")
+            time.sleep(0.001)
 
     def set_sample_queue_capacity(self, records: int) -> None:
         self._call("tr_SetSampleQueueCapacity", records)
@@ -235,8 +382,7 @@ class Tracker:
                                 replace_needs_removal)
 
         return {
-            "sample": slot("sample", "tr_SetSampleCallback", _api.SampleCallback,
-                           lambda r: from_record(Sample, r)),
+            "sample": slot("sample", "tr_SetSampleCallback", _api.SampleCallback, _to_sample),
             "event": slot("event", "tr_SetEventCallback", _api.EventCallback,
                           lambda r: from_record(Event, r)),
             "calibration": slot("calibration", "tr_SetCalibrationCallback",
@@ -287,10 +433,71 @@ class Tracker:
     # -- recording ----------------------------------------------------------
 
     def start_recording(self) -> None:
+        """Starts a recording on the server. A recorder that an earlier run
+        left recording (192) or holding an unsaved recording (193, or 131:
+        the server ignores the start then) refuses it; see
+        discard_leftover_recording()."""
         self._call("tr_StartRecording")
+        self._recording_started = True
 
     def stop_recording(self) -> None:
         self._call("tr_StopRecording")
+        self._recording_started = False
+
+    @contextlib.contextmanager
+    def recording(self, file_name: str, description: str = "", user: str = "",
+                  overwrite: bool = False) -> Iterator[None]:
+        """Records the block on the server and saves it as `file_name`::
+
+            with tracker.recording("subject-07", description="session 1"):
+                run_trials()
+
+        At the end of the block the recording is stopped and saved
+        (save_data()). When the block raises, the recording is stopped and
+        kept on the server unsaved, so that nothing is lost or overwritten:
+        a warning on the ``tiravo`` logger and a note on the exception say
+        so (save it with save_data(), or drop it with clear_recording())."""
+        self.start_recording()
+        try:
+            yield
+        except BaseException as error:
+            note = ("tiravo: the block raised, so its recording was stopped and kept on the "
+                    "server unsaved: save_data() saves it, clear_recording() drops it")
+            try:
+                self.stop_recording()
+            except TiravoError as stop_error:
+                note = (f"tiravo: the block raised, and its recording could not be stopped "
+                        f"({stop_error}); it was not saved")
+            logger.warning("%s", note)
+            if hasattr(error, "add_note"):
+                error.add_note(note)
+            raise
+        self.stop_recording()
+        self.save_data(file_name, description, user, overwrite)
+
+    def discard_leftover_recording(self) -> Optional[str]:
+        """Clears the server's recorder of what an earlier run or another
+        program left there, unsaved: a recording still running is stopped,
+        a stopped one that was never saved is dropped (its data is lost).
+        Returns what was found, "recording" or "stopped", with a warning on
+        the ``tiravo`` logger; None when the recorder was empty. Call it
+        before a session's first recording when a crashed run may have
+        left one."""
+        code = self._call("tr_ClearRecordingBuffer",
+                          allowed=(_api.RC_RECORDING_EMPTY, _api.RC_RECORDING_RUNNING))
+        if code == _api.RC_RECORDING_EMPTY:
+            return None
+        found = "stopped"
+        if code == _api.RC_RECORDING_RUNNING:
+            found = "recording"
+            self.stop_recording()
+            self._call("tr_ClearRecordingBuffer")
+        logger.warning("tiravo: the server's recorder %s, left by an earlier run or another "
+                       "program: %s (its data is not saved)",
+                       "was still recording" if found == "recording"
+                       else "held an unsaved recording",
+                       "stopped and cleared it" if found == "recording" else "cleared it")
+        return found
 
     def pause_recording(self) -> None:
         self._call("tr_PauseRecording")

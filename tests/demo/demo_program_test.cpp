@@ -105,8 +105,8 @@ TEST(DemoProgram, TrackerKindsWithoutRecordingOrFixationDetectionAtConnect) {
   const std::vector<Case> cases = {
       // The library does not record with an unknown device: the step is skipped.
       {"UNKNOWN",
-       {"recording skipped: the connected tracker does not support this call (tr_StartRecording "
-        "gave 111, RC_WRONG_DEVICE); streaming goes on",
+       {"recording skipped: the connected tracker's kind does not support the call (or no "
+        "tracker is known) (tr_StartRecording gave 111, RC_WRONG_DEVICE); streaming goes on",
         "fixation detection switched on"},
        false},
       // The connect starts no fixation detection for NOX and custom trackers.
@@ -218,9 +218,10 @@ TEST(DemoConnectFailure, SilentServerGivesTheMeaningOfTheCodeAndExitsNonZero) {
   EXPECT_EQ(result.exitStatus, 1) << result.output;
   for (const std::string& expected :
        {std::string("tr_Connect failed with code 201 (RC_NO_SERVER_INSTALLED)"),
-        "no tracking server answered at " + server +
-            ", and no server application is installed on this computer",
-        "try: is the server running, and set to send to " + listen + "?"}) {
+        std::string("\n  no tracking server answered at the server address (this computer's), "
+                    "and no server application is installed here"),
+        "try: is a tracking server running at " + server + ", and set to send to " + listen +
+            "?"}) {
     EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n" << result.output;
   }
   // It did ask the silent server, over UDP.
@@ -237,8 +238,10 @@ TEST(DemoProgram, ListenPortInUseGivesTheMeaningOfTheCodeAndExitsNonZero) {
   ASSERT_FALSE(result.timedOut) << result.output;
   EXPECT_EQ(result.exitStatus, 1) << result.output;
   EXPECT_NE(result.output.find("tr_Connect failed with code 123 (RC_BIND_SOCKET)\n"
-                               "  the library could not listen on " +
-                               listen),
+                               "  the library could not receive on the listen address"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("try: choose another port or address than " + listen),
             std::string::npos)
       << result.output;
 }

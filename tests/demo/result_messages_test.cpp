@@ -1,5 +1,5 @@
-// The demo's result texts: a code that means something particular from one
-// call gets that call's text, every other call the code's general one.
+// The demo's result texts: the library's name and meaning of the code, and
+// the demo's advice, which for a code from one call can be that call's own.
 #include "result_messages.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,20 @@ TEST(DemoResultMessages, RefusedSaveSaysWhatToTry) {
   const std::string save = FailureText("tr_SaveData", RC_RESPONSE_TIMEOUT, places);
   EXPECT_NE(save.find("tr_SaveData failed with code 131 (RC_RESPONSE_TIMEOUT)"), std::string::npos)
       << save;
-  EXPECT_NE(save.find("the server at 127.0.0.1:4444 did not confirm the save"), std::string::npos)
+  EXPECT_NE(save.find(std::string("\n  ") + tr_GetResultCodeText(RC_RESPONSE_TIMEOUT) + "\n"),
+            std::string::npos)
       << save;
-  EXPECT_NE(save.find("try: save under another plain file name, or overwrite"), std::string::npos)
+  EXPECT_NE(save.find("try: the server at 127.0.0.1:4444 did not confirm the save"),
+            std::string::npos)
+      << save;
+  EXPECT_NE(save.find("save under another plain file name, or overwrite"), std::string::npos)
       << save;
 
   const std::string other = FailureText("tr_StopRecording", RC_RESPONSE_TIMEOUT, places);
   EXPECT_NE(other.find("did not answer in time"), std::string::npos) << other;
-  EXPECT_EQ(other.find("save"), std::string::npos) << other;
+  EXPECT_NE(other.find("try: the server at 127.0.0.1:4444 may be busy"), std::string::npos)
+      << other;
+  EXPECT_EQ(other.find("did not confirm the save"), std::string::npos) << other;
 }
 
 TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
@@ -57,8 +63,8 @@ TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
                          RC_AOI_LIST_ERROR,
                          RC_WAIT_FAILED}) {
     const ResultMessage message = DescribeResult(code);
-    EXPECT_TRUE(message.name.starts_with("RC_")) << code;
-    EXPECT_FALSE(message.meaning.empty()) << code;
+    EXPECT_EQ(message.name, tr_GetResultCodeName(code)) << code;
+    EXPECT_EQ(message.meaning, tr_GetResultCodeText(code)) << code;
     EXPECT_FALSE(message.advice.empty()) << code;
   }
   const ResultMessage unknown = DescribeResult(999);
