@@ -178,8 +178,8 @@ bool Run::PrepareFolder() {
 }
 
 // True when a signal has come before the recording: the rest of the run is
-// skipped, the guards disconnect. Says so once.
-// `done` says what the interrupt ended, if anything.
+// skipped, the guards disconnect. Says so once, with `done`: what the
+// interrupt ended, if anything.
 bool Run::StopOnInterrupt(const char* done) {
   if (!interrupts_.Interrupted()) return false;
   if (!interruptReported_) {
@@ -468,13 +468,14 @@ int Run::Execute() {
     if (recording) {
       Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
     }
-    if (!EnableAoi(Check())) return kExitFailure;
+    // A failure is reported and fails the run, which still records.
+    EnableAoi(Check());
     Stream(stats);
     // A lost connection has been reported; the recorder cannot be reached.
     if (tr_IsConnected() != RC_SUCCESS) return kExitFailure;
     Step("stop and save");
     tr_GetAOIOutputValue(&trigger);
-    if (!DisableAoi(Check())) return kExitFailure;
+    DisableAoi(Check());
     if (recording) {
       Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
       if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
