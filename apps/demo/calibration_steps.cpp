@@ -16,14 +16,28 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kPerPointLimit = 8s;
 constexpr int kLargestValidationGrid = 16;
 
+// Aborts sent (one each half second) before the demo disconnects instead.
+constexpr int kAbortsBeforeDisconnect = 5;
+
 // The abort of a calibration, and of a validation: the server's answer ends
 // either (the library closes the target window and reports the end point,
 // and a blocked tr_Calibrate or tr_Validate returns). The watch ends first,
 // so that the end point that follows is not taken for a finished point.
+// When the step still blocks the run two seconds later (a server that does
+// not answer, a library whose abort does not end a validation), the
+// disconnect ends every wait of the library.
 AbortOnInterrupt AbortOnCtrlC(InterruptWatch& interrupts, PointWatch& watch) {
-  return AbortOnInterrupt(interrupts, [&watch] {
+  return AbortOnInterrupt(interrupts, [&watch, aborts = 0]() mutable {
     watch.Interrupt();
-    tr_AbortCalibration();
+    if (++aborts < kAbortsBeforeDisconnect) {
+      tr_AbortCalibration();
+    } else if (aborts == kAbortsBeforeDisconnect) {
+      std::printf("tiravo-demo: the abort has not ended the step: disconnecting\n");
+      std::fflush(stdout);
+      tr_Disconnect();
+      std::printf("tiravo-demo: disconnected\n");
+      std::fflush(stdout);
+    }
   });
 }
 

@@ -130,8 +130,9 @@ struct SeparateSimulator {
 // Ctrl-C while the calibration or the validation waits for points that
 // never come (a scripted person who accepts none, a server that never
 // answers a validation point): the demo aborts it at once, also while the
-// library blocks in tr_Calibrate (targets shown), records nothing, and ends
-// with 130 after disconnecting.
+// library blocks in tr_Calibrate or tr_Validate (targets shown; should the
+// abort not end a blocked step, the demo disconnects two seconds later),
+// records nothing, and ends with 130 after disconnecting.
 TEST(DemoProgram, CtrlCDuringTheCalibrationOrValidationAbortsItAndExitsWith130) {
   struct Case {
     std::string step;
@@ -142,6 +143,7 @@ TEST(DemoProgram, CtrlCDuringTheCalibrationOrValidationAbortsItAndExitsWith130) 
       {"calibration", {}, "calibrating on"},
       {"calibration", {"--show"}, "calibrating on"},
       {"validation", {}, "validating:"},
+      {"validation", {"--show"}, "validating:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.step + (c.options.empty() ? "" : " " + c.options[0]));
