@@ -20,3 +20,12 @@ file(RELATIVE_PATH TIRAVO_PC_TO_PREFIX
   ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/TiravoAPI.pc.in ${PROJECT_BINARY_DIR}/TiravoAPI.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/TiravoAPI.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The examples, to copy from, and the API reference when it has been built
+# (scripts/docs BUILD_DIR/docs, or the docs target) before installing.
+install(FILES
+  ${PROJECT_SOURCE_DIR}/examples/quickstart.c ${PROJECT_SOURCE_DIR}/examples/session.c
+  ${PROJECT_SOURCE_DIR}/examples/quickstart.py ${PROJECT_SOURCE_DIR}/examples/experiment.py
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/docs/html/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/html
+  OPTIONAL)

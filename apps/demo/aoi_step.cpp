@@ -36,7 +36,7 @@ ScreenRect AoiRectangle(int width, int height) {
 bool DefineAoi(int width, int height, const CallCheck& check) {
   const ScreenRect rectangle = AoiRectangle(width, height);
   AoiDefinitionStruct aoi{};
-  aoi.enabled = 1;
+  aoi.enabled = 0;
   std::snprintf(aoi.aoiName, sizeof aoi.aoiName, "%s", kAoiName);
   std::snprintf(aoi.aoiGroup, sizeof aoi.aoiGroup, "%s", "tiravo-demo");
   aoi.position = {rectangle.left, rectangle.right, rectangle.top, rectangle.bottom};
@@ -53,6 +53,12 @@ bool DefineAoi(int width, int height, const CallCheck& check) {
       kAoiName, aoi.position.x1, aoi.position.x2, aoi.position.y1, aoi.position.y2, kAoiTriggerBit,
       kTriggerPortAddress);
   return true;
+}
+
+bool EnableAoi(const CallCheck& check) { return check("tr_EnableAOI", tr_EnableAOI(kAoiName)); }
+
+bool DisableAoi(const CallCheck& check) {
+  return check("tr_DisableAOI", tr_DisableAOI(kAoiName));
 }
 
 std::optional<int> ReadPortFileByte(const std::filesystem::path& device) {

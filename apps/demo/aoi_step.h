@@ -30,8 +30,13 @@ std::optional<std::filesystem::path> ChooseTriggerPort(const std::filesystem::pa
 ScreenRect AoiRectangle(int width, int height);
 
 // Defines the AOI over that rectangle and the trigger port; false when a
-// call failed (reported).
+// call failed (reported). The AOI is defined switched off: the run switches
+// it on once the stream's start remark has gone out and off before its end
+// remark, so that the recording's AOI remarks lie between the two.
 bool DefineAoi(int width, int height, const CallCheck& check);
+// Takes the AOI into the hit tests, or out of them; false when it failed.
+bool EnableAoi(const CallCheck& check);
+bool DisableAoi(const CallCheck& check);
 
 // The byte at the port address of a plain-file port; nothing for another
 // kind of device or an unreadable file.

@@ -16,10 +16,36 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kPerPointLimit = 8s;
 constexpr int kLargestValidationGrid = 16;
 
+// Aborts sent (one each half second) before the demo disconnects instead.
+constexpr int kAbortsBeforeDisconnect = 5;
+
+// The abort of a calibration, and of a validation: the server's answer ends
+// either (the library closes the target window and reports the end point,
+// and a blocked tr_Calibrate or tr_Validate returns). The watch ends first,
+// so that the end point that follows is not taken for a finished point.
+// When the step still blocks the run two seconds later (a server that does
+// not answer, a library whose abort does not end a validation), the
+// disconnect ends every wait of the library.
+AbortOnInterrupt AbortOnCtrlC(InterruptWatch& interrupts, PointWatch& watch) {
+  return AbortOnInterrupt(interrupts, [&watch, aborts = 0]() mutable {
+    watch.Interrupt();
+    if (++aborts < kAbortsBeforeDisconnect) {
+      tr_AbortCalibration();
+    } else if (aborts == kAbortsBeforeDisconnect) {
+      std::printf("tiravo-demo: the abort has not ended the step: disconnecting\n");
+      std::fflush(stdout);
+      tr_Disconnect();
+      std::printf("tiravo-demo: disconnected\n");
+      std::fflush(stdout);
+    }
+  });
+}
+
 }  // namespace
 
 std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
-                                                const CallCheck& check) {
+                                                const CallCheck& check,
+                                                InterruptWatch& interrupts) {
   // The library's set-up (its target look) with the demo's choices.
   CalibrationSetupStruct setup{};
   if (!check("tr_GetCalibrationParameter", tr_GetCalibrationParameter(&setup))) {
@@ -37,9 +63,16 @@ std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
   std::fflush(stdout);
   PointWatch watch("accepted");
   const PointWatchCallback callback(watch);
+  const AbortOnInterrupt abort = AbortOnCtrlC(interrupts, watch);
   // With targets shown this returns once their window has closed; without,
   // once the server has started the calibration.
   const int started = tr_Calibrate();
+  if (interrupts.Interrupted()) {
+    // Once more from here: an abort sent before the server had started
+    // the calibration found nothing to abort.
+    tr_AbortCalibration();
+    return CalibrationResult{false, true, {}};
+  }
   if (started == RC_WRONG_DEVICE) {
     std::printf(
         "calibration skipped: this tracker kind has none (tr_Calibrate gave %d, "
@@ -53,26 +86,42 @@ std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
     check("calibration", RC_RESPONSE_TIMEOUT);
     return std::nullopt;
   }
+  if (interrupts.Interrupted()) {
+    tr_AbortCalibration();
+    return CalibrationResult{false, true, {}};
+  }
   std::printf("calibration finished\n");
-  return CalibrationResult{true, watch.Points()};
+  return CalibrationResult{true, false, watch.Points()};
 }
 
-std::optional<AccuracyResultStruct> RunValidation(bool show, const CallCheck& check) {
+std::optional<ValidationResult> RunValidation(bool show, const CallCheck& check,
+                                              InterruptWatch& interrupts) {
   std::printf("validating: the gaze is measured at each point of the validation grid:\n");
   std::fflush(stdout);
   PointWatch watch("measured");
   {
     const PointWatchCallback callback(watch);
-    if (!check("tr_Validate", tr_Validate())) return std::nullopt;
-    if (!watch.WaitForEnd(kPerPointLimit * kLargestValidationGrid)) {
-      check("validation", RC_RESPONSE_TIMEOUT);
-      return std::nullopt;
+    const AbortOnInterrupt abort = AbortOnCtrlC(interrupts, watch);
+    // With targets shown this returns once their window has closed.
+    const int started = tr_Validate();
+    if (!interrupts.Interrupted()) {
+      if (!check("tr_Validate", started)) return std::nullopt;
+      if (!watch.WaitForEnd(kPerPointLimit * kLargestValidationGrid)) {
+        check("validation", RC_RESPONSE_TIMEOUT);
+        return std::nullopt;
+      }
+    }
+    if (interrupts.Interrupted()) {
+      tr_AbortCalibration();
+      return ValidationResult{true, {}};
     }
   }
-  AccuracyResultStruct accuracy{};
-  if (!check("tr_GetAccuracy", tr_GetAccuracy(&accuracy, show ? 1 : 0))) return std::nullopt;
-  std::printf("accuracy per eye:\n%s", AccuracyReport(accuracy).c_str());
-  return accuracy;
+  ValidationResult result;
+  if (!check("tr_GetAccuracy", tr_GetAccuracy(&result.accuracy, show ? 1 : 0))) {
+    return std::nullopt;
+  }
+  std::printf("accuracy per eye:\n%s", AccuracyReport(result.accuracy).c_str());
+  return result;
 }
 
 }  // namespace tiravo::demo

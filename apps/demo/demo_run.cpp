@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
+// Ended by a signal before its recording: 128 and the signal's number, as a
+// shell reports a program that a signal ended (130 for Ctrl-C).
+constexpr int kExitSignalBase = 128;
 
 // The callbacks get no user pointer, so they find the counters here. Set
 // before the callbacks are installed and cleared after they are removed.
@@ -39,20 +43,10 @@ void TR_API OnSample(GazeSampleStruct sample) {
   if (StreamStats* stats = activeStats.load()) stats->AddSample(sample, arrival);
 }
 
-void TR_API OnEvent(GazeEventStruct event) {
-  if (StreamStats* stats = activeStats.load()) stats->AddEvent(event);
-}
-
 // The calibration area the scanpath is drawn on when no accuracy picture
 // told it: the simulator's screen and the library's default display.
 constexpr int kDefaultAreaWidth = 1920;
 constexpr int kDefaultAreaHeight = 1080;
-
-// Names the step that begins, so that a person can follow the session.
-void Step(const char* name) {
-  std::printf("== %s\n", name);
-  std::fflush(stdout);
-}
 
 // A display is there when DISPLAY names one and the library is not told
 // to draw headless.
@@ -77,18 +71,16 @@ class ConnectionGuard {
   ConnectionGuard& operator=(const ConnectionGuard&) = delete;
 };
 
-// The callbacks are installed while this lives; removing them means no
+// The callback is installed while this lives; removing it means no
 // callback runs any more once the destructor returns.
 class StreamCallbacks {
  public:
   explicit StreamCallbacks(StreamStats& stats) {
     activeStats = &stats;
     tr_SetSampleCallback(OnSample);
-    tr_SetEventCallback(OnEvent);
   }
   ~StreamCallbacks() {
     tr_SetSampleCallback(nullptr);
-    tr_SetEventCallback(nullptr);
     activeStats = nullptr;
   }
   StreamCallbacks(const StreamCallbacks&) = delete;
@@ -115,6 +107,15 @@ class Run {
     failed_ = true;
   }
 
+  // Names the step that begins, so that a person can follow the session.
+  void Step(const char* name) {
+    step_ = name;
+    std::printf("== %s\n", name);
+    std::fflush(stdout);
+  }
+  bool StopOnInterrupt(const char* done = "");
+  int InterruptedExit() const { return kExitSignalBase + interrupts_.Signal(); }
+
   bool PrepareFolder();
   bool PrepareServer();
   bool StartLog();
@@ -122,6 +123,7 @@ class Run {
   void PlotScanpath();
   void StartFixationDetection(int deviceKind);
   std::optional<bool> StartRecording();
+  void DropRecording();
   bool ClearLeftRecording();
   void Stream(StreamStats& stats);
   void Save();
@@ -145,7 +147,9 @@ class Run {
   std::vector<ScreenPoint> calibrationPoints_;
   FixationTrail trail_;
   bool failed_ = false;
-  bool interrupted_ = false;
+  const char* step_ = "start";
+  bool interruptReported_ = false;
+  bool interrupted_ = false;  // the streaming was ended early
   std::chrono::duration<double> streamed_{0};
 };
 
@@ -169,6 +173,22 @@ bool Run::PrepareFolder() {
   if (!portDevice_) {
     Fail("tiravo-demo: " + error + "\n");
     return false;
+  }
+  return true;
+}
+
+// True when a signal has come before the recording: the rest of the run is
+// skipped, the guards disconnect. Says so once, with `done`: what the
+// interrupt ended, if anything.
+bool Run::StopOnInterrupt(const char* done) {
+  if (!interrupts_.Interrupted()) return false;
+  if (!interruptReported_) {
+    interruptReported_ = true;
+    std::printf(
+        "tiravo-demo: interrupted (%s) in the %s step: %sthe steps after it are skipped, "
+        "nothing was recorded; disconnecting\n",
+        interrupts_.Signal() == SIGINT ? "Ctrl-C" : "SIGTERM", step_, done);
+    std::fflush(stdout);
   }
   return true;
 }
@@ -259,6 +279,14 @@ std::optional<bool> Run::StartRecording() {
   return true;
 }
 
+// A recording that an interrupt caught as it began holds nothing worth a
+// file: stopped and cleared, not saved.
+void Run::DropRecording() {
+  Succeeded("tr_StopRecording", tr_StopRecording());
+  Succeeded("tr_ClearRecordingBuffer", tr_ClearRecordingBuffer());
+  std::printf("recording stopped and cleared (not saved)\n");
+}
+
 void Run::Stream(StreamStats& stats) {
   StatusPrinter printer(stdout, isatty(STDOUT_FILENO) == 1);
   const Clock::time_point start = Clock::now();
@@ -279,8 +307,11 @@ void Run::Stream(StreamStats& stats) {
     LiveFigures figures = ReadLiveFigures();
     int trigger = 0;
     if (aoi_ && tr_GetAOIOutputValue(&trigger) == RC_SUCCESS) figures.triggerByte = trigger;
-    printer.Show(FormatStatus(stats.Snapshot(now), now - start, figures));
     trail_.Collect();
+    // The fixations the scanpath plot draws, so that both give one count.
+    StreamSnapshot snapshot = stats.Snapshot(now);
+    snapshot.fixations = trail_.Count();
+    printer.Show(FormatStatus(snapshot, now - start, figures));
     if (tr_IsConnected() != RC_SUCCESS) break;
   }
   streamed_ = Clock::now() - start;
@@ -333,14 +364,24 @@ bool Run::CalibrateAndValidate() {
     return true;
   }
   const std::optional<CalibrationResult> calibration =
-      RunCalibration({options_.calibrationPoints, show_}, Check());
+      RunCalibration({options_.calibrationPoints, show_}, Check(), interrupts_);
   if (!calibration) return false;
+  if (calibration->interrupted) {
+    StopOnInterrupt("the calibration was aborted; ");
+    return true;
+  }
   if (!calibration->calibrated) return true;
   for (const CalibPointStruct& point : calibration->points) {
     calibrationPoints_.push_back({point.positionX, point.positionY});
   }
+  if (StopOnInterrupt()) return true;
   Step("validation");
-  if (!RunValidation(show_, Check())) return false;
+  const std::optional<ValidationResult> validation = RunValidation(show_, Check(), interrupts_);
+  if (!validation) return false;
+  if (validation->interrupted) {
+    StopOnInterrupt("the validation was aborted; ");
+    return true;
+  }
   if (show_) std::printf("accuracy shown in the library's \"Accuracy Monitor\" window\n");
   if (!SaveAccuracyPicture(pictures_, Check(), areaWidth_, areaHeight_)) return false;
   areaKnown_ = true;
@@ -376,6 +417,9 @@ int Run::Execute() {
                                           listen_.port))) {
     return kExitFailure;
   }
+  // Up to the recording a signal skips the remaining steps: each step is
+  // short or, as the calibration and the validation, aborted by it.
+  if (StopOnInterrupt()) return InterruptedExit();
   Step("system information");
   TrackerInfoStruct info{};
   if (!Succeeded("tr_GetSystemInfo", tr_GetSystemInfo(&info))) return kExitFailure;
@@ -384,11 +428,15 @@ int Run::Execute() {
 
   Step("tracking monitor");
   if (!SaveTrackingMonitor(show_, pictures_, Check())) return kExitFailure;
+  if (StopOnInterrupt()) return InterruptedExit();
   Step("eye picture");
   if (!SaveEyePicture(info.deviceKind, show_, pictures_, Check())) return kExitFailure;
+  if (StopOnInterrupt()) return InterruptedExit();
   Step("scene frame");
   if (!SaveSceneFrame(info.deviceKind, show_, pictures_, Check())) return kExitFailure;
+  if (StopOnInterrupt()) return InterruptedExit();
   if (!CalibrateAndValidate()) return kExitFailure;
+  if (StopOnInterrupt()) return InterruptedExit();
 
   Step("area of interest");
   std::printf("trigger port: %s (TIRAVO_PORT_DEVICE%s)\n", portDevice_->c_str(),
@@ -397,24 +445,37 @@ int Run::Execute() {
                   : "");
   if (!DefineAoi(areaWidth_, areaHeight_, Check())) return kExitFailure;
   aoi_ = true;
+  if (StopOnInterrupt()) return InterruptedExit();
 
   Step("recording");
   StreamStats stats(info.sampleRate);
   bool recording = false;
+  int trigger = 0;
   {
     StreamCallbacks callbacks(stats);
     trail_.Drain();
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;
     recording = *started;
-    // The remarks mark where the demo's stream begins and ends in the data.
+    if (interrupts_.Interrupted()) {
+      if (recording) DropRecording();
+      StopOnInterrupt();
+      return InterruptedExit();
+    }
+    // The remarks mark where the demo's stream begins and ends in the data;
+    // the AOI's remarks come only between them, as it is switched on after
+    // the first has been sent and off before the last.
     if (recording) {
       Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream start"));
     }
+    // A failure is reported and fails the run, which still records.
+    EnableAoi(Check());
     Stream(stats);
     // A lost connection has been reported; the recorder cannot be reached.
     if (tr_IsConnected() != RC_SUCCESS) return kExitFailure;
     Step("stop and save");
+    tr_GetAOIOutputValue(&trigger);
+    DisableAoi(Check());
     if (recording) {
       Succeeded("tr_SendImageMessage", tr_SendImageMessage("tiravo-demo: stream end"));
       if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
@@ -422,8 +483,6 @@ int Run::Execute() {
     }
     trail_.Collect();
   }
-  int trigger = 0;
-  tr_GetAOIOutputValue(&trigger);
   tr_ReleaseAOIPort();
   aoi_ = false;
   const std::optional<int> portByte = ReadPortFileByte(*portDevice_);
@@ -436,7 +495,7 @@ int Run::Execute() {
   std::printf("summary: %ju samples in %.1f s (%.0f Hz), %ju fixations, %ju lost, %ju late%s\n",
               static_cast<std::uintmax_t>(total.samples), seconds,
               seconds > 0 ? static_cast<double>(total.samples) / seconds : 0.0,
-              static_cast<std::uintmax_t>(total.fixations), static_cast<std::uintmax_t>(total.lost),
+              static_cast<std::uintmax_t>(trail_.Count()), static_cast<std::uintmax_t>(total.lost),
               static_cast<std::uintmax_t>(total.late), interrupted_ ? " (ended by Ctrl-C)" : "");
   if (recording) Save();
   PlotScanpath();

@@ -17,6 +17,9 @@ class FixationTrail {
   void Collect();
   // The left eye's fixations, or the right eye's where only it was tracked.
   std::vector<ScanpathFixation> Fixations() const;
+  // How many Fixations() gives: the one count of the status line, the
+  // summary and the scanpath plot.
+  std::size_t Count() const { return left_.empty() ? right_.size() : left_.size(); }
 
   // Keeps `event` when it is the end of a fixation.
   void Add(const GazeEventStruct& event);

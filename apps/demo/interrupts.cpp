@@ -1,11 +1,21 @@
 #include "interrupts.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace tiravo::demo {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How often the watch thread looks whether an abort is due again.
+constexpr std::chrono::milliseconds kWatchTick = 100ms;
+constexpr std::chrono::milliseconds kAbortRepeat = 500ms;
 
 sigset_t EndSignals() {
   sigset_t signals;
@@ -20,23 +30,89 @@ sigset_t EndSignals() {
 InterruptWatch::InterruptWatch() {
   const sigset_t signals = EndSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  thread_ = std::thread([this] { Watch(); });
+}
+
+InterruptWatch::~InterruptWatch() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  // Wakes the watch at once; it sees stopping_ before it looks at the signal.
+  pthread_kill(thread_.native_handle(), SIGTERM);
+  thread_.join();
+}
+
+int InterruptWatch::Signal() const {
+  const std::lock_guard lock(mutex_);
+  return signal_;
 }
 
 bool InterruptWatch::WaitFor(std::chrono::milliseconds limit) {
-  const sigset_t signals = EndSignals();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit);
-  const timespec wait{static_cast<std::time_t>(seconds.count()),
-                      static_cast<long>((limit - seconds).count()) * 1'000'000L};
-  // EINTR and EAGAIN (the time is up) both read as "no signal".
-  return sigtimedwait(&signals, nullptr, &wait) > 0;
+  std::unique_lock lock(mutex_);
+  return signalled_.wait_for(lock, limit, [this] { return signal_ != 0; });
 }
 
 bool InterruptWatch::LetNextInterruptEnd() {
-  const bool pending = WaitFor(std::chrono::milliseconds(0));
+  const std::lock_guard lock(mutex_);
+  endAtNext_ = true;
+  return signal_ != 0;
+}
+
+void InterruptWatch::Watch() {
   const sigset_t signals = EndSignals();
-  // Only this thread unblocks them, so the kernel delivers the next one here.
-  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-  return pending;
+  const timespec tick{0, std::chrono::nanoseconds(kWatchTick).count()};
+  for (;;) {
+    // EAGAIN (the tick is over) and EINTR both read as "no signal".
+    const int signal = sigtimedwait(&signals, nullptr, &tick);
+    {
+      std::unique_lock lock(mutex_);
+      if (stopping_) return;
+      if (signal > 0) {
+        if (signal_ != 0 || endAtNext_) {
+          lock.unlock();
+          EndNow(signal);
+        }
+        signal_ = signal;
+        signalled_.notify_all();
+      }
+    }
+    RunAbortIfDue();
+  }
+}
+
+void InterruptWatch::RunAbortIfDue() {
+  if (!Interrupted()) return;
+  const std::lock_guard lock(abortMutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (!abort_ || now < nextAbort_) return;
+  nextAbort_ = now + kAbortRepeat;
+  abort_();
+}
+
+void InterruptWatch::EndNow(int signal) {
+  std::fflush(stdout);
+  std::fputs("tiravo-demo: interrupted again: quitting at once\n", stderr);
+  // The default action, from this thread: it alone unblocks the signal.
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);
+}
+
+AbortOnInterrupt::AbortOnInterrupt(InterruptWatch& watch, std::function<void()> abort)
+    : watch_(watch) {
+  const std::lock_guard lock(watch_.abortMutex_);
+  watch_.abort_ = std::move(abort);
+  watch_.nextAbort_ = {};
+}
+
+AbortOnInterrupt::~AbortOnInterrupt() {
+  const std::lock_guard lock(watch_.abortMutex_);
+  watch_.abort_ = nullptr;
 }
 
 }  // namespace tiravo::demo

@@ -78,8 +78,10 @@ otherwise) shows:
   rate       samples delivered to this program in the last second
   gaze       newest gaze on the screen in pixels, the mean of the eyes that
              are tracked ("no eye" while none is)
-  fixations  fixations reported by the server's fixation detection, each
-             counted once (by eye and start time) from the event callback
+  fixations  fixations of the server's fixation detection that ended since
+             the recording began, of the left eye (the right eye's when
+             only it is tracked), read from the library's event queue: the
+             ones the summary counts and the scanpath plot draws
   lost       samples this program never got: counted from gaps in the
              samples' time stamps, where a gap of more than 1.5 sample
              periods (from the tracker's rate) is a loss; a sample can be
@@ -99,9 +101,12 @@ otherwise) shows:
   trigger    the AOI's trigger byte as the library last wrote it to the
              trigger port (0x01 while the left eye's gaze is in the AOI)
 
-Exit status: 0 when every step worked (also after Ctrl-C), 1 when a step
-failed (the message says what the code means and what to try), 2 for a
-wrong command line.
+Exit status: 0 when every step worked (also when Ctrl-C ended the
+streaming early), 1 when a step failed (the message says what the code
+means and what to try), 2 for a wrong command line, 130 when Ctrl-C came
+before the recording (143 for SIGTERM): a running calibration or
+validation is aborted at once, the steps after it are skipped, nothing is
+recorded, and the demo disconnects. A second Ctrl-C quits at once.
 )";
 
 std::string Upper(std::string_view text) {

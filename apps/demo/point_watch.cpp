@@ -51,6 +51,12 @@ void PointWatch::OnPoint(const CalibPointStruct& point) {
   current_ = true;
 }
 
+void PointWatch::Interrupt() {
+  const std::lock_guard lock(mutex_);
+  end_ = true;
+  ended_.notify_all();
+}
+
 bool PointWatch::WaitForEnd(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   return ended_.wait_for(lock, limit, [this] { return end_; });

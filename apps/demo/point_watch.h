@@ -21,7 +21,10 @@ class PointWatch {
   // From the library's callback thread: a point became current, or
   // (-1, -1, -1) ended the sequence, which finishes the current point.
   void OnPoint(const CalibPointStruct& point);
-  // Waits at most `limit` for the end; true when it came.
+  // Ends the wait without finishing the current point: the run was
+  // interrupted. Later points and ends are ignored.
+  void Interrupt();
+  // Waits at most `limit` for the end (or the interrupt); true when it came.
   bool WaitForEnd(std::chrono::milliseconds limit);
   // The points in the order they were shown.
   std::vector<CalibPointStruct> Points() const;

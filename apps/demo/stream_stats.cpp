@@ -14,8 +14,6 @@ std::uint64_t LostInGap(std::int64_t gapUs, std::int64_t periodUs) {
   return periods > 1 ? periods - 1 : 1;
 }
 
-int EyeSlot(char eye) { return eye == 'l' ? 0 : eye == 'r' ? 1 : 2; }
-
 }  // namespace
 
 std::optional<std::int64_t> QuickestTransit::Add(std::int64_t offsetUs, Clock::time_point arrival) {
@@ -70,17 +68,6 @@ void StreamStats::AddSample(const GazeSampleStruct& sample, Clock::time_point ar
   }
 }
 
-void StreamStats::AddEvent(const GazeEventStruct& event) {
-  if (event.eventType != 'F') return;
-  std::lock_guard lock(mutex_);
-  // The library hands over a fixation's start and later its end; both carry
-  // the start time, so a fixation whose start was overwritten still counts once.
-  std::optional<std::int64_t>& last = lastFixationStart_[EyeSlot(event.eye)];
-  if (last && *last == event.startTime) return;
-  last = event.startTime;
-  ++fixations_;
-}
-
 void StreamStats::DropOlderThanOneSecond(Clock::time_point now) const {
   while (!lastSecond_.empty() && now - lastSecond_.front() >= std::chrono::seconds(1)) {
     lastSecond_.pop_front();
@@ -102,7 +89,6 @@ StreamSnapshot StreamStats::Snapshot(Clock::time_point now) const {
   }
   snapshot.gaze = gaze_;
   snapshot.anySample = anySample_;
-  snapshot.fixations = fixations_;
   snapshot.lost = lost_;
   snapshot.late = late_;
   return snapshot;

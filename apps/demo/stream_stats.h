@@ -1,6 +1,6 @@
 // Counts what the demo sees of the gaze stream: samples delivered, the rate
-// of the last second, the newest gaze, fixations, lost and late samples.
-// Fed from the library's delivery threads, read by the status line.
+// of the last second, the newest gaze, lost and late samples. Fed from the
+// library's sample delivery thread, read by the status line.
 #pragma once
 
 #include <chrono>
@@ -25,6 +25,8 @@ struct StreamSnapshot {
   double rateHz = 0.0;            // delivered in the last second (Hz)
   std::optional<GazePoint> gaze;  // unset: no sample yet, or no eye tracked
   bool anySample = false;
+  // Not counted here: the run sets the fixations of its FixationTrail, the
+  // ones the scanpath plot draws.
   std::uint64_t fixations = 0;
   std::uint64_t lost = 0;
   std::uint64_t late = 0;
@@ -54,7 +56,6 @@ class StreamStats {
   explicit StreamStats(int sampleRate, Clock::time_point start = Clock::now());
 
   void AddSample(const GazeSampleStruct& sample, Clock::time_point arrival);
-  void AddEvent(const GazeEventStruct& event);
   StreamSnapshot Snapshot(Clock::time_point now) const;
 
  private:
@@ -67,14 +68,11 @@ class StreamStats {
   std::uint64_t samples_ = 0;
   std::uint64_t lost_ = 0;
   std::uint64_t late_ = 0;
-  std::uint64_t fixations_ = 0;
   std::optional<std::int64_t> previousTimestamp_;
   std::optional<GazePoint> gaze_;
   bool anySample_ = false;
   mutable std::deque<Clock::time_point> lastSecond_;  // arrivals, oldest first
   QuickestTransit quickest_;
-  // The newest fixation counted, per eye ('l', 'r', anything else).
-  std::optional<std::int64_t> lastFixationStart_[3];
 };
 
 // The mean gaze of the eyes that are tracked (pupil diameter above 0), or

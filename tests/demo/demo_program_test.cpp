@@ -1,5 +1,6 @@
 // tiravo-demo as a user runs it: against its built-in simulator, ended early
-// with Ctrl-C, with tracker kinds that record or detect fixations otherwise,
+// with Ctrl-C (in the stream, or in the calibration or validation before
+// any recording), with tracker kinds that record or detect fixations otherwise,
 // against a separate simulator whose recorder an earlier run left busy,
 // against a server that never answers, and with wrong command lines. Its
 // output is read through a pipe.
@@ -96,6 +97,131 @@ TEST(DemoProgram, CtrlCEndsTheStreamButStillStopsSavesAndDisconnects) {
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos) << result.output;
 }
 
+// A simulator of its own for one demo run (--server), replying to a free
+// port, its data files in `data`.
+struct SeparateSimulator {
+  explicit SeparateSimulator(const fs::path& data, bool scriptedCalibration = false)
+      : listenPort(FreeUdpPort()), simulator([&] {
+          sim::SimulatorConfig config;
+          config.reply = sim::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(listenPort)};
+          config.dataDirectory = data;
+          config.scriptedCalibration = scriptedCalibration;
+          return config;
+        }()) {
+    simulator.start();
+  }
+  std::vector<std::string> DemoArguments() const {
+    return {"--server", "127.0.0.1:" + std::to_string(simulator.listenPort()), "--listen",
+            "127.0.0.1:" + std::to_string(listenPort)};
+  }
+  // Where the first datagram with this command word is in what it received.
+  std::optional<size_t> FirstReceived(std::string_view word) const {
+    const std::vector<sim::ReceivedDatagram> received = simulator.received();
+    for (size_t index = 0; index < received.size(); ++index) {
+      if (received[index].word() == word) return index;
+    }
+    return std::nullopt;
+  }
+
+  int listenPort;
+  sim::Simulator simulator;
+};
+
+// Ctrl-C while the calibration or the validation waits for points that
+// never come (a scripted person who accepts none, a server that never
+// answers a validation point): the demo aborts it at once, also while the
+// library blocks in tr_Calibrate or tr_Validate (targets shown; should the
+// abort not end a blocked step, the demo disconnects two seconds later),
+// records nothing, and ends with 130 after disconnecting.
+TEST(DemoProgram, CtrlCDuringTheCalibrationOrValidationAbortsItAndExitsWith130) {
+  struct Case {
+    std::string step;
+    std::vector<std::string> options;
+    std::string interruptAt;
+  };
+  const std::vector<Case> cases = {
+      {"calibration", {}, "calibrating on"},
+      {"calibration", {"--show"}, "calibrating on"},
+      {"validation", {}, "validating:"},
+      {"validation", {"--show"}, "validating:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step + (c.options.empty() ? "" : " " + c.options[0]));
+    TempDir data;
+    SeparateSimulator separate(data.path(), c.step == "calibration");
+    // The validation's first point is never answered.
+    if (c.step == "validation") separate.simulator.setFault("ET_VLX", {.dropFirst = 1000});
+    std::vector<std::string> arguments = separate.DemoArguments();
+    arguments.insert(arguments.end(), {"--seconds", "300"});
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    ProgramRun run(arguments);
+    run.interruptOnceOutputHas = c.interruptAt;
+    const ProgramResult result = RunDemo(run);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 130) << result.output;
+    EXPECT_NE(result.output.find("tiravo-demo: interrupted (Ctrl-C) in the " + c.step +
+                                 " step: the " + c.step + " was aborted; the steps after it are "
+                                 "skipped, nothing was recorded; disconnecting"),
+              std::string::npos)
+        << result.output;
+    std::vector<std::string> notReached = {"accuracy per eye", "== area of interest",
+                                           "recording started", "data file:"};
+    if (c.step == "calibration") notReached.push_back("calibration finished");
+    for (const std::string& text : notReached) {
+      EXPECT_EQ(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
+    EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos) << result.output;
+    // The abort went to the server once the step had begun there; no
+    // recording was started, none saved.
+    const auto began = separate.FirstReceived(c.step == "calibration" ? "ET_CAL" : "ET_VLX");
+    ASSERT_TRUE(began) << result.output;
+    bool abortedAfter = false;
+    const std::vector<sim::ReceivedDatagram> received = separate.simulator.received();
+    for (size_t index = *began; index < received.size(); ++index) {
+      abortedAfter = abortedAfter || received[index].word() == "ET_BRK";
+    }
+    EXPECT_TRUE(abortedAfter) << result.output;
+    EXPECT_FALSE(separate.FirstReceived("ET_REC")) << result.output;
+    EXPECT_EQ(separate.simulator.dataRecorderState(), sim::RecorderState::Ready);
+    EXPECT_TRUE(fs::is_empty(data.path()));
+  }
+}
+
+// Every AOI remark of the recording lies between the stream's start and end
+// remarks, also when gaze crosses the AOI's edge at every sample from the
+// moment the recording starts.
+TEST(DemoProgram, AoiRemarksLieBetweenTheStreamStartAndEndRemarks) {
+  TempDir data;
+  SeparateSimulator separate(data.path());
+  // 2 ms a point at 500 Hz: in and out of the AOI (the middle third of the
+  // 1920 x 1080 screen) at every sample, for longer than the run lasts.
+  std::vector<sim::ScriptedFixation> path;
+  for (int index = 0; index < 30000; ++index) {
+    path.push_back({std::chrono::milliseconds(2), index % 2 == 0 ? 960.0 : 100.0,
+                    index % 2 == 0 ? 540.0 : 100.0});
+  }
+  separate.simulator.setGazePath(std::move(path));
+  // The server records from "ET_REC" on but answers late: a remark the
+  // library sends meanwhile is recorded before the stream's start remark,
+  // which waits for that answer.
+  separate.simulator.setFault("ET_REC", {.delay = 300ms});
+  std::vector<std::string> arguments = separate.DemoArguments();
+  arguments.insert(arguments.end(), {"--seconds", "1", "--no-calibration"});
+  const ProgramResult result = RunDemo(ProgramRun(arguments));
+  ASSERT_FALSE(result.timedOut) << result.output;
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
+  ASSERT_EQ(saved.size(), 1u) << result.output;
+  const std::vector<std::string> remarks = FileLinesStartingWith(saved[0], "MSG ");
+  ASSERT_GE(remarks.size(), 4u) << result.output;
+  EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos)
+      << remarks.front();
+  EXPECT_NE(remarks.back().find("tiravo-demo: stream end"), std::string::npos) << remarks.back();
+  for (size_t index = 1; index + 1 < remarks.size(); ++index) {
+    EXPECT_NE(remarks[index].find("AOI centre"), std::string::npos) << remarks[index];
+  }
+}
+
 TEST(DemoProgram, TrackerKindsWithoutRecordingOrFixationDetectionAtConnect) {
   struct Case {
     std::string device;
@@ -188,8 +314,8 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
       EXPECT_NE(result.output.find(expected), std::string::npos) << expected << "\n"
                                                                  << result.output;
     }
-    // The one file holds this run's recording only: this run's remarks
-    // (an AOI's may come before the stream's first), none of the earlier one.
+    // The one file holds this run's recording only: this run's remarks,
+    // the stream's first, none of the earlier one.
     std::vector<fs::path> saved(fs::directory_iterator(data.path()), fs::directory_iterator());
     ASSERT_EQ(saved.size(), 1u) << result.output;
     const std::vector<std::string> remarks = FileLinesStartingWith(saved[0], "MSG ");
@@ -199,7 +325,7 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
         return remark.find(text) != std::string::npos;
       });
     };
-    EXPECT_TRUE(remarked("tiravo-demo: stream start")) << remarks[0];
+    EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos) << remarks[0];
     EXPECT_FALSE(remarked("earlier run")) << remarks[0];
   }
 }

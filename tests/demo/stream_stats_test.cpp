@@ -1,6 +1,5 @@
 // The demo's stream counters: the rate of the last second, lost samples from
-// time-stamp gaps, fixations counted once, late arrivals against the quickest
-// delivery.
+// time-stamp gaps, late arrivals against the quickest delivery.
 #include "stream_stats.h"
 
 #include <gtest/gtest.h>
@@ -70,26 +69,6 @@ TEST(DemoStreamStats, LostSamplesFromTimeStampGaps) {
     EXPECT_EQ(LostAfter(c.timestamps, c.rate), c.lost)
         << "case with " << c.timestamps.size() << " samples, last " << c.timestamps.back();
   }
-}
-
-TEST(DemoStreamStats, EachFixationCountsOnceWhateverOfItArrives) {
-  StreamStats stats(500);
-  const auto fixation = [](char eye, std::int64_t start, std::int64_t end) {
-    GazeEventStruct event{};
-    event.eventType = 'F';
-    event.eye = eye;
-    event.startTime = start;
-    event.endTime = end;
-    return event;
-  };
-  stats.AddEvent(fixation('l', 1000, 0));         // start
-  stats.AddEvent(fixation('l', 1000, 250000));    // its end
-  stats.AddEvent(fixation('r', 1000, 0));         // the other eye's own
-  stats.AddEvent(fixation('l', 300000, 500000));  // an end whose start was overwritten
-  GazeEventStruct other = fixation('l', 600000, 0);
-  other.eventType = 'S';
-  stats.AddEvent(other);  // not a fixation
-  EXPECT_EQ(stats.Snapshot(Clock::now()).fixations, 3u);
 }
 
 TEST(DemoStreamStats, LateIsMeasuredAgainstTheQuickestDelivery) {
