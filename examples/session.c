@@ -44,48 +44,12 @@ static void sleep_ms(int ms) {
 #define TRIAL_SAMPLES 250     /* samples recorded per trial */
 #define STEP_LIMIT_MS 120000  /* the longest a calibration or validation may take */
 
-/* The name and meaning of a result code, as the header documents them. */
-static const char* result_text(int code) {
-  switch (code) {
-    case RC_SUCCESS: return "RC_SUCCESS: done";
-    case RC_NO_VALID_DATA: return "RC_NO_VALID_DATA: nothing new or nothing available";
-    case RC_CALIBRATION_ABORTED: return "RC_CALIBRATION_ABORTED: the calibration was aborted";
-    case RC_COULD_NOT_CONNECT: return "RC_COULD_NOT_CONNECT: no answer from the server";
-    case RC_NOT_CONNECTED: return "RC_NOT_CONNECTED: the connection has ended";
-    case RC_NOT_CALIBRATED: return "RC_NOT_CALIBRATED: needs a finished calibration";
-    case RC_NOT_VALIDATED: return "RC_NOT_VALIDATED: needs a finished validation";
-    case RC_SERVER_NOT_STARTED:
-      return "RC_SERVER_NOT_STARTED: no answer; the server on this computer is not running";
-    case RC_SERVER_NOT_RESPONDING:
-      return "RC_SERVER_NOT_RESPONDING: no answer; the server on this computer is running";
-    case RC_WRONG_DEVICE: return "RC_WRONG_DEVICE: this tracker kind does not support the call";
-    case RC_WRONG_PARAMETER: return "RC_WRONG_PARAMETER: an argument is out of range";
-    case RC_WRONG_CALIBRATION_METHOD:
-      return "RC_WRONG_CALIBRATION_METHOD: this tracker cannot calibrate on that many points";
-    case RC_CREATE_SOCKET: return "RC_CREATE_SOCKET: no UDP socket could be created";
-    case RC_CONNECT_SOCKET: return "RC_CONNECT_SOCKET: the server's address cannot be used";
-    case RC_BIND_SOCKET: return "RC_BIND_SOCKET: the listen port is in use or not this computer's";
-    case RC_RESPONSE_TIMEOUT: return "RC_RESPONSE_TIMEOUT: the server did not answer in time";
-    case RC_SERVER_VERSION_TOO_OLD: return "RC_SERVER_VERSION_TOO_OLD: the server is too old";
-    case RC_SEND_FAILED: return "RC_SEND_FAILED: a command could not be sent";
-    case RC_RECORDING_EMPTY: return "RC_RECORDING_EMPTY: the recorder holds no recording";
-    case RC_RECORDING_RUNNING: return "RC_RECORDING_RUNNING: the recorder is recording";
-    case RC_RECORDING_STOPPED:
-      return "RC_RECORDING_STOPPED: the recorder holds a recording not yet saved or cleared";
-    case RC_RECORDER_NOT_READY: return "RC_RECORDER_NOT_READY: the recorder is not ready";
-    case RC_NO_SERVER_INSTALLED:
-      return "RC_NO_SERVER_INSTALLED: no answer, and no server is installed here";
-    case RC_PORT_NOT_OPENED: return "RC_PORT_NOT_OPENED: the trigger port could not be opened";
-    case RC_AOI_LIST_ERROR: return "RC_AOI_LIST_ERROR: the AOI list could not be changed";
-    case RC_WAIT_FAILED: return "RC_WAIT_FAILED: waiting inside the library failed";
-    default: return "see the result codes in TiravoAPI.h";
-  }
-}
-
 /* 1 when result is RC_SUCCESS; else prints what failed and gives 0. */
 static int check(const char* call, int result) {
   if (result == RC_SUCCESS) return 1;
-  fprintf(stderr, "session: %s failed with code %d (%s)\n", call, result, result_text(result));
+  /* The library says what each code means (tr_GetResultCodeName, ...Text). */
+  fprintf(stderr, "session: %s failed with code %d (%s: %s)\n", call, result,
+          tr_GetResultCodeName(result), tr_GetResultCodeText(result));
   return 0;
 }
 

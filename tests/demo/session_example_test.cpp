@@ -90,7 +90,7 @@ TEST(SessionExample, AFailedCallIsSaidWithItsCodeAndTheSessionStillDisconnects) 
   ASSERT_FALSE(result.timedOut) << result.output;
   EXPECT_EQ(result.exitStatus, 1) << result.output;
   EXPECT_NE(result.output.find("session: tr_StartRecording failed with code 131 "
-                               "(RC_RESPONSE_TIMEOUT: the server did not answer in time)"),
+                               "(RC_RESPONSE_TIMEOUT: the server did not answer in time"),
             std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find("trial 1"), std::string::npos) << result.output;
