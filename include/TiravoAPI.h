@@ -788,7 +788,10 @@ TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
  * it, or a fixation starts and ends in it. Names and groups match by prefix:
  * "AOI1" also names "AOI10", and "" names every AOI. None of these needs a
  * connection except tr_GetAOIOutputValue. The port is the device
- * TIRAVO_PORT_DEVICE names (see the README).
+ * TIRAVO_PORT_DEVICE names (see the README); "none" names no device, for
+ * AOIs and their remarks on a computer without a port: the byte then goes
+ * nowhere on purpose. A byte that the device does not take is logged under
+ * mask 1 with the system's reason (the first of a run of failed writes).
  */
 
 /**
@@ -826,8 +829,12 @@ TR_EXPORT int TR_API tr_GetAOIOutputValue(int* aoiOutputValue);
 
 /**
  * Defines the trigger port at this I/O base address (888 is 0x378, LPT1)
- * and starts the AOI tests. Returns RC_SUCCESS, RC_WRONG_PARAMETER (outside
- * 0..65535) or RC_PORT_NOT_OPENED (0).
+ * and starts the AOI tests. The port device is opened here (anew when the
+ * setting names another device or the device failed since). Returns
+ * RC_SUCCESS, RC_WRONG_PARAMETER (outside 0..65535) or RC_PORT_NOT_OPENED:
+ * the address 0, or a device that cannot be opened (missing, not permitted,
+ * no parallel-port driver, a port access library that cannot be loaded;
+ * the log says why under mask 1). A port defined before stays defined.
  */
 TR_EXPORT int TR_API tr_DefineAOIPort(int address);
 /**
@@ -836,8 +843,11 @@ TR_EXPORT int TR_API tr_DefineAOIPort(int address);
  */
 TR_EXPORT int TR_API tr_ReleaseAOIPort(void);
 /**
- * Writes the byte to the trigger port (at 0x378 when none was defined).
- * RC_SUCCESS or RC_WRONG_PARAMETER (outside 0..255).
+ * Writes the byte to the trigger port (at 0x378 when none was defined),
+ * opening the port device anew first when it failed. RC_SUCCESS,
+ * RC_WRONG_PARAMETER (outside 0..255) or RC_PORT_NOT_OPENED: the device
+ * cannot be opened or does not take the byte (the log says why under mask
+ * 1). Either way the value is what tr_GetAOIOutputValue reports.
  */
 TR_EXPORT int TR_API tr_TestTTL(int value);
 

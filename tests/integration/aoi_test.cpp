@@ -3,6 +3,7 @@
 // itself, with a plain file as the port device.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,23 @@ TEST_F(AoiHitThreads, FixationsStartInsideAndEndAnywhere) {
   EXPECT_EQ(port.ByteAt(), 17);
 }
 
+// With no port device named on purpose, the AOIs still send their remarks
+// and keep the trigger byte; nothing is written anywhere.
+TEST_F(AoiHitThreads, NoPortDeviceNamedKeepsTheRemarksAndTheByte) {
+  setenv("TIRAVO_PORT_DEVICE", "none", 1);
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(9), RC_SUCCESS);
+  EXPECT_EQ(Output(), 9);
+  EXPECT_EQ(tr_TestTTL(0), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(Output(), 4);
+  Sample(300, 150);
+  EXPECT_EQ(Output(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+  EXPECT_EQ(FileBytes(port.path()), std::string(1024, '\0')) << "the port file was not named";
+}
+
 TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
@@ -298,39 +316,94 @@ TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
   EXPECT_EQ(port.ByteAt(), 0);
 }
 
-// A parallel-port device that the machine does not have: the failure is
-// logged once, and every result stays as it is with a working port.
-class TriggerPortWithoutDevice : public ::testing::TestWithParam<bool> {};
+// A port device that the machine does not have, cannot claim or cannot
+// write: the define (when it opens the device) and the test call report it,
+// each with the reason under the error mask, and nothing is written.
+struct UnusableDevice {
+  const char* what;
+  const char* file;    // in a fresh folder; "" for /dev/full
+  bool createFile;     // a plain file of that name
+  bool opens;          // the define succeeds: only writing fails
+  const char* reason;  // the end of the log line
+};
 
-TEST_P(TriggerPortWithoutDevice, OpenFailureIsLoggedOnceAndChangesNothingElse) {
-  TempDir dir;
-  // A missing parportN, or a plain file of that name, which cannot be claimed.
-  const std::string device = dir.File(GetParam() ? "parport3" : "parport0");
-  if (GetParam()) WriteFileBytes(device, std::string(1024, '\0'));
-  setenv("TIRAVO_PORT_DEVICE", device.c_str(), 1);
-  const std::string log = dir.File("api.log");
-  ASSERT_EQ(tr_SetLogger(1, log.c_str()), RC_SUCCESS);
-
-  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
-  EXPECT_EQ(tr_TestTTL(7), RC_SUCCESS);
-  EXPECT_EQ(tr_TestTTL(8), RC_SUCCESS);
-  EXPECT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
-  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
-  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA);
-
-  int failures = 0;
-  for (const std::string& line : ReadLogTexts(log)) {
-    failures += line.starts_with("Trigger port device " + device + " not usable: ");
+class TriggerPortWithoutDevice : public ::testing::TestWithParam<UnusableDevice> {
+ protected:
+  void TearDown() override {
+    tr_SetLogger(0, log_.c_str());
+    unsetenv("TIRAVO_PORT_DEVICE");
   }
-  EXPECT_EQ(failures, 1);
-  if (GetParam()) {
-    EXPECT_EQ(FileBytes(device), std::string(1024, '\0'))
+  int LinesStartingWith(const std::string& start) const {
+    int lines = 0;
+    for (const std::string& line : ReadLogTexts(log_)) lines += line.starts_with(start);
+    return lines;
+  }
+
+  TempDir dir_;
+  std::string log_ = dir_.File("api.log");
+};
+
+TEST_P(TriggerPortWithoutDevice, TheDefineAndTheTestCallReportItAndTheLogSaysWhy) {
+  const UnusableDevice& device = GetParam();
+  const std::string path = *device.file != '\0' ? dir_.File(device.file) : "/dev/full";
+  if (device.createFile) WriteFileBytes(path, std::string(1024, '\0'));
+  setenv("TIRAVO_PORT_DEVICE", path.c_str(), 1);
+  ASSERT_EQ(tr_SetLogger(1, log_.c_str()), RC_SUCCESS);
+  const std::string failure = "Trigger port device " + path + " not usable: ";
+
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), device.opens ? RC_SUCCESS : RC_PORT_NOT_OPENED);
+  EXPECT_EQ(tr_TestTTL(7), RC_PORT_NOT_OPENED);
+  EXPECT_EQ(tr_TestTTL(8), RC_PORT_NOT_OPENED);
+  // Each call that failed logged why: the device's open, or the write.
+  const int failedCalls = device.opens ? 2 : 3;
+  EXPECT_EQ(LinesStartingWith(failure), failedCalls);
+  EXPECT_EQ(LinesStartingWith(failure + device.reason), failedCalls);
+  if (device.createFile) {
+    EXPECT_EQ(FileBytes(path), std::string(1024, '\0'))
         << "a parallel-port device is never written as a file";
   }
-  unsetenv("TIRAVO_PORT_DEVICE");
+
+  // A port that never opened was not defined: its release leaves the AOIs.
+  EXPECT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(tr_ClearAOI(), device.opens ? RC_NO_VALID_DATA : RC_SUCCESS);
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrUnclaimable, TriggerPortWithoutDevice, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    MissingUnclaimableOrFull, TriggerPortWithoutDevice,
+    ::testing::Values(UnusableDevice{"missing parallel port", "parport0", false, false,
+                                     "cannot open: No such file or directory"},
+                      UnusableDevice{"plain file named as a parallel port", "parport3", true, false,
+                                     "cannot claim the parallel port: "},
+                      UnusableDevice{"missing file", "port", false, false,
+                                     "cannot open: No such file or directory"},
+                      UnusableDevice{"device that takes no byte", "", false, true,
+                                     "cannot write: No space left on device"}),
+    [](const ::testing::TestParamInfo<UnusableDevice>& param) {
+      std::string name = param.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A device that comes after a failed define (the cable plugged in, the
+// permission given) is found by the next define, without a restart.
+TEST_F(TriggerPort, ADeviceThatComesLaterIsFoundByTheNextDefine) {
+  TempDir dir;
+  const std::string later = dir.File("later");
+  setenv("TIRAVO_PORT_DEVICE", later.c_str(), 1);
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_PORT_NOT_OPENED);
+  WriteFileBytes(later, std::string(1024, '\0'));
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(0x42), RC_SUCCESS);
+  EXPECT_EQ(FileBytes(later)[kLpt1], '\x42');
+  // A change of the setting is followed by the next define too.
+  setenv("TIRAVO_PORT_DEVICE", port.path().c_str(), 1);
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(0x24), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0x24);
+  EXPECT_EQ(FileBytes(later)[kLpt1], '\x42');
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+}
 
 }  // namespace
 }  // namespace tiravo::test
