@@ -785,9 +785,13 @@ TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
  * when it lies strictly between the edges. While gaze is inside an AOI its
  * outputValue bits are set in the trigger byte written to the port, and the
  * server's recording gets a remark ("ET_REM") when gaze enters and leaves
- * it, or a fixation starts and ends in it. Names and groups match by prefix:
- * "AOI1" also names "AOI10", and "" names every AOI. None of these needs a
- * connection except tr_GetAOIOutputValue. The port is the device
+ * it, or a fixation starts and ends in it. A sample in which the AOI's eye
+ * was not found (pupil diameter 0: a blink, a lost eye; or an eye the
+ * sample does not carry) leaves that AOI as it was: it is neither left nor
+ * entered, and its bits stay. tr_SetAOIMinimumDwell (an extension) makes
+ * entries and exits wait until the gaze has stayed. Names and groups match
+ * by prefix: "AOI1" also names "AOI10", and "" names every AOI. None of
+ * these needs a connection except tr_GetAOIOutputValue. The port is the device
  * TIRAVO_PORT_DEVICE names (see the README); "none" names no device, for
  * AOIs and their remarks on a computer without a port: the byte then goes
  * nowhere on purpose. A byte that the device does not take is logged under
@@ -1052,6 +1056,22 @@ TR_EXPORT int TR_API tr_ShowSceneVideoMonitor(void);
  * below 1000.
  */
 TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
+
+/**
+ * A minimum dwell for the AOIs tested on every sample (fixationHit 0), in
+ * milliseconds: an entry counts once the gaze has stayed inside for that
+ * long, an exit once it has stayed outside for that long, measured on the
+ * samples' server time stamps from the first sample in (or out). Until then
+ * the AOI keeps its state: no remark, and its bits in the trigger byte stay
+ * as they were. So gaze noise on an AOI's edge no longer flickers the
+ * trigger line. A sample in which the AOI's eye was not found (a blink, a
+ * lost eye) neither counts as outside nor ends the dwell. 0, the default,
+ * counts every entry and exit at once. Fixation AOIs are not affected. The
+ * setting holds until changed, across AOI lists and connections. Returns
+ * RC_SUCCESS, or RC_WRONG_PARAMETER for a negative value (the setting is
+ * kept).
+ */
+TR_EXPORT int TR_API tr_SetAOIMinimumDwell(int milliseconds);
 
 /*
  * Records of the extensions begin with their size in bytes, which the

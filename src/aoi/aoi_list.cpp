@@ -43,4 +43,18 @@ std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
   return aoi;
 }
 
+bool SettleAoiState(AoiEntry& aoi, bool inside, std::int64_t time, std::int64_t dwell) {
+  const int side = inside ? 1 : 0;
+  if (aoi.isInside == side) {
+    aoi.runStart = AoiEntry::kNoRun;
+    return false;
+  }
+  if (aoi.runStart == AoiEntry::kNoRun) aoi.runStart = time;
+  // A sample older than the run's first (sent out of order) does not end it.
+  if (dwell > 0 && time - aoi.runStart < dwell) return false;
+  aoi.isInside = side;
+  aoi.runStart = AoiEntry::kNoRun;
+  return true;
+}
+
 }  // namespace tiravo

@@ -107,6 +107,14 @@ class AoiHitThreads : public ScriptedGazePeer {
                              std::to_string(leftY) + " " + std::to_string(rightY) + " 3 3 3 3";
     ASSERT_TRUE(SendAndWaitUntilHandled(text));
   }
+  // The same at a server time of its own (microseconds); a left diameter of
+  // 0 is a left eye the server did not find (its gaze reads as sent).
+  void SampleAt(long long time, double leftX, double leftY, double leftDiameter = 3) {
+    const std::string text = "ET_SPL " + std::to_string(time) + " b " + std::to_string(leftX) +
+                             " -5 " + std::to_string(leftY) + " -5 " +
+                             std::to_string(leftDiameter) + " 3 3 3";
+    ASSERT_TRUE(SendAndWaitUntilHandled(text));
+  }
   void Fixation(const std::string& datagram) { ASSERT_TRUE(SendAndWaitUntilHandled(datagram)); }
 
   // Waits (bounded) until the simulator holds `expected.size()` remarks in
@@ -281,6 +289,87 @@ TEST_F(AoiHitThreads, FixationsStartInsideAndEndAnywhere) {
   // Samples do not test fixation AOIs.
   Sample(150, 150, 150, 150);
   EXPECT_EQ(port.ByteAt(), 17);
+}
+
+// A blink (the eye not found: gaze 0, 0 and diameter 0, as the server sends
+// it) or a sample that does not carry the AOI's eye neither leaves nor
+// enters an AOI, and its bits stay, also when the list changes meanwhile.
+TEST_F(AoiHitThreads, AnEyeNotFoundLeavesTheAoiAsItWas) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  // Around 0, 0 and -1, -1, where a lost or missing eye's gaze reads.
+  ASSERT_EQ(DefineAoi({"Z", -10, 10, -10, 10, 1}), RC_SUCCESS);
+  SampleAt(1000, 150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(2000, 0, 0, 0);
+  EXPECT_EQ(port.ByteAt(), 4) << "a blink is no exit";
+  ASSERT_TRUE(SendAndWaitUntilHandled("ET_SPL 3000 r 500 500 3 3"));  // the right eye only
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(4000, 0, 0, 0);
+  ASSERT_EQ(tr_DisableAOI("Z"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 4) << "re-evaluated on a blink";
+  ASSERT_EQ(tr_EnableAOI("Z"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(5000, 150, 150);
+  SampleAt(6000, 300, 300);
+  EXPECT_EQ(port.ByteAt(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+}
+
+// With a minimum dwell an entry (exit) counts once the samples have shown
+// the gaze inside (outside) for that long, from the first of them by their
+// server time stamps: flicker across the edge changes nothing, and a blink
+// neither breaks nor ends a dwell.
+TEST_F(AoiHitThreads, AMinimumDwellCountsFromTheFirstSampleInOrOut) {
+  EXPECT_EQ(tr_SetAOIMinimumDwell(-1), RC_WRONG_PARAMETER);
+  ASSERT_EQ(tr_SetAOIMinimumDwell(100), RC_SUCCESS);
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  constexpr double kIn = 150;
+  constexpr double kOut = 300;
+  constexpr double kBlink = 0;  // with diameter 0
+  struct Step {
+    long long time;  // microseconds of server time
+    double x;
+    int byte;  // the port's byte after the sample
+  };
+  const Step steps[] = {
+      {10'000'000, kIn, 0},     // the first sample in
+      {10'004'000, kOut, 0},    // flicker: the run ends
+      {10'008'000, kIn, 0},     // a new run starts here
+      {10'060'000, kBlink, 0},  // and goes on through a blink
+      {10'107'999, kIn, 0},
+      {10'108'000, kIn, 4},  // 100 ms after the run's first sample: entered
+      {10'150'000, kOut, 4},
+      {10'160'000, kIn, 4},
+      {10'170'000, kOut, 4},  // the run out starts here
+      {10'200'000, kBlink, 4},
+      {10'269'999, kOut, 4},
+      {10'270'000, kOut, 0},  // left
+  };
+  for (const Step& step : steps) {
+    SampleAt(step.time, step.x, step.x, step.x == kBlink ? 0 : 3);
+    EXPECT_EQ(port.ByteAt(), step.byte) << step.time;
+  }
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+
+  // An AOI enabled while the gaze is inside waits for the dwell too, from
+  // the newest sample on.
+  ASSERT_EQ(tr_DisableAOI("A"), RC_SUCCESS);
+  SampleAt(10'300'000, kIn, kIn);
+  ASSERT_EQ(tr_EnableAOI("A"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  SampleAt(10'399'999, kIn, kIn);
+  EXPECT_EQ(port.ByteAt(), 0);
+  SampleAt(10'400'000, kIn, kIn);
+  EXPECT_EQ(port.ByteAt(), 4);
+
+  // 0 counts at once again.
+  ASSERT_EQ(tr_SetAOIMinimumDwell(0), RC_SUCCESS);
+  SampleAt(10'400'001, kOut, kOut);
+  EXPECT_EQ(port.ByteAt(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A"), Remark("Entering", "A"),
+                 Remark("Leaving", "A")});
 }
 
 // With no port device named on purpose, the AOIs still send their remarks
