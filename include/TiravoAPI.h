@@ -801,8 +801,9 @@ TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
 /**
  * Adds an AOI (not tested until the next sample or fixation). Returns
  * RC_SUCCESS, RC_WRONG_PARAMETER (a null definition; enabled or fixationHit
- * other than 0 and 1; a negative outputValue; a name, group or message that
- * holds a line feed, carriage return or double quote; each text is read
+ * other than 0 and 1; a negative outputValue; a name or message that holds
+ * a line feed, carriage return or double quote, which the quoted remark
+ * cannot carry; the group, never sent, may hold any text; each text is read
  * within its 256 bytes) or RC_AOI_LIST_ERROR.
  */
 TR_EXPORT int TR_API tr_DefineAOI(AoiDefinitionStruct* aoiData);

@@ -27,9 +27,9 @@ std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
   aoi.aoiName = FieldText(definition.aoiName);
   aoi.aoiGroup = FieldText(definition.aoiGroup);
   aoi.outputMessage = FieldText(definition.outputMessage);
-  // Name and message go into quoted remarks; the group is held to the same
-  // rule so that every text of an AOI is one the server's language carries.
-  for (const std::string& text : {aoi.aoiName, aoi.aoiGroup, aoi.outputMessage}) {
+  // Name and message go into quoted remarks, which a line break or a quote
+  // would end early; the group is never sent and may hold anything.
+  for (const std::string& text : {aoi.aoiName, aoi.outputMessage}) {
     if (!commands::IsSafeCommandText(text)) return std::nullopt;
   }
   aoi.enabled = definition.enabled;

@@ -53,7 +53,8 @@ AoiList& Aois();
 
 // The entry a definition gives, or nothing when the definition is refused:
 // enabled or fixationHit other than 0 and 1, a negative outputValue, or a
-// text that a quoted remark cannot carry. Texts are read within their fields
+// name or message that a quoted remark cannot carry (the group is never
+// sent: any text). Texts are read within their fields
 // whether they are terminated or not.
 std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition);
 

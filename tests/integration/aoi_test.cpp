@@ -65,8 +65,11 @@ TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
       {"fixationHit 2", [](AoiDefinitionStruct& d) { d.fixationHit = 2; }},
       {"outputValue -1", [](AoiDefinitionStruct& d) { d.outputValue = -1; }},
       {"line feed in the name", [](AoiDefinitionStruct& d) { d.aoiName[1] = '\n'; }},
-      {"carriage return in the group", [](AoiDefinitionStruct& d) { d.aoiGroup[0] = '\r'; }},
+      {"carriage return in the name", [](AoiDefinitionStruct& d) { d.aoiName[0] = '\r'; }},
+      {"quote in the name", [](AoiDefinitionStruct& d) { d.aoiName[1] = '"'; }},
       {"quote in the message", [](AoiDefinitionStruct& d) { d.outputMessage[2] = '"'; }},
+      {"line feed in the message", [](AoiDefinitionStruct& d) { d.outputMessage[0] = '\n'; }},
+      {"carriage return in the message", [](AoiDefinitionStruct& d) { d.outputMessage[1] = '\r'; }},
   };
   for (const Case& c : refused) {
     AoiDefinitionStruct aoi = Definition({"AB", 0, 10, 0, 10, 1, 'l', 0, "G", "msg"});
@@ -80,6 +83,13 @@ TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
   EXPECT_EQ(tr_DisableAOI(nullptr), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_EnableAOIGroup(nullptr), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_DisableAOIGroup(nullptr), RC_WRONG_PARAMETER);
+
+  // The group is never sent: any text names it.
+  for (const char* group : {"a\"b", "line\nfeed", "cr\r", "\"\r\n"}) {
+    EXPECT_EQ(DefineAoi({"G", 0, 10, 0, 10, 1, 'l', 0, group}), RC_SUCCESS) << group;
+    EXPECT_EQ(tr_DisableAOIGroup(group), RC_SUCCESS) << group;
+  }
+  ASSERT_EQ(tr_ClearAOI(), RC_SUCCESS);
 
   // Texts that fill their fields without a terminating zero are read to the
   // field's end and no further: the name is all 256 characters.
