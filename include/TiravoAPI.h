@@ -849,10 +849,11 @@ TR_EXPORT int TR_API tr_DefineAOIPort(int address);
 TR_EXPORT int TR_API tr_ReleaseAOIPort(void);
 /**
  * Writes the byte to the trigger port (at 0x378 when none was defined),
- * opening the port device anew first when it failed. RC_SUCCESS,
- * RC_WRONG_PARAMETER (outside 0..255) or RC_PORT_NOT_OPENED: the device
- * cannot be opened or does not take the byte (the log says why under mask
- * 1). Either way the value is what tr_GetAOIOutputValue reports.
+ * opening the port device anew first when it failed or the setting names
+ * another one. RC_SUCCESS, RC_WRONG_PARAMETER (outside 0..255) or
+ * RC_PORT_NOT_OPENED: the device cannot be opened or does not take the
+ * byte (the log says why under mask 1). Either way the value is what
+ * tr_GetAOIOutputValue reports.
  */
 TR_EXPORT int TR_API tr_TestTTL(int value);
 
