@@ -813,17 +813,25 @@ TR_EXPORT int TR_API tr_LoadCalibration(const char* name);
  * when it lies strictly between the edges. While gaze is inside an AOI its
  * outputValue bits are set in the trigger byte written to the port, and the
  * server's recording gets a remark ("ET_REM") when gaze enters and leaves
- * it, or a fixation starts and ends in it. Names and groups match by prefix:
- * "AOI1" also names "AOI10", and "" names every AOI. None of these needs a
- * connection except tr_GetAOIOutputValue. The port is the device
- * TIRAVO_PORT_DEVICE names (see the README).
+ * it, or a fixation starts and ends in it. A sample in which the AOI's eye
+ * was not found (pupil diameter 0: a blink, a lost eye; or an eye the
+ * sample does not carry) leaves that AOI as it was: it is neither left nor
+ * entered, and its bits stay. tr_SetAOIMinimumDwell (an extension) makes
+ * entries and exits wait until the gaze has stayed. Names and groups match
+ * by prefix: "AOI1" also names "AOI10", and "" names every AOI. None of
+ * these needs a connection except tr_GetAOIOutputValue. The port is the device
+ * TIRAVO_PORT_DEVICE names (see the README); "none" names no device, for
+ * AOIs and their remarks on a computer without a port: the byte then goes
+ * nowhere on purpose. A byte that the device does not take is logged under
+ * mask 1 with the system's reason (the first of a run of failed writes).
  */
 
 /**
  * Adds an AOI (not tested until the next sample or fixation). Returns
  * RC_SUCCESS, RC_WRONG_PARAMETER (a null definition; enabled or fixationHit
- * other than 0 and 1; a negative outputValue; a name, group or message that
- * holds a line feed, carriage return or double quote; each text is read
+ * other than 0 and 1; a negative outputValue; a name or message that holds
+ * a line feed, carriage return or double quote, which the quoted remark
+ * cannot carry; the group, never sent, may hold any text; each text is read
  * within its 256 bytes) or RC_AOI_LIST_ERROR.
  */
 TR_EXPORT int TR_API tr_DefineAOI(AoiDefinitionStruct* aoiData);
@@ -854,8 +862,12 @@ TR_EXPORT int TR_API tr_GetAOIOutputValue(int* aoiOutputValue);
 
 /**
  * Defines the trigger port at this I/O base address (888 is 0x378, LPT1)
- * and starts the AOI tests. Returns RC_SUCCESS, RC_WRONG_PARAMETER (outside
- * 0..65535) or RC_PORT_NOT_OPENED (0).
+ * and starts the AOI tests. The port device is opened here (anew when the
+ * setting names another device or the device failed since). Returns
+ * RC_SUCCESS, RC_WRONG_PARAMETER (outside 0..65535) or RC_PORT_NOT_OPENED:
+ * the address 0, or a device that cannot be opened (missing, not permitted,
+ * no parallel-port driver, a port access library that cannot be loaded;
+ * the log says why under mask 1). A port defined before stays defined.
  */
 TR_EXPORT int TR_API tr_DefineAOIPort(int address);
 /**
@@ -864,8 +876,12 @@ TR_EXPORT int TR_API tr_DefineAOIPort(int address);
  */
 TR_EXPORT int TR_API tr_ReleaseAOIPort(void);
 /**
- * Writes the byte to the trigger port (at 0x378 when none was defined).
- * RC_SUCCESS or RC_WRONG_PARAMETER (outside 0..255).
+ * Writes the byte to the trigger port (at 0x378 when none was defined),
+ * opening the port device anew first when it failed or the setting names
+ * another one. RC_SUCCESS, RC_WRONG_PARAMETER (outside 0..255) or
+ * RC_PORT_NOT_OPENED: the device cannot be opened or does not take the
+ * byte (the log says why under mask 1). Either way the value is what
+ * tr_GetAOIOutputValue reports.
  */
 TR_EXPORT int TR_API tr_TestTTL(int value);
 
@@ -1070,6 +1086,22 @@ TR_EXPORT int TR_API tr_ShowSceneVideoMonitor(void);
  * below 1000.
  */
 TR_EXPORT int TR_API tr_SetConnectionLossTimeout(int milliseconds);
+
+/**
+ * A minimum dwell for the AOIs tested on every sample (fixationHit 0), in
+ * milliseconds: an entry counts once the gaze has stayed inside for that
+ * long, an exit once it has stayed outside for that long, measured on the
+ * samples' server time stamps from the first sample in (or out). Until then
+ * the AOI keeps its state: no remark, and its bits in the trigger byte stay
+ * as they were. So gaze noise on an AOI's edge no longer flickers the
+ * trigger line. A sample in which the AOI's eye was not found (a blink, a
+ * lost eye) neither counts as outside nor ends the dwell. 0, the default,
+ * counts every entry and exit at once. Fixation AOIs are not affected. The
+ * setting holds until changed, across AOI lists and connections. Returns
+ * RC_SUCCESS, or RC_WRONG_PARAMETER for a negative value (the setting is
+ * kept).
+ */
+TR_EXPORT int TR_API tr_SetAOIMinimumDwell(int milliseconds);
 
 /*
  * Records of the extensions begin with their size in bytes, which the

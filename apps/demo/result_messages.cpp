@@ -79,7 +79,9 @@ constexpr Advice kAdvice[] = {
     {RC_PORT_CHECK_FAILED, "", "plug the camera into another USB port and try again"},
     {RC_PORT_CHECK_ANSWER_1, "", "plug the camera into another USB port and try again"},
     {RC_PORT_CHECK_ANSWER_3, "", "plug the camera into another USB port and try again"},
-    {RC_PORT_NOT_OPENED, "", "check the port device and your permission to write to it"},
+    {RC_PORT_NOT_OPENED, "",
+     "check the port device that TIRAVO_PORT_DEVICE names and your permission to write to it; "
+     "TIRAVO_PORT_DEVICE=none runs the AOIs without a port"},
     {RC_AOI_LIST_ERROR, "", "define the areas of interest again"},
     {RC_WAIT_FAILED, "", "run the demo again with --log FILE and send the log to the developers"},
 };

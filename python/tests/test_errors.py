@@ -54,3 +54,19 @@ def test_a_missing_library_names_every_place_looked_in(tmp_path):
     assert str(tmp_path / "nowhere.so") in result.stderr
     assert str(PACKAGE_ROOT / "tiravo" / "libTiravoAPI.so") in result.stderr
     assert "TIRAVO_LIBRARY" in result.stderr
+
+
+def test_a_trigger_port_that_cannot_be_opened_raises(tmp_path, monkeypatch):
+    tracker = tiravo.Tracker(connect=False)
+    monkeypatch.setenv("TIRAVO_PORT_DEVICE", str(tmp_path / "no-port"))
+    with pytest.raises(tiravo.TiravoError) as raised:
+        tracker.define_aoi_port()
+    assert (raised.value.code, raised.value.name) == (220, "RC_PORT_NOT_OPENED")
+    assert "TIRAVO_PORT_DEVICE=none" in raised.value.advice
+    with pytest.raises(tiravo.TiravoError):
+        tracker.test_ttl(1)
+    # No port on purpose: the port calls go through.
+    monkeypatch.setenv("TIRAVO_PORT_DEVICE", "none")
+    tracker.define_aoi_port()
+    tracker.test_ttl(1)
+    tracker.release_aoi_port()

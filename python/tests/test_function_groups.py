@@ -74,6 +74,10 @@ def test_aois_and_the_trigger_port(tracker, tmp_path, monkeypatch):
     assert not tracker.remove_aoi("nothing")
     assert tracker.aoi_output_value() >= 0
     assert tracker.clear_aois()
+    tracker.set_aoi_minimum_dwell(50)
+    with pytest.raises(tiravo.TiravoError):
+        tracker.set_aoi_minimum_dwell(-1)
+    tracker.set_aoi_minimum_dwell(0)
 
 
 def test_geometry_profiles(tracker):

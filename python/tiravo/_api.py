@@ -345,6 +345,7 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_DefineAOIPort": (c_int, [c_int]),
     "tr_ReleaseAOIPort": (c_int, []),
     "tr_TestTTL": (c_int, [c_int]),
+    "tr_SetAOIMinimumDwell": (c_int, [c_int]),
     "tr_ShowTrackingMonitor": (c_int, []),
     "tr_GetTrackingMonitor": (c_int, [_P(ImageStruct)]),
     "tr_SetTrackingMonitorCallback": (None, [ImageCallback]),

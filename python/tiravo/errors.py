@@ -42,6 +42,9 @@ _ADVICE = {
     ("", _api.RC_NO_SERVER_INSTALLED): _CONNECT_ADVICE,
     ("", _api.RC_BIND_SOCKET):
         "{listen} is in use or not an address of this computer: give another listen=",
+    ("", _api.RC_PORT_NOT_OPENED):
+        "check the port device that TIRAVO_PORT_DEVICE names and your permission to write to "
+        "it; TIRAVO_PORT_DEVICE=none runs the AOIs without a port",
     ("", _api.RC_NOT_CONNECTED): "connect again once the server at {server} answers",
     ("", _api.RC_RESPONSE_TIMEOUT):
         "the server at {server} may be busy, stopped or no longer sending to {listen}",

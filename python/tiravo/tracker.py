@@ -669,6 +669,12 @@ class Tracker:
     def test_ttl(self, value: int) -> None:
         self._call("tr_TestTTL", value)
 
+    def set_aoi_minimum_dwell(self, milliseconds: int) -> None:
+        """Entries into and exits from the raw-gaze AOIs count once the gaze
+        has stayed in (or out) this long, by the samples' server time; 0
+        counts them at once."""
+        self._call("tr_SetAOIMinimumDwell", milliseconds)
+
     # -- pictures -----------------------------------------------------------
 
     def _picture(self, name: str) -> pictures.PictureData:

@@ -198,13 +198,29 @@ void GeometryStore::handle(std::string_view arguments, Replies& replies) {
   }
 }
 
+// A list that does not fit one datagram of kMaxListReplyBytes goes out as
+// several replies, in order, each with the count of the names it carries.
 void GeometryStore::list(Replies& replies) const {
-  std::string reply = replyStart("LIST");
-  wire::appendInteger(reply, static_cast<std::int64_t>(table().profiles().size()));
+  const std::string head = replyStart("LIST");
+  // The head, the count's blank and its digits (at most those of the largest count).
+  const std::size_t headBytes = head.size() + 1 + std::to_string(kMaxProfilesPerMode).size();
+  std::vector<std::string> names;
+  std::size_t namesBytes = 0;  // each with the blank before it
+  const auto send = [&] {
+    std::string reply = head;
+    wire::appendInteger(reply, static_cast<std::int64_t>(names.size()));
+    for (const std::string& name : names) reply += ' ' + name;
+    replies.push_back(std::move(reply));
+    names.clear();
+    namesBytes = 0;
+  };
   for (const GeometryProfile& profile : table().profiles()) {
-    reply += ' ' + encodeProfileName(profile.name);
+    std::string name = encodeProfileName(profile.name);
+    if (!names.empty() && headBytes + namesBytes + 1 + name.size() > kMaxListReplyBytes) send();
+    namesBytes += 1 + name.size();
+    names.push_back(std::move(name));
   }
-  replies.push_back(std::move(reply));
+  send();  // also the one reply of an empty list
 }
 
 // Without a name: the selected profile.

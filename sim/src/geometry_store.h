@@ -17,6 +17,11 @@
 
 namespace tiravo::sim {
 
+// The longest "LIST" reply: a UDP payload that an Ethernet frame carries
+// unfragmented (1500 bytes less the IP and UDP headers). A longer list goes
+// out in several replies.
+inline constexpr std::size_t kMaxListReplyBytes = 1472;
+
 class GeometryStore {
  public:
   using Replies = std::vector<std::string>;

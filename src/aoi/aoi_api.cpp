@@ -5,6 +5,7 @@
 #include "aoi/aoi_api.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 
@@ -52,6 +53,9 @@ int ChangeMatching(const char* text, MatchBy by, std::string_view logPrefix, int
   for (AoiEntry& aoi : list.entries) {
     if (!AoiTextMatches(by == MatchBy::kName ? aoi.aoiName : aoi.aoiGroup, text)) continue;
     logger.LogCategoryPrefixed(logger.categories().sendTrigger, logPrefix, aoi.aoiName);
+    // A run towards an entry or exit does not go on across a time the AOI
+    // was not tested.
+    if (aoi.enabled != enabled) aoi.runStart = AoiEntry::kNoRun;
     aoi.enabled = enabled;
     result = RC_SUCCESS;
   }
@@ -62,6 +66,18 @@ int ChangeMatching(const char* text, MatchBy by, std::string_view logPrefix, int
 constexpr std::string_view kRemovePrefix = "DEBUG_SEND_TRIGGER: Remove AOI: ";
 constexpr std::string_view kEnablePrefix = "DEBUG_SEND_TRIGGER: Enable AOI: ";
 constexpr std::string_view kDisablePrefix = "DEBUG_SEND_TRIGGER: Disable AOI: ";
+
+int SetAOIMinimumDwell(int milliseconds) {
+  if (milliseconds < 0) return RC_WRONG_PARAMETER;
+  ApiLogger& logger = Logger();
+  logger.LogCategoryNumber(
+      logger.categories().sendTrigger,
+      "DEBUG_SEND_TRIGGER: Minimum dwell [ms]: ", static_cast<long long>(milliseconds));
+  AoiList& list = Aois();
+  std::lock_guard hold(list.lock);
+  list.minimumDwellMicroseconds = std::int64_t{milliseconds} * 1000;
+  return RC_SUCCESS;
+}
 
 int GetAOIOutputValue(int* value) {
   if (State().connected != 1) return RC_NOT_CONNECTED;
@@ -125,6 +141,11 @@ TR_EXPORT int TR_API tr_DisableAOIGroup(const char* aoiGroup) {
 
 TR_EXPORT int TR_API tr_ClearAOI(void) {
   return GuardedCall(ListFunction("tr_ClearAOI"), [] { return ClearAOI(); });
+}
+
+TR_EXPORT int TR_API tr_SetAOIMinimumDwell(int milliseconds) {
+  return GuardedCall({"tr_SetAOIMinimumDwell", RC_WRONG_PARAMETER},
+                     [&] { return SetAOIMinimumDwell(milliseconds); });
 }
 
 TR_EXPORT int TR_API tr_GetAOIOutputValue(int* aoiOutputValue) {

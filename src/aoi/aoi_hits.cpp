@@ -6,6 +6,7 @@
 
 #include "aoi/aoi_list.h"
 #include "aoi/parallel_port.h"
+#include "gaze/eye_found.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/samples.h"
 #include "link/command_formats.h"
@@ -80,23 +81,25 @@ void CheckAOIHit(const GazeSampleStruct& sample) {
     for (AoiEntry& aoi : list.entries) {
       if (aoi.fixationHit != 0 || aoi.enabled != 1) continue;
       const EyeValueStruct* gaze = GazeOfAoiEye(aoi, sample);
-      if (gaze == nullptr) continue;
+      // An eye the server did not find (a blink, a lost eye) tells nothing
+      // about where the gaze is: the AOI stays as it was, its bits too.
+      if (gaze == nullptr || !EyeFound(*gaze)) continue;
       changed = true;
-      if (IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY)) {
+      const bool inside = IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY);
+      if (SettleAoiState(aoi, inside, sample.timestamp, list.minimumDwellMicroseconds)) {
+        aoi.messagePending = 1;
+      }
+      // The bits follow the AOI's state: with a minimum dwell, the trigger
+      // line changes only with an entry or an exit.
+      if (aoi.isInside == 1) {
         output |= aoi.outputValue;
-        if (aoi.isInside == 0) {
-          aoi.isInside = 1;
-          aoi.messagePending = 1;
-        }
+      } else {
+        output &= ~aoi.outputValue;
+      }
+      if (inside) {
         LogTrigger("Gaze data - x: %d y: %d", TruncateToInt(gaze->gazeX),
                    TruncateToInt(gaze->gazeY));
         LogEdges("Raw data calculation", aoi);
-      } else {
-        output &= ~aoi.outputValue;
-        if (aoi.isInside == 1) {
-          aoi.isInside = 0;
-          aoi.messagePending = 1;
-        }
       }
     }
     if (changed) {
@@ -140,17 +143,36 @@ void UpdateAOIHit() {
   try {
     int output = 0;
     const GazeSampleStruct sample = GetDecodedSample();
-    for (AoiEntry& aoi : Aois().entries) {
+    AoiList& list = Aois();
+    for (AoiEntry& aoi : list.entries) {
       if (aoi.enabled != 1) continue;
       const EyeValueStruct* gaze = GazeOfAoiEye(aoi, sample);
-      if (gaze == nullptr || !IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY)) continue;
-      output |= aoi.outputValue;
-      if (aoi.isInside == 0) {
-        aoi.isInside = 1;
-        aoi.messagePending = 1;
+      if (gaze == nullptr) continue;
+      // Raw AOIs with a minimum dwell take the newest sample as the next of
+      // their run, and their bits follow their state, as in the raw test.
+      const bool dwelling = aoi.fixationHit == 0 && list.minimumDwellMicroseconds > 0;
+      if (!EyeFound(*gaze)) {
+        // The eye was not found: the AOI keeps its state and its bits.
+        if (aoi.isInside == 1) output |= aoi.outputValue;
+        continue;
       }
-      LogTrigger("Disabled raw data trigger calculation - x1: %d x2: %d y1: %d y2: %d", aoi.x1,
-                 aoi.x2, aoi.y1, aoi.y2);
+      const bool inside = IsInsideAoi(aoi, gaze->gazeX, gaze->gazeY);
+      if (dwelling) {
+        if (SettleAoiState(aoi, inside, sample.timestamp, list.minimumDwellMicroseconds)) {
+          aoi.messagePending = 1;
+        }
+        if (aoi.isInside == 1) output |= aoi.outputValue;
+      } else if (inside) {
+        output |= aoi.outputValue;
+        if (aoi.isInside == 0) {
+          aoi.isInside = 1;
+          aoi.messagePending = 1;
+        }
+      }
+      if (inside) {
+        LogTrigger("Disabled raw data trigger calculation - x1: %d x2: %d y1: %d y2: %d", aoi.x1,
+                   aoi.x2, aoi.y1, aoi.y2);
+      }
     }
     SendByteToIO(output);
   } catch (...) {

@@ -27,9 +27,9 @@ std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
   aoi.aoiName = FieldText(definition.aoiName);
   aoi.aoiGroup = FieldText(definition.aoiGroup);
   aoi.outputMessage = FieldText(definition.outputMessage);
-  // Name and message go into quoted remarks; the group is held to the same
-  // rule so that every text of an AOI is one the server's language carries.
-  for (const std::string& text : {aoi.aoiName, aoi.aoiGroup, aoi.outputMessage}) {
+  // Name and message go into quoted remarks, which a line break or a quote
+  // would end early; the group is never sent and may hold anything.
+  for (const std::string& text : {aoi.aoiName, aoi.outputMessage}) {
     if (!commands::IsSafeCommandText(text)) return std::nullopt;
   }
   aoi.enabled = definition.enabled;
@@ -41,6 +41,20 @@ std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
   aoi.eye = definition.eye;
   aoi.outputValue = definition.outputValue;
   return aoi;
+}
+
+bool SettleAoiState(AoiEntry& aoi, bool inside, std::int64_t time, std::int64_t dwell) {
+  const int side = inside ? 1 : 0;
+  if (aoi.isInside == side) {
+    aoi.runStart = AoiEntry::kNoRun;
+    return false;
+  }
+  if (aoi.runStart == AoiEntry::kNoRun) aoi.runStart = time;
+  // A sample older than the run's first (sent out of order) does not end it.
+  if (dwell > 0 && time - aoi.runStart < dwell) return false;
+  aoi.isInside = side;
+  aoi.runStart = AoiEntry::kNoRun;
+  return true;
 }
 
 }  // namespace tiravo

@@ -3,6 +3,7 @@
 // hit detection (name matching, the inside test, the gaze an AOI follows).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ struct AoiEntry {
   std::string outputMessage;
   int isInside = 0;        // 1 while gaze (or the current fixation) is inside
   int messagePending = 0;  // 1 while an entering or leaving remark waits to be sent
+  // Raw AOIs with a minimum dwell: the server time of the first sample of
+  // the run that shows the gaze on the other side of isInside; kNoRun none.
+  std::int64_t runStart = kNoRun;
+
+  static constexpr std::int64_t kNoRun = -1;
 };
 
 // The AOI list. Entries may share a name. Every access holds `lock`; the
@@ -37,6 +43,9 @@ struct AoiEntry {
 struct AoiList {
   platform::CriticalSection lock;
   std::vector<AoiEntry> entries;
+  // How long the gaze stays on the other side before a raw AOI counts as
+  // entered or left, in microseconds of server time; 0: at once.
+  std::int64_t minimumDwellMicroseconds = 0;
 };
 
 // The one list of the library, created when the library is loaded.
@@ -44,9 +53,17 @@ AoiList& Aois();
 
 // The entry a definition gives, or nothing when the definition is refused:
 // enabled or fixationHit other than 0 and 1, a negative outputValue, or a
-// text that a quoted remark cannot carry. Texts are read within their fields
+// name or message that a quoted remark cannot carry (the group is never
+// sent: any text). Texts are read within their fields
 // whether they are terminated or not.
 std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition);
+
+// Moves a raw AOI's state (isInside) towards the side of the AOI that a
+// sample at server time `time` shows the gaze on: at once without a minimum
+// dwell, else once the samples have shown that side for `dwell`
+// microseconds, counted from the first of them. True when the state
+// changed, which is an entry or an exit.
+bool SettleAoiState(AoiEntry& aoi, bool inside, std::int64_t time, std::int64_t dwell);
 
 // A stored name or group matches `text` when it begins with it; "" matches all.
 inline bool AoiTextMatches(std::string_view stored, std::string_view text) {

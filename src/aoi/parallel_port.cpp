@@ -6,10 +6,19 @@
 
 namespace tiravo {
 
+namespace {
+
+void LogDeviceFailure(const std::string& device, const std::string& failure) {
+  Logger().LogMask(log_mask::kErrors, "Trigger port device " + device + " not usable: " + failure);
+}
+
+}  // namespace
+
 SwLpt2::~SwLpt2() { close(); }
 
 bool SwLpt2::open(int address) {
   if (address < 1 || address > 0xFFFF) return false;
+  if (!prepareDevice()) return false;
   dataAddress_ = static_cast<std::uint16_t>(address);
   statusAddress_ = static_cast<std::uint16_t>(address + 1);
   controlAddress_ = static_cast<std::uint16_t>(address + 2);
@@ -17,45 +26,91 @@ bool SwLpt2::open(int address) {
   return true;
 }
 
-const platform::IoPort& SwLpt2::Device() {
-  std::call_once(deviceOpened_, [this] {
-    const std::string device = platform::ConfiguredIoPortDevice();
-    const std::string failure = device_.Open(device);
-    if (!failure.empty()) {
-      Logger().LogMask(log_mask::kErrors,
-                       "Trigger port device " + device + " not usable: " + failure);
-    }
-  });
-  return device_;
+bool SwLpt2::prepareDevice() {
+  const std::string device = platform::ConfiguredIoPortDevice();
+  std::lock_guard hold(deviceLock_);
+  if (attempted_ && device == deviceName_ && !failing_) return true;
+  return reopenDevice(device);
 }
 
-void SwLpt2::writeData(int value) {
-  Device().WriteData(dataAddress_, static_cast<std::uint8_t>(value & 0xFF));
+bool SwLpt2::reopenDevice(const std::string& device) {
+  device_.Close();
+  attempted_ = true;
+  deviceName_ = device;
+  noDevice_ = device == kNoDevice;
+  failing_ = false;
+  if (noDevice_) {
+    Logger().LogMask(log_mask::kSteps,
+                     "Trigger port device none: the trigger byte goes to no port");
+    return true;
+  }
+  const std::string failure = device_.Open(device);
+  if (failure.empty()) return true;
+  failing_ = true;
+  LogDeviceFailure(device, failure);
+  return false;
+}
+
+void SwLpt2::openDeviceOnFirstAccess() {
+  if (!attempted_) reopenDevice(platform::ConfiguredIoPortDevice());
+}
+
+bool SwLpt2::writeLocked(std::uint8_t value) {
+  openDeviceOnFirstAccess();
+  if (noDevice_) return true;
+  const std::string failure = device_.WriteData(dataAddress_, value);
+  if (failure.empty()) {
+    if (failing_) {
+      Logger().LogMask(log_mask::kErrors, "Trigger port device " + deviceName_ + " written again");
+      failing_ = false;
+    }
+    return true;
+  }
+  // The first failure of a run is logged (a device that could not be opened
+  // was logged then); a port that stays broken does not fill the log at the
+  // sample rate.
+  if (!failing_) LogDeviceFailure(deviceName_, failure);
+  failing_ = true;
+  return false;
+}
+
+bool SwLpt2::write(int value) {
+  std::lock_guard hold(deviceLock_);
+  return writeLocked(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 void SwLpt2::writeData16(int value) {
   // The data register is eight lines wide: the upper byte reaches none.
-  Device().WriteData(dataAddress_, static_cast<std::uint8_t>(value & 0xFF));
+  write(value);
 }
 
-int SwLpt2::readStatus() { return Device().ReadStatus(statusAddress_) & 0xFF; }
+int SwLpt2::readStatus() {
+  std::lock_guard hold(deviceLock_);
+  openDeviceOnFirstAccess();
+  return device_.ReadStatus(statusAddress_) & 0xFF;
+}
 
-int SwLpt2::readStatusHigh() { return (Device().ReadStatus(statusAddress_) >> 8) & 0xFF; }
+int SwLpt2::readStatusHigh() {
+  std::lock_guard hold(deviceLock_);
+  openDeviceOnFirstAccess();
+  return (device_.ReadStatus(statusAddress_) >> 8) & 0xFF;
+}
 
 TriggerPort& Trigger() {
   static TriggerPort port;
   return port;
 }
 
-void SendByteToIO(int value) {
+bool SendByteToIO(int value) {
   TriggerPort& trigger = Trigger();
   trigger.aoiOutputValue = value;
-  trigger.lptPort.writeData(value);
+  const bool written = trigger.lptPort.write(value);
   ApiLogger& logger = Logger();
   DebugFlag& flag = logger.categories().sendTrigger;
   if (logger.SelectsCategory(flag)) {
     logger.LogCategoryNumber(flag, "Send byte to IO: ", static_cast<long long>(value));
   }
+  return written;
 }
 
 }  // namespace tiravo

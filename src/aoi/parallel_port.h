@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "platform/io_port.h"
 
@@ -31,32 +32,55 @@ class SwParInterface {
 
 // A legacy LPT port: data register at the base address, status at +1,
 // control at +2. Register access goes to the device the settings name
-// (platform/io_port.h), opened at the first access; a device that cannot be
-// opened is logged once under the error mask, and the accesses then do
-// nothing.
+// (platform/io_port.h). The device is opened by open() (again when the
+// setting names another device, or when it failed since), or else at the
+// first access; the setting "none" names no device: writes then go nowhere
+// on purpose and count as done. A device that cannot be opened, and the
+// first of a run of failed writes, are logged under the error mask with the
+// system's reason.
 class SwLpt2 : public SwParInterface {
  public:
   static constexpr std::uint16_t kDefaultAddress = 0x378;
+  // The setting that names no device.
+  static constexpr const char* kNoDevice = "none";
 
   ~SwLpt2() override;
-  // Accepts 1 to 65535: sets the register addresses and marks the port open.
+  // Accepts 1 to 65535 when the device can be opened: sets the register
+  // addresses and marks the port open. False (and nothing changed) for
+  // another address or a device that cannot be opened.
   bool open(int address) override;
   bool isOpen() const override { return open_.load(); }
   void close() override { open_ = false; }
-  void writeData(int value) override;
+  void writeData(int value) override { write(value); }
   void writeData16(int value) override;
   int readStatus() override;
   int readStatusHigh() override;
 
+  // writeData that tells whether the byte went out (or, with no device,
+  // was meant to go nowhere).
+  bool write(int value);
+  // Opens the device the setting names unless it is open on that device and
+  // has not failed since; false when it cannot be.
+  bool prepareDevice();
+
  private:
-  const platform::IoPort& Device();
+  // The caller holds deviceLock_.
+  bool reopenDevice(const std::string& device);
+  void openDeviceOnFirstAccess();
+  bool writeLocked(std::uint8_t value);
 
   std::atomic<std::uint16_t> dataAddress_{kDefaultAddress};
   std::atomic<std::uint16_t> statusAddress_{kDefaultAddress + 1};
   std::atomic<std::uint16_t> controlAddress_{kDefaultAddress + 2};
   std::atomic<bool> open_{false};
-  std::once_flag deviceOpened_;
+  // Guards the device and what is known of it: a reopen must not close the
+  // descriptor under a write of another thread.
+  std::mutex deviceLock_;
   platform::IoPort device_;
+  std::string deviceName_;  // the setting it was opened for
+  bool attempted_ = false;  // an open was tried
+  bool noDevice_ = false;   // the setting named no device
+  bool failing_ = false;    // the open or the last write failed
 };
 
 // The trigger port state. `triggerPortDefined` is 1 while the AOI tests run.
@@ -72,7 +96,8 @@ struct TriggerPort {
 TriggerPort& Trigger();
 
 // Stores the value as the output and writes its low 8 bits to the data
-// register, whether or not a port was defined (before any, at 0x378).
-void SendByteToIO(int value);
+// register, whether or not a port was defined (before any, at 0x378). False
+// when the byte could not be written (the log says why).
+bool SendByteToIO(int value);
 
 }  // namespace tiravo

@@ -18,6 +18,7 @@ int DefineAOIPort(int address) {
       TriggerCategory(), "DEBUG_SEND_TRIGGER: Try to open port: ", static_cast<long long>(address));
   if (address < 0 || address > 0xFFFF) return RC_WRONG_PARAMETER;
   TriggerPort& trigger = Trigger();
+  // Also false when the port device cannot be opened (logged with the reason).
   if (!trigger.lptPort.open(address) || !trigger.lptPort.isOpen()) return RC_PORT_NOT_OPENED;
   trigger.triggerPortAddress = address;
   trigger.triggerPortDefined = 1;
@@ -25,10 +26,12 @@ int DefineAOIPort(int address) {
   return RC_SUCCESS;
 }
 
+// The device is opened again first when it failed, so that a port put
+// right since is found; a byte that cannot be written is reported.
 int TestTTL(int value) {
   if (value < 0 || value > 255) return RC_WRONG_PARAMETER;
-  SendByteToIO(value);
-  return RC_SUCCESS;
+  Trigger().lptPort.prepareDevice();
+  return SendByteToIO(value) ? RC_SUCCESS : RC_PORT_NOT_OPENED;
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ constexpr ResultCodeText kTexts[] = {
      "the camera's USB port check gave an unknown answer"},
     {RC_PORT_CHECK_ANSWER_1, "RC_PORT_CHECK_ANSWER_1", "the camera's USB port check answered 1"},
     {RC_PORT_CHECK_ANSWER_3, "RC_PORT_CHECK_ANSWER_3", "the camera's USB port check answered 3"},
-    {RC_PORT_NOT_OPENED, "RC_PORT_NOT_OPENED", "the trigger output port could not be opened"},
+    {RC_PORT_NOT_OPENED, "RC_PORT_NOT_OPENED",
+     "the trigger output port could not be opened or written: the trigger byte reaches no port "
+     "(the log says why, under mask 1)"},
     {RC_AOI_LIST_ERROR, "RC_AOI_LIST_ERROR",
      "changing or walking the list of areas of interest failed"},
     {RC_WAIT_FAILED, "RC_WAIT_FAILED", "waiting on an internal event of the library failed"},

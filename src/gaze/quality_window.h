@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "TiravoAPI.h"
+#include "gaze/eye_found.h"
 #include "gaze/window_ring.h"
 
 namespace tiravo {
@@ -39,13 +40,6 @@ struct QualitySums {
 
   void Merge(const QualitySums& other);
 };
-
-// An eye counts as found in a sample when its pupil diameter is above 0 (a
-// closed or lost eye reads 0, an eye the sample does not carry -1) and its
-// gaze is a number ("nan" from a peer must not spoil the window's sums).
-inline bool EyeFound(const EyeValueStruct& eye) {
-  return eye.diameter > 0.0 && std::isfinite(eye.gazeX) && std::isfinite(eye.gazeY);
-}
 
 class QualityWindow {
  public:

@@ -155,7 +155,7 @@ int GetGeometryProfiles(int maxSize, char* profileNames) {
   const auto size = static_cast<std::size_t>(maxSize);
   std::memset(profileNames, 0, size);
   GeometryRequestSequence sequence;
-  if (int result = ListGeometryProfiles(); result != RC_SUCCESS) return result;
+  if (int result = ListAllGeometryProfiles(); result != RC_SUCCESS) return result;
   const GeometrySnapshot state = Geometry().Snapshot();
   if (state.profileList.empty()) return RC_NO_VALID_DATA;
   std::string text;

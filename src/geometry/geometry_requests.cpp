@@ -224,6 +224,13 @@ int ListGeometryProfiles() {
   return Request(commands::GeometryListProfiles(), Events().list);
 }
 
+int ListAllGeometryProfiles() {
+  GeometryRequestSequence sequence;
+  const int result = ListGeometryProfiles();
+  if (result == RC_SUCCESS) RequestLYNOperationMode();
+  return result;
+}
+
 int DeleteGeometryProfile(const MonitorGeometryStruct& geometry) {
   return DeleteNamedGeometryProfile(EncodedNameOf(geometry));
 }

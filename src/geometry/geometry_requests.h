@@ -75,6 +75,11 @@ int ChangeSelectedProfilePoint(GeometryMode mode, int number, int x, int y, int 
 
 // Empties the profile list, then "ET_SRP STANDALONE LIST".
 int ListGeometryProfiles();
+// ListGeometryProfiles, then the operation mode ("ET_SRP") as a mark: a list
+// may come in several replies, and the server answers in order, so once the
+// mode's reply is in, every part of the list is. The list request's result
+// (the mark's own result is not used: the list has what came).
+int ListAllGeometryProfiles();
 // "ET_SRP STANDALONE DELETE <encoded name>".
 int DeleteGeometryProfile(const MonitorGeometryStruct& geometry);
 // "ET_SRP STANDALONE GET <encoded name>"; when the reply came, its values

@@ -28,6 +28,25 @@ GeometrySnapshot GeometryState::Snapshot() {
 void GeometryState::ClearProfileList() {
   std::lock_guard guard(lock_);
   data_.profileList.clear();
+  listedNames_.clear();
+  listedBytes_ = 0;
+}
+
+void GeometryState::AppendListedNames(std::string_view text) {
+  Tokenizer tokens(text);
+  tokens.Skip(3);
+  const int count = ParseInt(tokens.Next());
+  for (int i = 0; i < count; ++i) {
+    std::string_view name = tokens.Next();
+    if (name.empty()) break;  // the datagram ends before the count does
+    // A request sent again may be answered twice: a name comes once.
+    if (listedNames_.contains(std::string(name))) continue;
+    const std::size_t bytes = listedBytes_ + (data_.profileList.empty() ? 0 : 1) + name.size();
+    if (bytes > kMaxGeometryProfileListBytes) break;
+    listedBytes_ = bytes;
+    listedNames_.emplace(name);
+    data_.profileList.emplace_back(name);
+  }
 }
 
 GeometryCalibrationPoint GeometryState::CalibrationPoint(int index) {
@@ -94,17 +113,8 @@ void GeometryState::HandleReply(std::string_view text) {
     events_.set.Set();
   } else if (Contains(text, "LIST")) {
     data_.operationMode = Token(text, 2);
-    Tokenizer tokens(text);
-    tokens.Skip(3);
-    const int count = ParseInt(tokens.Next());
-    // Each reply carries the whole list and replaces the one before, so
-    // that repeated or unasked replies never add up.
-    data_.profileList.clear();
-    for (int i = 0; i < count && data_.profileList.size() < kMaxGeometryProfiles; ++i) {
-      std::string_view name = tokens.Next();
-      if (name.empty()) break;
-      data_.profileList.emplace_back(name);
-    }
+    // A list may come in several replies: each adds its names.
+    AppendListedNames(text);
     events_.list.Set();
   } else if (Contains(text, "GET")) {
     data_.operationMode = Token(text, 2);

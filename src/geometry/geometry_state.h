@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sync.h"
@@ -20,9 +22,11 @@ struct GeometryCalibrationPoint {
 };
 
 inline constexpr int kMaxGeometryCalibrationPoints = 13;
-// A server keeps a handful of profiles; names of a list reply beyond this
-// many are dropped.
-inline constexpr std::size_t kMaxGeometryProfiles = 100;
+// The list is kept while its names, ";" between them, fit the longest text
+// that tr_GetGeometryProfiles can hand out (a buffer of INT_MAX bytes with
+// its terminating zero); names beyond are dropped.
+inline constexpr std::size_t kMaxGeometryProfileListBytes =
+    static_cast<std::size_t>(std::numeric_limits<int>::max()) - 1;
 
 struct GeometryReplyEvents {
   platform::Event mode;
@@ -54,6 +58,7 @@ class GeometryState {
   // row), so that requests of two threads never share a reply event.
   platform::CriticalSection& requestLock() { return requestLock_; }
   GeometrySnapshot Snapshot();
+  // At the start of a list request: the replies to it append to an empty list.
   void ClearProfileList();
   // Entry `index` of the calibration point table; all zero outside 0..12.
   GeometryCalibrationPoint CalibrationPoint(int index);
@@ -64,8 +69,16 @@ class GeometryState {
 
  private:
   platform::CriticalSection requestLock_;
+  // Appends a list reply's names that the list does not hold yet, while
+  // they fit. The caller holds lock_.
+  void AppendListedNames(std::string_view text);
+
   platform::CriticalSection lock_;
   GeometrySnapshot data_;
+  // The names of data_.profileList and the bytes of their text with ";"
+  // between them, for the appends of one request's replies.
+  std::unordered_set<std::string> listedNames_;
+  std::size_t listedBytes_ = 0;
   GeometryReplyEvents events_;
 };
 

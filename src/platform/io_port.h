@@ -21,7 +21,8 @@
 //
 // Contract: Open, then any number of writes and reads from any thread at
 // once (each is one system call on a descriptor that does not change until
-// Close). A port that is not open does nothing and reads 0. Never throws.
+// Close). A port that is not open writes nothing (and says so) and reads 0.
+// Never throws.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@
 namespace tiravo::platform {
 
 // The device the settings name (TIRAVO_PORT_DEVICE or the default), read at
-// every call.
+// every call. The trigger port takes the word "none" for no device at all
+// before any of it reaches IoPort.
 std::string ConfiguredIoPortDevice();
 
 class IoPort {
@@ -47,8 +49,11 @@ class IoPort {
   void Close();
   bool IsOpen() const;
 
-  // Writes the byte to the data register at `dataAddress`.
-  void WriteData(std::uint16_t dataAddress, std::uint8_t value) const;
+  // Writes the byte to the data register at `dataAddress`. Empty when it
+  // went out, otherwise why it did not (the system's error text), for the
+  // log. On Windows the port access library reports nothing: a loaded
+  // library's write counts as done.
+  std::string WriteData(std::uint16_t dataAddress, std::uint8_t value) const;
   // The 16 bits a word read at `statusAddress` gives: the status register
   // in the low byte, the register after it (control) in the high byte.
   std::uint16_t ReadStatus(std::uint16_t statusAddress) const;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aoi_fixture.h"
@@ -211,6 +213,118 @@ TEST_F(AoiGazePathThreads, PortByteAndRemarksFollowTheGazeThroughTwoOverlappingA
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(port.ByteAt(), 0) << "disconnecting sets the lines low";
   EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA) << "and deletes the AOIs";
+}
+
+// The simulator's stream through gaze paths with noise on the gaze: a
+// callback records each sample and the port's byte, and a path counts as
+// done once the eyes read closed after its last position (right of x 1000).
+class AoiNoisyStreamThreads : public AoiGazePathThreads {
+ protected:
+  void ConnectWithNoise() {
+    sim::SimulatorConfig config = DefaultSimulatorConfig();
+    config.device = sim::DeviceKind::Quova;
+    config.sampleRate = 250;
+    config.gazeError = sim::GazeError::none();
+    config.gazeNoisePixels = 5;
+    StartSimulator(config);
+    samples.portFd = open(port.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(samples.portFd, 0);
+    tr_SetSampleCallback(RecordSample);
+    ASSERT_EQ(Connect(), RC_SUCCESS);
+  }
+
+  // Runs the path, then waits (bounded) until it is done; its samples.
+  std::vector<Seen> RunPath(std::vector<sim::ScriptedFixation> path) {
+    {
+      std::lock_guard hold(samples.lock);
+      samples.seen.clear();
+    }
+    simulator().setGazePath(std::move(path));
+    const auto done = [] {
+      std::lock_guard hold(samples.lock);
+      bool atTheEnd = false;
+      for (const Seen& seen : samples.seen) {
+        if (seen.x > 1000) atTheEnd = true;
+        if (atTheEnd && seen.x == 0) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(Eventually(done, 20s));
+    std::lock_guard hold(samples.lock);
+    return samples.seen;
+  }
+
+  // Waits (bounded) for at least `count` remarks in all, then a moment
+  // more, so that an extra one shows too.
+  std::vector<std::string> RemarksAfter(std::size_t count) {
+    const auto remarks = [this] {
+      std::vector<std::string> found;
+      for (const std::string& command : CommandsReceived()) {
+        if (command.starts_with("ET_REM")) found.push_back(command);
+      }
+      return found;
+    };
+    Eventually([&] { return remarks().size() >= count; }, 3s);
+    std::this_thread::sleep_for(50ms);
+    return remarks();
+  }
+};
+
+using std::chrono::milliseconds;
+
+TEST_F(AoiNoisyStreamThreads, BlinksInsideAnAoiAreNoExit) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  const auto [x1, x2, y1, y2] = kLeftBox;
+  ASSERT_EQ(DefineAoi({"A", x1, x2, y1, y2, 1, 'l', 0, "", "box"}), RC_SUCCESS);
+  // Where a closed eye's gaze reads (0, 0).
+  ASSERT_EQ(DefineAoi({"Z", -10, 10, -10, 10, 2, 'l', 0, "", "origin"}), RC_SUCCESS);
+  ConnectWithNoise();
+  const std::vector<Seen> seen = RunPath({{milliseconds(500), 100, 100},
+                                          {milliseconds(400), 300, 300},
+                                          {milliseconds(150), 300, 300, false},
+                                          {milliseconds(400), 300, 300},
+                                          {milliseconds(100), 300, 300, false},
+                                          {milliseconds(400), 300, 300},
+                                          {milliseconds(300), 1500, 900}});
+  EXPECT_EQ(RemarksAfter(2), (std::vector<std::string>{Remark("Entering", "A", "box"),
+                                                       Remark("Leaving", "A", "box")}));
+  // While the eyes were closed inside the AOI its bit stayed on the port.
+  std::size_t firstInside = seen.size();
+  std::size_t lastInside = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (!kLeftBox.Contains(seen[i].x, seen[i].y)) continue;
+    firstInside = std::min(firstInside, i);
+    lastInside = i;
+  }
+  int blinkSamples = 0;
+  for (std::size_t i = firstInside; i < lastInside; ++i) {
+    if (seen[i].x != 0) continue;
+    ++blinkSamples;
+    EXPECT_EQ(seen[i].byte, 1) << "sample " << i << " in a blink";
+  }
+  EXPECT_GT(blinkSamples, 10);
+}
+
+TEST_F(AoiNoisyStreamThreads, AMinimumDwellKeepsNoiseOnTheEdgeFromFlickering) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  const auto [x1, x2, y1, y2] = kLeftBox;
+  ASSERT_EQ(DefineAoi({"A", x1, x2, y1, y2, 1, 'l', 0, "", "box"}), RC_SUCCESS);
+  ConnectWithNoise();
+  // 8 px inside the right edge: one sample in about eighteen lies outside.
+  const std::vector<sim::ScriptedFixation> path = {{milliseconds(500), 100, 100},
+                                                   {milliseconds(1000), x2 - 8.0, 300},
+                                                   {milliseconds(300), 1500, 900}};
+  RunPath(path);
+  const std::vector<std::string> flicker = RemarksAfter(2);
+  EXPECT_GE(flicker.size(), 6u) << "without a dwell the noise flickers";
+
+  ASSERT_EQ(tr_SetAOIMinimumDwell(50), RC_SUCCESS);
+  RunPath(path);
+  std::vector<std::string> remarks = RemarksAfter(flicker.size() + 2);
+  remarks.erase(remarks.begin(), remarks.begin() + static_cast<std::ptrdiff_t>(flicker.size()));
+  EXPECT_EQ(remarks, (std::vector<std::string>{Remark("Entering", "A", "box"),
+                                               Remark("Leaving", "A", "box")}));
+  tr_SetAOIMinimumDwell(0);
 }
 
 }  // namespace

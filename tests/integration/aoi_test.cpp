@@ -3,6 +3,7 @@
 // itself, with a plain file as the port device.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,8 +65,11 @@ TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
       {"fixationHit 2", [](AoiDefinitionStruct& d) { d.fixationHit = 2; }},
       {"outputValue -1", [](AoiDefinitionStruct& d) { d.outputValue = -1; }},
       {"line feed in the name", [](AoiDefinitionStruct& d) { d.aoiName[1] = '\n'; }},
-      {"carriage return in the group", [](AoiDefinitionStruct& d) { d.aoiGroup[0] = '\r'; }},
+      {"carriage return in the name", [](AoiDefinitionStruct& d) { d.aoiName[0] = '\r'; }},
+      {"quote in the name", [](AoiDefinitionStruct& d) { d.aoiName[1] = '"'; }},
       {"quote in the message", [](AoiDefinitionStruct& d) { d.outputMessage[2] = '"'; }},
+      {"line feed in the message", [](AoiDefinitionStruct& d) { d.outputMessage[0] = '\n'; }},
+      {"carriage return in the message", [](AoiDefinitionStruct& d) { d.outputMessage[1] = '\r'; }},
   };
   for (const Case& c : refused) {
     AoiDefinitionStruct aoi = Definition({"AB", 0, 10, 0, 10, 1, 'l', 0, "G", "msg"});
@@ -79,6 +83,13 @@ TEST_F(TriggerPort, RefusedDefinitionsAndNullTexts) {
   EXPECT_EQ(tr_DisableAOI(nullptr), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_EnableAOIGroup(nullptr), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_DisableAOIGroup(nullptr), RC_WRONG_PARAMETER);
+
+  // The group is never sent: any text names it.
+  for (const char* group : {"a\"b", "line\nfeed", "cr\r", "\"\r\n"}) {
+    EXPECT_EQ(DefineAoi({"G", 0, 10, 0, 10, 1, 'l', 0, group}), RC_SUCCESS) << group;
+    EXPECT_EQ(tr_DisableAOIGroup(group), RC_SUCCESS) << group;
+  }
+  ASSERT_EQ(tr_ClearAOI(), RC_SUCCESS);
 
   // Texts that fill their fields without a terminating zero are read to the
   // field's end and no further: the name is all 256 characters.
@@ -104,6 +115,14 @@ class AoiHitThreads : public ScriptedGazePeer {
     const std::string text = "ET_SPL " + std::to_string(sampleTime_) + " b " +
                              std::to_string(leftX) + " " + std::to_string(rightX) + " " +
                              std::to_string(leftY) + " " + std::to_string(rightY) + " 3 3 3 3";
+    ASSERT_TRUE(SendAndWaitUntilHandled(text));
+  }
+  // The same at a server time of its own (microseconds); a left diameter of
+  // 0 is a left eye the server did not find (its gaze reads as sent).
+  void SampleAt(long long time, double leftX, double leftY, double leftDiameter = 3) {
+    const std::string text = "ET_SPL " + std::to_string(time) + " b " + std::to_string(leftX) +
+                             " -5 " + std::to_string(leftY) + " -5 " +
+                             std::to_string(leftDiameter) + " 3 3 3";
     ASSERT_TRUE(SendAndWaitUntilHandled(text));
   }
   void Fixation(const std::string& datagram) { ASSERT_TRUE(SendAndWaitUntilHandled(datagram)); }
@@ -282,6 +301,104 @@ TEST_F(AoiHitThreads, FixationsStartInsideAndEndAnywhere) {
   EXPECT_EQ(port.ByteAt(), 17);
 }
 
+// A blink (the eye not found: gaze 0, 0 and diameter 0, as the server sends
+// it) or a sample that does not carry the AOI's eye neither leaves nor
+// enters an AOI, and its bits stay, also when the list changes meanwhile.
+TEST_F(AoiHitThreads, AnEyeNotFoundLeavesTheAoiAsItWas) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  // Around 0, 0 and -1, -1, where a lost or missing eye's gaze reads.
+  ASSERT_EQ(DefineAoi({"Z", -10, 10, -10, 10, 1}), RC_SUCCESS);
+  SampleAt(1000, 150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(2000, 0, 0, 0);
+  EXPECT_EQ(port.ByteAt(), 4) << "a blink is no exit";
+  ASSERT_TRUE(SendAndWaitUntilHandled("ET_SPL 3000 r 500 500 3 3"));  // the right eye only
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(4000, 0, 0, 0);
+  ASSERT_EQ(tr_DisableAOI("Z"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 4) << "re-evaluated on a blink";
+  ASSERT_EQ(tr_EnableAOI("Z"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 4);
+  SampleAt(5000, 150, 150);
+  SampleAt(6000, 300, 300);
+  EXPECT_EQ(port.ByteAt(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+}
+
+// With a minimum dwell an entry (exit) counts once the samples have shown
+// the gaze inside (outside) for that long, from the first of them by their
+// server time stamps: flicker across the edge changes nothing, and a blink
+// neither breaks nor ends a dwell.
+TEST_F(AoiHitThreads, AMinimumDwellCountsFromTheFirstSampleInOrOut) {
+  EXPECT_EQ(tr_SetAOIMinimumDwell(-1), RC_WRONG_PARAMETER);
+  ASSERT_EQ(tr_SetAOIMinimumDwell(100), RC_SUCCESS);
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  constexpr double kIn = 150;
+  constexpr double kOut = 300;
+  constexpr double kBlink = 0;  // with diameter 0
+  struct Step {
+    long long time;  // microseconds of server time
+    double x;
+    int byte;  // the port's byte after the sample
+  };
+  const Step steps[] = {
+      {10'000'000, kIn, 0},     // the first sample in
+      {10'004'000, kOut, 0},    // flicker: the run ends
+      {10'008'000, kIn, 0},     // a new run starts here
+      {10'060'000, kBlink, 0},  // and goes on through a blink
+      {10'107'999, kIn, 0},
+      {10'108'000, kIn, 4},  // 100 ms after the run's first sample: entered
+      {10'150'000, kOut, 4},
+      {10'160'000, kIn, 4},
+      {10'170'000, kOut, 4},  // the run out starts here
+      {10'200'000, kBlink, 4},
+      {10'269'999, kOut, 4},
+      {10'270'000, kOut, 0},  // left
+  };
+  for (const Step& step : steps) {
+    SampleAt(step.time, step.x, step.x, step.x == kBlink ? 0 : 3);
+    EXPECT_EQ(port.ByteAt(), step.byte) << step.time;
+  }
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+
+  // An AOI enabled while the gaze is inside waits for the dwell too, from
+  // the newest sample on.
+  ASSERT_EQ(tr_DisableAOI("A"), RC_SUCCESS);
+  SampleAt(10'300'000, kIn, kIn);
+  ASSERT_EQ(tr_EnableAOI("A"), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  SampleAt(10'399'999, kIn, kIn);
+  EXPECT_EQ(port.ByteAt(), 0);
+  SampleAt(10'400'000, kIn, kIn);
+  EXPECT_EQ(port.ByteAt(), 4);
+
+  // 0 counts at once again.
+  ASSERT_EQ(tr_SetAOIMinimumDwell(0), RC_SUCCESS);
+  SampleAt(10'400'001, kOut, kOut);
+  EXPECT_EQ(port.ByteAt(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A"), Remark("Entering", "A"),
+                 Remark("Leaving", "A")});
+}
+
+// With no port device named on purpose, the AOIs still send their remarks
+// and keep the trigger byte; nothing is written anywhere.
+TEST_F(AoiHitThreads, NoPortDeviceNamedKeepsTheRemarksAndTheByte) {
+  setenv("TIRAVO_PORT_DEVICE", "none", 1);
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(9), RC_SUCCESS);
+  EXPECT_EQ(Output(), 9);
+  EXPECT_EQ(tr_TestTTL(0), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(Output(), 4);
+  Sample(300, 150);
+  EXPECT_EQ(Output(), 0);
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A")});
+  EXPECT_EQ(FileBytes(port.path()), std::string(1024, '\0')) << "the port file was not named";
+}
+
 TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
@@ -298,39 +415,94 @@ TEST_F(AoiHitThreads, DisconnectClearsTheAoisAndSetsTheLinesLow) {
   EXPECT_EQ(port.ByteAt(), 0);
 }
 
-// A parallel-port device that the machine does not have: the failure is
-// logged once, and every result stays as it is with a working port.
-class TriggerPortWithoutDevice : public ::testing::TestWithParam<bool> {};
+// A port device that the machine does not have, cannot claim or cannot
+// write: the define (when it opens the device) and the test call report it,
+// each with the reason under the error mask, and nothing is written.
+struct UnusableDevice {
+  const char* what;
+  const char* file;    // in a fresh folder; "" for /dev/full
+  bool createFile;     // a plain file of that name
+  bool opens;          // the define succeeds: only writing fails
+  const char* reason;  // the end of the log line
+};
 
-TEST_P(TriggerPortWithoutDevice, OpenFailureIsLoggedOnceAndChangesNothingElse) {
-  TempDir dir;
-  // A missing parportN, or a plain file of that name, which cannot be claimed.
-  const std::string device = dir.File(GetParam() ? "parport3" : "parport0");
-  if (GetParam()) WriteFileBytes(device, std::string(1024, '\0'));
-  setenv("TIRAVO_PORT_DEVICE", device.c_str(), 1);
-  const std::string log = dir.File("api.log");
-  ASSERT_EQ(tr_SetLogger(1, log.c_str()), RC_SUCCESS);
-
-  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
-  EXPECT_EQ(tr_TestTTL(7), RC_SUCCESS);
-  EXPECT_EQ(tr_TestTTL(8), RC_SUCCESS);
-  EXPECT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
-  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
-  EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA);
-
-  int failures = 0;
-  for (const std::string& line : ReadLogTexts(log)) {
-    failures += line.starts_with("Trigger port device " + device + " not usable: ");
+class TriggerPortWithoutDevice : public ::testing::TestWithParam<UnusableDevice> {
+ protected:
+  void TearDown() override {
+    tr_SetLogger(0, log_.c_str());
+    unsetenv("TIRAVO_PORT_DEVICE");
   }
-  EXPECT_EQ(failures, 1);
-  if (GetParam()) {
-    EXPECT_EQ(FileBytes(device), std::string(1024, '\0'))
+  int LinesStartingWith(const std::string& start) const {
+    int lines = 0;
+    for (const std::string& line : ReadLogTexts(log_)) lines += line.starts_with(start);
+    return lines;
+  }
+
+  TempDir dir_;
+  std::string log_ = dir_.File("api.log");
+};
+
+TEST_P(TriggerPortWithoutDevice, TheDefineAndTheTestCallReportItAndTheLogSaysWhy) {
+  const UnusableDevice& device = GetParam();
+  const std::string path = *device.file != '\0' ? dir_.File(device.file) : "/dev/full";
+  if (device.createFile) WriteFileBytes(path, std::string(1024, '\0'));
+  setenv("TIRAVO_PORT_DEVICE", path.c_str(), 1);
+  ASSERT_EQ(tr_SetLogger(1, log_.c_str()), RC_SUCCESS);
+  const std::string failure = "Trigger port device " + path + " not usable: ";
+
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), device.opens ? RC_SUCCESS : RC_PORT_NOT_OPENED);
+  EXPECT_EQ(tr_TestTTL(7), RC_PORT_NOT_OPENED);
+  EXPECT_EQ(tr_TestTTL(8), RC_PORT_NOT_OPENED);
+  // Each call that failed logged why: the device's open, or the write.
+  const int failedCalls = device.opens ? 2 : 3;
+  EXPECT_EQ(LinesStartingWith(failure), failedCalls);
+  EXPECT_EQ(LinesStartingWith(failure + device.reason), failedCalls);
+  if (device.createFile) {
+    EXPECT_EQ(FileBytes(path), std::string(1024, '\0'))
         << "a parallel-port device is never written as a file";
   }
-  unsetenv("TIRAVO_PORT_DEVICE");
+
+  // A port that never opened was not defined: its release leaves the AOIs.
+  EXPECT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(tr_ClearAOI(), device.opens ? RC_NO_VALID_DATA : RC_SUCCESS);
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingOrUnclaimable, TriggerPortWithoutDevice, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    MissingUnclaimableOrFull, TriggerPortWithoutDevice,
+    ::testing::Values(UnusableDevice{"missing parallel port", "parport0", false, false,
+                                     "cannot open: No such file or directory"},
+                      UnusableDevice{"plain file named as a parallel port", "parport3", true, false,
+                                     "cannot claim the parallel port: "},
+                      UnusableDevice{"missing file", "port", false, false,
+                                     "cannot open: No such file or directory"},
+                      UnusableDevice{"device that takes no byte", "", false, true,
+                                     "cannot write: No space left on device"}),
+    [](const ::testing::TestParamInfo<UnusableDevice>& param) {
+      std::string name = param.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A device that comes after a failed define (the cable plugged in, the
+// permission given) is found by the next define, without a restart.
+TEST_F(TriggerPort, ADeviceThatComesLaterIsFoundByTheNextDefine) {
+  TempDir dir;
+  const std::string later = dir.File("later");
+  setenv("TIRAVO_PORT_DEVICE", later.c_str(), 1);
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_PORT_NOT_OPENED);
+  WriteFileBytes(later, std::string(1024, '\0'));
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(0x42), RC_SUCCESS);
+  EXPECT_EQ(FileBytes(later)[kLpt1], '\x42');
+  // A change of the setting is followed by the next define too.
+  setenv("TIRAVO_PORT_DEVICE", port.path().c_str(), 1);
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  EXPECT_EQ(tr_TestTTL(0x24), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0x24);
+  EXPECT_EQ(FileBytes(later)[kLpt1], '\x42');
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+}
 
 }  // namespace
 }  // namespace tiravo::test

@@ -223,6 +223,36 @@ TEST_F(GeometryTest, NamesAndProfilesAreBounded) {
   EXPECT_EQ(list[3], "32");
 }
 
+TEST_F(GeometryTest, ALongListComesInSeveralRepliesOfWholeNames) {
+  startLyn();
+  std::vector<std::string> names = {"LYNSTANDALONE"};
+  for (int i = 1; i < 32; ++i) {
+    const std::string name = "Lab " + std::to_string(i) + " " + std::string(60, 'x');
+    const std::string encoded = "Lab%20" + std::to_string(i) + "%20" + std::string(60, 'x');
+    ASSERT_EQ(answer("ET_SRP STANDALONE SET \"" + name + "\" 1 2 3 4 5 6"),
+              "ET_SRP STANDALONE SET " + encoded + " 1 2 3 4 5 6");
+    names.push_back(encoded);
+  }
+  send("ET_SRP STANDALONE LIST");
+  send("ET_PNG");
+  std::vector<std::string> listed;
+  int replies = 0;
+  for (int datagrams = 0; datagrams < 100; ++datagrams) {
+    const auto reply = client.receive(2000ms);
+    ASSERT_TRUE(reply);
+    if (reply->text == "ET_PNG") break;
+    ++replies;
+    EXPECT_LE(reply->text.size(), 1472u) << "one Ethernet frame";
+    const auto tokens = splitTokens(reply->text);
+    ASSERT_GE(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0] + " " + tokens[1] + " " + tokens[2], "ET_SRP STANDALONE LIST");
+    EXPECT_EQ(tokens.size(), 4 + std::stoul(tokens[3])) << "the count of its own names";
+    listed.insert(listed.end(), tokens.begin() + 4, tokens.end());
+  }
+  EXPECT_GE(replies, 2);
+  EXPECT_EQ(listed, names);
+}
+
 TEST_F(GeometryTest, OperationModeSwitchesAndEachModeKeepsItsSelection) {
   startLyn();
   ASSERT_EQ(answer("ET_SRP STANDALONE SET Desk 1 2 3 4 5 6"),

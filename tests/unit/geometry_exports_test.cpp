@@ -113,7 +113,7 @@ TEST_F(GeometryExports, SendTheirCommandsWithTheNameInItsForm) {
       {"list",
        1,
        [&] { return tr_GetGeometryProfiles(sizeof list, list); },
-       {"ET_SRP STANDALONE LIST"}},
+       {"ET_SRP STANDALONE LIST", "ET_SRP"}},  // the mode: every part of the list is in
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
@@ -287,7 +287,9 @@ TEST_F(GeometryExports, ProfileListStaysInsideTheCallersBuffer) {
   std::this_thread::sleep_for(150ms);
   EXPECT_EQ(SentCommands().size(), asked) << "a refused buffer asked the server";
 
-  SetAnswer([](std::string_view) { return std::string("ET_SRP STANDALONE LIST 0"); });
+  SetAnswer([](std::string_view command) {
+    return std::string(command == "ET_SRP" ? "ET_SRP STANDALONE" : "ET_SRP STANDALONE LIST 0");
+  });
   EXPECT_EQ(tr_GetGeometryProfiles(sizeof buffer, buffer), RC_NO_VALID_DATA);
   EXPECT_STREQ(buffer, "");
 }

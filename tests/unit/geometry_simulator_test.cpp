@@ -3,6 +3,7 @@
 // tracker keep them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -157,6 +158,27 @@ TEST_F(GeometryAgainstSimulator, MonitorAttachedGeometryOnALynOem) {
 
   ASSERT_EQ(tr_DeleteMonitorAttachedGeometry(const_cast<char*>("Lab%20Desk%202")), RC_SUCCESS);
   EXPECT_FALSE(Listed("Lab Desk 2"));
+}
+
+// A list longer than one datagram comes in several replies: every name is
+// there once, in the server's order, in a buffer large enough for them all.
+TEST_F(GeometryAgainstSimulator, AListInSeveralRepliesGivesEveryName) {
+  Connect(sim::DeviceKind::Lyn);
+  std::vector<std::string> names = {"LYNSTANDALONE"};
+  StandAloneGeometryStruct geometry{};
+  geometry.value1 = geometry.value2 = geometry.value3 = geometry.value4 = 1;
+  for (int i = 1; i < 32; ++i) {
+    const std::string name = "Lab desk " + std::to_string(i) + " " + std::string(80, 'x');
+    std::snprintf(geometry.setupName, sizeof geometry.setupName, "%s", name.c_str());
+    ASSERT_EQ(tr_SetupStandAloneMode(&geometry), RC_SUCCESS) << name;
+    names.push_back(name);
+  }
+  std::vector<char> buffer(32 * 128);
+  ASSERT_EQ(tr_GetGeometryProfiles(static_cast<int>(buffer.size()), buffer.data()), RC_SUCCESS);
+  EXPECT_EQ(SplitAt(buffer.data(), ';'), names);
+  // Asked again, the list starts afresh.
+  ASSERT_EQ(tr_GetGeometryProfiles(static_cast<int>(buffer.size()), buffer.data()), RC_SUCCESS);
+  EXPECT_EQ(SplitAt(buffer.data(), ';'), names);
 }
 
 }  // namespace

@@ -33,30 +33,41 @@ TEST_F(GeometryListTest, AListReplyGivesItsNamesInOrder) {
   EXPECT_EQ(Geometry().Snapshot().operationMode, "STANDALONE");
   EXPECT_TRUE(Geometry().events().list.TryAcquire());
   // More names than counted: the count decides; fewer: what is there.
+  Geometry().ClearProfileList();
   HandleGeometryReply("ET_SRP STANDALONE LIST 1 X Y");
   EXPECT_EQ(Profiles(), Names{"X"});
+  Geometry().ClearProfileList();
   HandleGeometryReply("ET_SRP STANDALONE LIST 3 X Y");
   EXPECT_EQ(Profiles(), (Names{"X", "Y"}));
 }
 
-TEST_F(GeometryListTest, EachListReplyReplacesTheListBeforeIt) {
-  // A re-sent request answered twice, then a reply that nobody asked for.
+TEST_F(GeometryListTest, TheRepliesOfOneRequestAddUpAndANameComesOnce) {
+  // A list in two replies, then the same two again (a re-sent request
+  // answered twice), then an empty one.
   HandleGeometryReply(ListReply(2, {"Lab", "Desk"}));
+  HandleGeometryReply(ListReply(1, {"Wall"}));
   HandleGeometryReply(ListReply(2, {"Lab", "Desk"}));
-  EXPECT_EQ(Profiles(), (Names{"Lab", "Desk"}));
+  HandleGeometryReply(ListReply(1, {"Wall"}));
   HandleGeometryReply(ListReply(0, {}));
-  EXPECT_TRUE(Profiles().empty());
+  EXPECT_EQ(Profiles(), (Names{"Lab", "Desk", "Wall"}));
+  // The next request starts from an empty list.
+  Geometry().ClearProfileList();
+  HandleGeometryReply(ListReply(1, {"Desk"}));
+  EXPECT_EQ(Profiles(), Names{"Desk"});
 }
 
-TEST_F(GeometryListTest, APeerSendingManyListsLeavesTheListBounded) {
-  Names many;
-  for (std::size_t i = 0; i < 3 * kMaxGeometryProfiles; ++i)
-    many.push_back("P" + std::to_string(i));
-  for (int reply = 0; reply < 1000; ++reply) HandleGeometryReply(ListReply(1 << 30, many));
-  const Names profiles = Profiles();
-  ASSERT_EQ(profiles.size(), kMaxGeometryProfiles);
-  EXPECT_EQ(profiles.front(), "P0");
-  EXPECT_EQ(profiles.back(), "P" + std::to_string(kMaxGeometryProfiles - 1));
+TEST_F(GeometryListTest, ManyNamesAreKeptAndRepeatsAddNothing) {
+  Names first;
+  Names second;
+  for (int i = 0; i < 300; ++i) first.push_back("P" + std::to_string(i));
+  for (int i = 300; i < 600; ++i) second.push_back("P" + std::to_string(i));
+  for (int reply = 0; reply < 100; ++reply) {
+    HandleGeometryReply(ListReply(1 << 30, first));
+    HandleGeometryReply(ListReply(300, second));
+  }
+  Names all = first;
+  all.insert(all.end(), second.begin(), second.end());
+  EXPECT_EQ(Profiles(), all);
 }
 
 class GeometryReplyTest : public ::testing::Test {

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "TiravoAPI.h"
+#include "log/api_logger.h"
+#include "log_file.h"
 #include "platform/io_port.h"
 #include "temp_dir.h"
 
@@ -69,6 +72,52 @@ TEST_F(LptPortOnAFile, RegistersFollowTheBaseAddress) {
 
   ASSERT_TRUE(lpt.open(0xFFFF));
   EXPECT_EQ(lpt.readStatus(), 0) << "past the file's end reads 0";
+}
+
+// The device behind the port: "none" on purpose, one that cannot be opened,
+// one that cannot be written (each failed write is reported, and logged once
+// for a run of them), and one that the next open finds after all.
+TEST(LptPortDevice, NoneFailingAndLaterDevices) {
+  test::TempDir dir;
+  const std::string log = dir.File("api.log");
+  ASSERT_EQ(Logger().Open(1, log.c_str()), RC_SUCCESS);
+  const auto failures = [&] {
+    int lines = 0;
+    for (const std::string& text : test::ReadLogTexts(log))
+      lines += text.starts_with("Trigger port");
+    return lines;
+  };
+
+  setenv("TIRAVO_PORT_DEVICE", "none", 1);
+  SwLpt2 none;
+  EXPECT_TRUE(none.open(0x378));
+  EXPECT_TRUE(none.write(5)) << "no device on purpose: nothing to fail";
+  EXPECT_EQ(none.readStatus(), 0);
+  EXPECT_EQ(failures(), 0);
+
+  const std::string later = dir.File("later");
+  setenv("TIRAVO_PORT_DEVICE", later.c_str(), 1);
+  SwLpt2 missing;
+  EXPECT_FALSE(missing.write(1)) << "opened at the first access";
+  EXPECT_FALSE(missing.open(0x278));
+  EXPECT_FALSE(missing.isOpen());
+  EXPECT_FALSE(missing.write(2));
+  EXPECT_EQ(failures(), 2) << "each open that failed";
+  std::FILE* file = std::fopen(later.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(missing.open(0x278));
+  EXPECT_TRUE(missing.write(3));
+
+  setenv("TIRAVO_PORT_DEVICE", "/dev/full", 1);
+  SwLpt2 full;
+  EXPECT_TRUE(full.open(0x378)) << "it opens";
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(full.write(i));
+  EXPECT_EQ(failures(), 3) << "a run of failed writes is logged once";
+  EXPECT_TRUE(test::LogContains(
+      log, "Trigger port device /dev/full not usable: cannot write: No space left on device"));
+  Logger().Close();
+  unsetenv("TIRAVO_PORT_DEVICE");
 }
 
 TEST(IoPortDevice, TheSettingElseTheFirstParallelPortElseDevPort) {

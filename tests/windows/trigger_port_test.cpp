@@ -1,6 +1,7 @@
 // The trigger port under Wine: with the I/O port access library missing (as
-// on most computers) the port functions and the AOI tests give the results
-// they give with it, and the missing library is logged once; with a stand-in
+// on most computers) the define and the test call report it and the log says
+// why; with no port device named on purpose ("none") the port functions and
+// the AOI tests give the results they give with a port; with a stand-in
 // library at its ordinals, the bytes reach the data register's address.
 #include <windows.h>
 
@@ -34,7 +35,7 @@ std::string BesideThisProgram(const char* name) {
 void SetPortDevice(const std::string& device) { _putenv_s("TIRAVO_PORT_DEVICE", device.c_str()); }
 
 // The port functions as the trigger port test without a connection calls
-// them: the same results whatever the port library does.
+// them: the same results with the port library or with none named.
 void DefineTestAndReleaseThePort() {
   EXPECT_EQ(tr_DefineAOIPort(-1), RC_WRONG_PARAMETER);
   EXPECT_EQ(tr_DefineAOIPort(65536), RC_WRONG_PARAMETER);
@@ -67,10 +68,21 @@ class WindowsTriggerPort : public ::testing::Test {
   std::string logFile_ = dir_.windowsPath() + "\\port.log";
 };
 
-TEST_F(WindowsTriggerPort, WithoutThePortLibraryEverythingWorksAndItIsLoggedOnce) {
+TEST_F(WindowsTriggerPort, WithoutThePortLibraryTheDefineAndTheTestCallReportIt) {
   SetPortDevice("");  // the default, inpout32.dll, which the prefix does not have
+  EXPECT_EQ(tr_DefineAOIPort(kLpt1), RC_PORT_NOT_OPENED);
+  EXPECT_EQ(tr_TestTTL(255), RC_PORT_NOT_OPENED);
+  EXPECT_EQ(LinesStartingWith(kMissingLibraryLine), 2) << "each call says why";
+  ASSERT_EQ(DefineAoi({"A", 0, 10, 0, 10, 1}), RC_SUCCESS);
+  EXPECT_EQ(tr_ReleaseAOIPort(), RC_SUCCESS);
+  EXPECT_EQ(tr_ClearAOI(), RC_SUCCESS) << "no port was defined: the AOI stayed";
+}
+
+TEST_F(WindowsTriggerPort, NoPortDeviceNamedRunsThePortFunctionsWithoutALibrary) {
+  SetPortDevice("none");
   DefineTestAndReleaseThePort();
-  EXPECT_EQ(LinesStartingWith(kMissingLibraryLine), 1);
+  EXPECT_EQ(LinesStartingWith("Trigger port device"), 0) << "no error: nothing was tried";
+  EXPECT_EQ(GetModuleHandleA("inpout32.dll"), nullptr);
 }
 
 TEST_F(WindowsTriggerPort, ThePortLibrarysWriteGetsEachByteAtTheDataRegister) {
@@ -98,8 +110,8 @@ TEST_F(WindowsTriggerPort, ThePortLibrarysWriteGetsEachByteAtTheDataRegister) {
 
 class WindowsAoi : public NativeSimulatorTest {};
 
-TEST_F(WindowsAoi, SamplesSetTheAoisBitsWithoutThePortLibrary) {
-  SetPortDevice("");
+TEST_F(WindowsAoi, SamplesSetTheAoisBitsWithNoPortDeviceNamed) {
+  SetPortDevice("none");
   StartSimulator({"--rate", "250"});
   ASSERT_EQ(Connect(), RC_SUCCESS);
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);

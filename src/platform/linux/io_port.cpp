@@ -82,15 +82,17 @@ void IoPort::Close() {
   parallelPortDevice_ = false;
 }
 
-void IoPort::WriteData(std::uint16_t dataAddress, std::uint8_t value) const {
-  if (fd_ < 0) return;
+std::string IoPort::WriteData(std::uint16_t dataAddress, std::uint8_t value) const {
+  if (fd_ < 0) return "not open";
   if (parallelPortDevice_) {
     unsigned char data = value;
-    ioctl(fd_, PPWDATA, &data);
-  } else {
-    // Nothing more can be done about a failed write: the line stays as it was.
-    [[maybe_unused]] const ssize_t written = pwrite(fd_, &value, 1, dataAddress);
+    if (ioctl(fd_, PPWDATA, &data) != 0) return Failure("cannot write the data register", errno);
+    return {};
   }
+  const ssize_t written = pwrite(fd_, &value, 1, dataAddress);
+  if (written < 0) return Failure("cannot write", errno);
+  if (written == 0) return "cannot write: nothing was written";
+  return {};
 }
 
 std::uint16_t IoPort::ReadStatus(std::uint16_t statusAddress) const {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/thread.h"
 #include "platform/windows/text.h"
@@ -21,8 +22,23 @@ FARPROC FunctionByOrdinal(HMODULE module, WORD ordinal) {
   return GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
 }
 
+// The error's number and the system's text for it.
 std::string Failure(const char* what, DWORD error) {
-  return std::string(what) + ": error " + std::to_string(error);
+  std::string text = std::string(what) + ": error " + std::to_string(error);
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<LPWSTR>(&message), 0, nullptr);
+  if (length > 0 && message != nullptr) {
+    std::string described = NarrowText(std::wstring_view(message, length));
+    while (!described.empty() && (described.back() == '\n' || described.back() == '\r' ||
+                                  described.back() == ' ' || described.back() == '.')) {
+      described.pop_back();
+    }
+    if (!described.empty()) text += " (" + described + ")";
+  }
+  if (message != nullptr) LocalFree(message);
+  return text;
 }
 
 }  // namespace
@@ -61,8 +77,10 @@ void IoPort::Close() {
   module_ = nullptr;
 }
 
-void IoPort::WriteData(std::uint16_t dataAddress, std::uint8_t value) const {
-  if (write_ != nullptr) write_(dataAddress, value);
+std::string IoPort::WriteData(std::uint16_t dataAddress, std::uint8_t value) const {
+  if (write_ == nullptr) return "not open";
+  write_(dataAddress, value);
+  return {};
 }
 
 std::uint16_t IoPort::ReadStatus(std::uint16_t statusAddress) const {
