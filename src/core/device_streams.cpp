@@ -2,6 +2,7 @@
 
 #include "TiravoAPI.h"
 #include "gaze/fixation_events.h"
+#include "gaze/sample_stall.h"
 #include "geometry/geometry_requests.h"
 #include "imaging/eye_image_stream.h"
 #include "imaging/scene_video_stream.h"
@@ -42,11 +43,15 @@ int StartDataStreaming(int deviceKind) {
       return result;
     }
   }
-  return SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
+  const int result =
+      SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
+  if (result == RC_SUCCESS) NoteSampleStreamRequested(true);
+  return result;
 }
 
 int StopDataStreaming() {
   Logger().LogMask(log_mask::kSteps, "StopDataStreaming");
+  NoteSampleStreamRequested(false);
   return SendLogged(commands::StopSamples(), "StartDataStreaming error while sending ET_EST");
 }
 
@@ -98,6 +103,16 @@ void StartDeviceStreams(int deviceKind) {
       StartDataStreaming(deviceKind);
       break;
   }
+}
+
+void RestartDeviceStreams(int deviceKind) {
+  StartDataStreaming(deviceKind);
+  // The same streams as after the connect, without its queries.
+  if (deviceKind >= 1 && deviceKind <= 5) {
+    StartEventStreaming();
+    RequestEyeImages(deviceKind);
+  }
+  RequestSceneVideo(deviceKind);
 }
 
 void StopDeviceStreams(int deviceKind) {
