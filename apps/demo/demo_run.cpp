@@ -21,6 +21,7 @@
 #include "result_messages.h"
 #include "scanpath_plot.h"
 #include "status_line.h"
+#include "stream_state.h"
 #include "stream_stats.h"
 #include "tracker_report.h"
 
@@ -279,6 +280,7 @@ void Run::Stream(StreamStats& stats) {
     LiveFigures figures = ReadLiveFigures();
     int trigger = 0;
     if (aoi_ && tr_GetAOIOutputValue(&trigger) == RC_SUCCESS) figures.triggerByte = trigger;
+    figures.streamStalled = StreamStalled();
     printer.Show(FormatStatus(stats.Snapshot(now), now - start, figures));
     trail_.Collect();
     if (tr_IsConnected() != RC_SUCCESS) break;
@@ -403,6 +405,7 @@ int Run::Execute() {
   bool recording = false;
   {
     StreamCallbacks callbacks(stats);
+    StreamStateWatch streamState;
     trail_.Drain();
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;
