@@ -1272,7 +1272,8 @@ TR_CHECK_OFFSET(StreamStatisticsStruct, sampleStreamStalls, 128);
  * Fills `statistics` up to its `size`. Needs no connection: after a
  * disconnect the figures of that connection stay until the next connect.
  * Returns RC_SUCCESS, or RC_WRONG_PARAMETER for a null record or a `size`
- * below 128 (the size of this first version of the record).
+ * that is neither 128 (the size of the first version of the record, without
+ * sampleStreamStalls) nor at least sizeof(StreamStatisticsStruct).
  */
 TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
 

@@ -108,11 +108,16 @@ StreamStatisticsStruct Gather() {
   return out;
 }
 
-// The first version of the record: the least a caller may pass.
+// The first version of the record, without sampleStreamStalls: the least a
+// caller may pass. Between the versions' sizes a field would be cut.
 constexpr int kFirstRecordSize = 128;
 
+bool IsRecordSize(int size) {
+  return size == kFirstRecordSize || size >= static_cast<int>(sizeof(StreamStatisticsStruct));
+}
+
 int GetStreamStatistics(StreamStatisticsStruct* statistics) {
-  if (statistics == nullptr || statistics->size < kFirstRecordSize) return RC_WRONG_PARAMETER;
+  if (statistics == nullptr || !IsRecordSize(statistics->size)) return RC_WRONG_PARAMETER;
   const StreamStatisticsStruct gathered = Gather();
   const int callerSize = statistics->size;
   // Only what the caller's record holds; its size field stays its own.

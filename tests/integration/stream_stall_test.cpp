@@ -207,5 +207,20 @@ TEST_F(StreamStall, LostConnectionIsReported) {
   EXPECT_EQ(StateRecord::Instance().States().back(), TR_CONNECTION_LOST) << "nothing after it";
 }
 
+// A caller built against the first version of the statistics record (128
+// bytes, before the stall count) still gets it filled, and nothing beyond;
+// a size that would cut the stall count is refused.
+TEST(StreamStatisticsRecord, FirstVersionIsFilledUpToItsSize) {
+  StreamStatisticsStruct statistics{};
+  statistics.size = 128;
+  statistics.sampleStreamStalls = 77;
+  EXPECT_EQ(tr_GetStreamStatistics(&statistics), RC_SUCCESS);
+  EXPECT_EQ(statistics.size, 128);
+  EXPECT_EQ(statistics.sampleStreamStalls, 77);
+  EXPECT_GT(statistics.sampleQueueCapacity, 0);
+  statistics.size = 132;
+  EXPECT_EQ(tr_GetStreamStatistics(&statistics), RC_WRONG_PARAMETER);
+}
+
 }  // namespace
 }  // namespace tiravo::test
