@@ -1318,8 +1318,10 @@ typedef void(TR_API* ConnectionStateCallback)(int state);
  * The function runs on a thread of its own that the library starts with
  * each connection, one state at a time in the order they happened, never on
  * the receive thread and never holding a lock of the data path: a slow
- * function delays only the states after it. TR_CONNECTION_LOST is its last
- * call of the connection, made while the connection ends. As for the other
+ * function delays only the states after it. TR_CONNECTION_LOST comes once
+ * the connection has ended (tr_IsConnected gives RC_NOT_CONNECTED), from
+ * the library's connection check thread, as the last call of the
+ * connection. As for the other
  * callbacks, it must not call tr_Connect, tr_Disconnect or a callback
  * setter (to reconnect, signal a thread of your own). The function stays
  * installed for later connections; once the setter returns, an old one is

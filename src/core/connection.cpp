@@ -159,9 +159,10 @@ void OnDisconnect() {
 void ConnectionLost() {
   if (State().connected != 1) return;
   Logger().LogMask(log_mask::kErrors, "connection lost");
-  // Queued before the end, whose signal the delivery thread hands it out at.
-  PostConnectionState(TR_CONNECTION_LOST);
   EndConnection();
+  // Once the connection has ended (the state thread with it), so that the
+  // caller's function sees it ended and gets nothing after it.
+  DeliverConnectionState(TR_CONNECTION_LOST);
 }
 
 int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, int receivePort) {

@@ -33,7 +33,8 @@ ConnectionStates& States() {
   return states;
 }
 
-thread_local bool onDeliveryThread = false;
+// Set while this thread runs the caller's function.
+thread_local bool inCallback = false;
 
 bool TakeState(int& state) {
   ConnectionStates& states = States();
@@ -50,7 +51,11 @@ void DeliverQueued() {
   int state = 0;
   while (TakeState(state)) {
     std::lock_guard guard(states.callbackLock);
-    if (ConnectionStateCallback callback = states.callback.load()) callback(state);
+    if (ConnectionStateCallback callback = states.callback.load()) {
+      inCallback = true;
+      callback(state);
+      inCallback = false;
+    }
   }
 }
 
@@ -61,6 +66,11 @@ void ResetConnectionStates() {
   std::lock_guard guard(states.queueLock);
   states.first = 0;
   states.count = 0;
+}
+
+void DeliverConnectionState(int state) {
+  PostConnectionState(state);
+  DeliverQueued();
 }
 
 void PostConnectionState(int state) {
@@ -80,13 +90,11 @@ void PostConnectionState(int state) {
 
 void ConnectionStateCallbackThread() {
   LogThreadLine("Start ConnectionStateCallbackThread");
-  onDeliveryThread = true;
   ConnectionStates& states = States();
   platform::Event& disconnect = State().disconnectEvent;
   for (;;) {
     const int woken = platform::WaitForAny({&states.queued, &disconnect}, platform::kInfinite);
-    // At the end of the connection what is queued still goes out: a lost
-    // connection is queued before the disconnect signal is raised.
+    // What was queued before the connection ended still goes out.
     DeliverQueued();
     if (woken != 0) break;
   }
@@ -96,7 +104,7 @@ void ConnectionStateCallbackThread() {
 void SetConnectionStateCallback(ConnectionStateCallback callback) {
   ConnectionStates& states = States();
   // From inside the function itself the lock is this thread's already.
-  if (onDeliveryThread) {
+  if (inCallback) {
     states.callback = callback;
     return;
   }

@@ -1,10 +1,10 @@
 // The caller's function told about the connection's state (lost, sample
-// stream stalled, resumed): states are queued by whoever notices them and
-// handed to the function, in order, by a delivery thread of the connection
-// that holds no lock of the data path. The state that ends a connection
-// (lost) is queued before the disconnect signal, and the thread hands out
-// what is queued before it ends at that signal, so the lost state is the
-// last call of its connection.
+// stream stalled, resumed): the stream states are queued by the stream
+// watch and handed to the function, in order, by a delivery thread of the
+// connection that holds no lock of the data path; before it ends at the
+// disconnect it hands out what is queued. The lost state is handed out on
+// the thread that noticed the loss once the connection has ended, after
+// that thread's end, so it is the last call of its connection.
 #pragma once
 
 #include "TiravoAPI.h"
@@ -15,6 +15,9 @@ namespace tiravo {
 void ResetConnectionStates();
 // Any thread: queues `state` for the callback (dropped while none is set).
 void PostConnectionState(int state);
+// After the connection has ended, on the thread that ended it: queues
+// `state` and hands out what is queued, on this thread.
+void DeliverConnectionState(int state);
 // The delivery thread, started with every successful connect.
 void ConnectionStateCallbackThread();
 // tr_SetConnectionStateCallback.
