@@ -1,6 +1,5 @@
 #include "core/stream_watch.h"
 
-#include <chrono>
 #include <cstdint>
 
 #include "core/connection_state.h"
@@ -8,16 +7,11 @@
 #include "gaze/sample_stall.h"
 #include "gaze/stream_statistics.h"
 #include "log/api_logger.h"
+#include "platform/steady_clock.h"
 #include "state/library_state.h"
 
 namespace tiravo {
 namespace {
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void RestartStreams() {
   Logger().LogMask(log_mask::kSteps, "starting the streams again");
@@ -31,7 +25,8 @@ void StreamWatchThread() {
   LibraryState& state = State();
   SampleStallDetector detector(SamplesArrivedAtConnect());
   while (state.disconnectEvent.Wait(kStreamWatchPeriodMs) == platform::WaitResult::kTimeout) {
-    switch (detector.Update(NowMs(), SamplesArrived(), SampleStreamDue(), ReceiveHeld(),
+    const std::int64_t nowUs = platform::SteadyMicroseconds();
+    switch (detector.Update(nowUs / 1000, SamplesArrived(), SampleStreamDue(), ReceiveHeld(nowUs),
                             state.tracker.sampleRate.load(std::memory_order_relaxed))) {
       case SampleStallDetector::Action::kNone:
         break;

@@ -8,7 +8,7 @@ namespace {
 
 struct SampleStreamState {
   std::atomic<std::uint64_t> samplesArrived{0};
-  std::atomic<bool> receiveHeld{false};
+  std::atomic<std::int64_t> handlingSince{0};
   std::atomic<bool> requested{false};
   std::atomic<bool> trackingPaused{false};
   std::atomic<std::uint64_t> samplesAtConnect{0};
@@ -63,7 +63,9 @@ void NoteSampleArrived() {
   StreamState().samplesArrived.fetch_add(1, std::memory_order_relaxed);
 }
 
-void NoteReceiveHeld(bool held) { StreamState().receiveHeld.store(held, std::memory_order_relaxed); }
+void NoteHandlingSince(std::int64_t arrivalMicroseconds) {
+  StreamState().handlingSince.store(arrivalMicroseconds, std::memory_order_relaxed);
+}
 
 void NoteSampleStreamRequested(bool requested) { StreamState().requested = requested; }
 
@@ -73,7 +75,7 @@ void ResetSampleStreamState() {
   SampleStreamState& state = StreamState();
   state.requested = false;
   state.trackingPaused = false;
-  state.receiveHeld = false;
+  state.handlingSince = 0;
   state.samplesAtConnect = state.samplesArrived.load();
 }
 
@@ -83,7 +85,10 @@ std::uint64_t SamplesArrived() {
   return StreamState().samplesArrived.load(std::memory_order_relaxed);
 }
 
-bool ReceiveHeld() { return StreamState().receiveHeld.load(std::memory_order_relaxed); }
+bool ReceiveHeld(std::int64_t nowMicroseconds) {
+  const std::int64_t since = StreamState().handlingSince.load(std::memory_order_relaxed);
+  return since != 0 && nowMicroseconds - since > kReceiveHeldMicroseconds;
+}
 
 bool SampleStreamDue() {
   const SampleStreamState& state = StreamState();

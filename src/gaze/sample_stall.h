@@ -29,8 +29,8 @@ class SampleStallDetector {
   explicit SampleStallDetector(std::uint64_t samplesBefore = 0) : lastCount_(samplesBefore) {}
 
   // `samples`: running count of samples arrived; `watching`: whether the
-  // stream should run now; `busy`: the receive loop is held up by the
-  // caller (it waits for a sample callback), so silence is not the server's.
+  // stream should run now; `busy`: the receive loop is held up (ReceiveHeld),
+  // so silence is not the server's.
   Action Update(std::int64_t nowMs, std::uint64_t samples, bool watching, bool busy,
                 int sampleRate);
   bool stalled() const { return stalled_; }
@@ -45,8 +45,12 @@ class SampleStallDetector {
 
 // The receive thread, for every sample that decodes.
 void NoteSampleArrived();
-// The receive thread, around handing a sample to a busy sample callback.
-void NoteReceiveHeld(bool held);
+// The receive thread, around the handling of each datagram: its arrival
+// (steady microseconds) when it starts, 0 when it is done.
+void NoteHandlingSince(std::int64_t arrivalMicroseconds);
+// A datagram's handling that lasts longer than this holds the receive
+// loop up (a callback that does not return, a lock held elsewhere).
+inline constexpr std::int64_t kReceiveHeldMicroseconds = 100000;
 // The stream commands: samples are asked for ("ET_STR" sent) or stopped.
 void NoteSampleStreamRequested(bool requested);
 // The server's "ET_GST" reply: eye tracking paused (no samples by intent).
@@ -57,7 +61,10 @@ void ResetSampleStreamState();
 std::uint64_t SamplesArrivedAtConnect();
 
 std::uint64_t SamplesArrived();
-bool ReceiveHeld();
+// True while the receive loop is held up in the handling of a datagram
+// (longer than kReceiveHeldMicroseconds, at `nowMicroseconds`): silence
+// is then not the server's.
+bool ReceiveHeld(std::int64_t nowMicroseconds);
 // Samples are due: requested and tracking not paused.
 bool SampleStreamDue();
 

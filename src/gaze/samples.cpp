@@ -150,9 +150,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   NoteSamplePublished(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
-  NoteReceiveHeld(true);
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);
-  NoteReceiveHeld(false);
   RestartSampleClock(decoded.timestamp);
 }
 

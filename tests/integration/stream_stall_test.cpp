@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -173,6 +174,29 @@ TEST_F(StreamStall, StreamStoppedByTheCallerIsNotReported) {
   ASSERT_EQ(tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING"), RC_SUCCESS);
   std::this_thread::sleep_for(3s);
   tr_Log("ENABLE API FUNCTIONALITY: RAW_DATA_STREAMING");
+  EXPECT_TRUE(StateRecord::Instance().States().empty());
+  EXPECT_EQ(Statistics().sampleStreamStalls, 0);
+}
+
+std::atomic<bool> holdNextSample{false};
+std::atomic<bool> heldOnce{false};
+void TR_API HoldOneSample(GazeSampleStruct) {
+  if (holdNextSample.exchange(false)) {
+    std::this_thread::sleep_for(2500ms);
+    heldOnce = true;
+  }
+}
+
+// A sample callback that holds the receive loop up for longer than the
+// stall limit: the silence is the caller's, not the server's.
+TEST_F(StreamStall, ReceiveLoopHeldByACallbackIsNotReported) {
+  ConnectStreaming();
+  tr_SetSampleCallback(HoldOneSample);
+  holdNextSample = true;
+  ASSERT_TRUE(Eventually([] { return heldOnce.load(); }, 20s));
+  const std::int64_t decoded = Statistics().samplesDecoded;
+  ASSERT_TRUE(Eventually([&] { return Statistics().samplesDecoded > decoded + 100; }));
+  tr_SetSampleCallback(nullptr);
   EXPECT_TRUE(StateRecord::Instance().States().empty());
   EXPECT_EQ(Statistics().sampleStreamStalls, 0);
 }
