@@ -117,6 +117,5 @@ void SetConnectionStateCallback(ConnectionStateCallback callback) {
 using namespace tiravo;
 
 extern "C" TR_EXPORT void TR_API tr_SetConnectionStateCallback(ConnectionStateCallback callback) {
-  GuardedCall({"tr_SetConnectionStateCallback", 0},
-              [&] { SetConnectionStateCallback(callback); });
+  GuardedCall({"tr_SetConnectionStateCallback", 0}, [&] { SetConnectionStateCallback(callback); });
 }

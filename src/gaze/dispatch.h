@@ -1,8 +1,9 @@
 // Dispatch of the datagrams that the receive loop gets: binary payloads are
 // told apart by their length (one whose length is an announced picture's
-// last fragment but that reads as a command is that command), a text datagram goes to the handler of the
-// first word of the dispatch table that it contains (anywhere in the text,
-// not only at its start). Nothing here allocates.
+// last fragment but that reads as a command is that command), a text
+// datagram goes to the handler of the first word of the dispatch table that
+// it contains (anywhere in the text, not only at its start). Nothing here
+// allocates.
 #pragma once
 
 #include <algorithm>

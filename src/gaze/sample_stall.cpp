@@ -27,8 +27,7 @@ std::int64_t StallLimitMs(int sampleRate) {
 }
 
 SampleStallDetector::Action SampleStallDetector::Update(std::int64_t nowMs, std::uint64_t samples,
-                                                         bool watching, bool busy,
-                                                         int sampleRate) {
+                                                        bool watching, bool busy, int sampleRate) {
   const bool arrived = samples != lastCount_;
   lastCount_ = samples;
   if (!watching) {
@@ -59,9 +58,7 @@ SampleStallDetector::Action SampleStallDetector::Update(std::int64_t nowMs, std:
   return Action::kRestart;
 }
 
-void NoteSampleArrived() {
-  StreamState().samplesArrived.fetch_add(1, std::memory_order_relaxed);
-}
+void NoteSampleArrived() { StreamState().samplesArrived.fetch_add(1, std::memory_order_relaxed); }
 
 void NoteHandlingSince(std::int64_t arrivalMicroseconds) {
   StreamState().handlingSince.store(arrivalMicroseconds, std::memory_order_relaxed);

@@ -79,16 +79,19 @@ TEST_F(FragmentLength, SamplesOfTheAnnouncedLastFragmentLengthAreSamples) {
   due.erase(due.begin());  // the first may have passed before the header
 
   std::set<std::int64_t> got;
-  EXPECT_TRUE(Eventually([&] {
-    GazeSampleStruct samples[256];
-    for (int n; (n = tr_ReadSamples(samples, 256)) > 0;) {
-      for (int i = 0; i < n; ++i) got.insert(samples[i].timestamp);
-    }
-    for (std::int64_t time : due) {
-      if (got.count(time) == 0) return false;
-    }
-    return true;
-  }, 20s, 10ms)) << "samples of " << length << " bytes were taken for scene video";
+  EXPECT_TRUE(Eventually(
+      [&] {
+        GazeSampleStruct samples[256];
+        for (int n; (n = tr_ReadSamples(samples, 256)) > 0;) {
+          for (int i = 0; i < n; ++i) got.insert(samples[i].timestamp);
+        }
+        for (std::int64_t time : due) {
+          if (got.count(time) == 0) return false;
+        }
+        return true;
+      },
+      20s, 10ms))
+      << "samples of " << length << " bytes were taken for scene video";
   simulator().setSendObserver({});
 }
 

@@ -99,9 +99,7 @@ class StreamStall : public SimulatorTest {
     return StateRecord::Instance().States() == expected;
   }
 
-  bool Logged(const std::string& line) const {
-    return LogContains(log_.File("library.log"), line);
-  }
+  bool Logged(const std::string& line) const { return LogContains(log_.File("library.log"), line); }
 
   TempDir log_;
 };
@@ -111,7 +109,11 @@ TEST_F(StreamStall, StoppedByASecondProgramIsNoticedCountedRestartedAndResumed) 
   simulator().clearReceived();
   SecondProgramConnects();
 
-  ASSERT_TRUE(Eventually([] { return StatesAre({TR_STREAM_STALLED, TR_STREAM_RESUMED}); }, 20s))
+  ASSERT_TRUE(Eventually(
+      [] {
+        return StatesAre({TR_STREAM_STALLED, TR_STREAM_RESUMED});
+      },
+      20s))
       << "states: " << StateRecord::Instance().States().size();
   EXPECT_TRUE(Logged("sample stream stalled"));
   EXPECT_TRUE(Logged("sample stream resumed"));
@@ -221,10 +223,12 @@ TEST_F(StreamStall, LostConnectionIsReported) {
   ASSERT_EQ(tr_SetConnectionLossTimeout(1000), RC_SUCCESS);
   ConnectStreaming();
   simulator().setSilent(true);
-  ASSERT_TRUE(Eventually([] {
-    const std::vector<int> states = StateRecord::Instance().States();
-    return !states.empty() && states.back() == TR_CONNECTION_LOST;
-  }, 20s));
+  ASSERT_TRUE(Eventually(
+      [] {
+        const std::vector<int> states = StateRecord::Instance().States();
+        return !states.empty() && states.back() == TR_CONNECTION_LOST;
+      },
+      20s));
   EXPECT_EQ(tr_IsConnected(), RC_NOT_CONNECTED);
   tr_SetConnectionLossTimeout(5000);
   std::this_thread::sleep_for(500ms);

@@ -469,16 +469,18 @@ TEST_F(DispatchTest, ADatagramReadsAsACommandOnlyWhenItIsOneCommandsText) {
       {"ET_SPL 826817792 b 1061.32 883.47", true},
       {"ET_SPL 1 b 2 3\n", true},
       {"ET_PNG", true},
-      {"ET_SPL 1 b\0\0\0"s, true},   // zero padding behind the text
+      {"ET_SPL 1 b\0\0\0"s, true},  // zero padding behind the text
       {"ET_SPL\t1", true},
       {"ET_SPL 1 \x88\x21\x9a"s, false},  // compressed data behind the word
       {"ET_SPL\x01"s, false},
-      {"ET_SPLX 1 b", false},           // the word must end
-      {"ET_SPL 1\0x"s, false},         // only zeros after the text
-      {" ET_SPL 1 b", false},           // the word must lead
-      {"ET_XYZ 1 b", false},            // not a word of the table
+      {"ET_SPLX 1 b", false},   // the word must end
+      {"ET_SPL 1\0x"s, false},  // only zeros after the text
+      {" ET_SPL 1 b", false},   // the word must lead
+      {"ET_XYZ 1 b", false},    // not a word of the table
       {"ET_SP", false},
-      {"\0\0\0\x01\x25\x88" "ET_SPL"s, false},
+      {"\0\0\0\x01\x25\x88"
+       "ET_SPL"s,
+       false},
   };
   for (const Case& c : cases) {
     const std::span<const unsigned char> bytes(
@@ -511,7 +513,8 @@ TEST_F(DispatchTest, ACommandOfAnAnnouncedFragmentLengthIsTheCommand) {
     EXPECT_EQ(TakeSetEvents(), Names{}) << c.kind;
   }
   // (No header has set up the scene frame, so its assembly drops it.)
-  const std::string noFrame = "error in allocating scene video buffer: m_packetBuffer not allocated";
+  const std::string noFrame =
+      "error in allocating scene video buffer: m_packetBuffer not allocated";
   EXPECT_EQ(LogTexts(), (Names{"ET_PNG received", "ET_SVF video data received", noFrame,
                                "ET_PNG received", "ET_SVF video data received", noFrame,
                                "ET_PNG received", "ET_IMG video data received"}));
