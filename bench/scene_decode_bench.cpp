@@ -62,8 +62,11 @@ void LibraryH264Pass(const std::vector<SceneFrame>& frames, int threads, Figures
   std::vector<std::uint8_t> image(1280 * 960 * 3);
   for (const auto& frame : frames) {
     const auto start = Clock::now();
-    const bool decoded = decoder.DecodeSceneVideo(
-        tiravo::device_kind::kNox, {Bytes(frame.encoded), frame.width, frame.height}, image);
+    const bool decoded =
+        decoder
+            .DecodeSceneVideo(tiravo::device_kind::kNox,
+                              {Bytes(frame.encoded), frame.width, frame.height}, image)
+            .has_value();
     figures.add(Microseconds(Clock::now() - start));
     if (pictures != nullptr) pictures->push_back(decoded ? image : std::vector<std::uint8_t>{});
   }

@@ -1316,18 +1316,24 @@ typedef struct StreamStatisticsStruct {
   int samplesQueued;       /**< samples waiting to be read now */
   int eventQueueCapacity;  /**< events the queue holds */
   int eventsQueued;        /**< events waiting to be read now */
+  /** Times the sample stream stopped while it should run (none for a
+      second, or 20 sample periods if longer) and the library started it
+      again; see tr_SetConnectionStateCallback. */
+  int64_t sampleStreamStalls TR_ALIGN8;
 } StreamStatisticsStruct;
-TR_CHECK_SIZE(StreamStatisticsStruct, 128);
+TR_CHECK_SIZE(StreamStatisticsStruct, 136);
 TR_CHECK_OFFSET(StreamStatisticsStruct, datagramsReceived, 8);
 TR_CHECK_OFFSET(StreamStatisticsStruct, eventCallbacksSkipped, 104);
 TR_CHECK_OFFSET(StreamStatisticsStruct, sampleQueueCapacity, 112);
 TR_CHECK_OFFSET(StreamStatisticsStruct, eventsQueued, 124);
+TR_CHECK_OFFSET(StreamStatisticsStruct, sampleStreamStalls, 128);
 
 /**
  * Fills `statistics` up to its `size`. Needs no connection: after a
  * disconnect the figures of that connection stay until the next connect.
  * Returns RC_SUCCESS, or RC_WRONG_PARAMETER for a null record or a `size`
- * below 128 (the size of this first version of the record).
+ * that is neither 128 (the size of the first version of the record, without
+ * sampleStreamStalls) nor at least sizeof(StreamStatisticsStruct).
  */
 TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
 
@@ -1354,6 +1360,52 @@ TR_EXPORT const char* TR_API tr_GetResultCodeName(int code);
  * the pointer as long as the library is loaded and never frees it.
  */
 TR_EXPORT const char* TR_API tr_GetResultCodeText(int code);
+
+/** What tr_SetConnectionStateCallback reports about the connection. */
+typedef enum ConnectionState {
+  /** The server is gone (see tr_SetConnectionLossTimeout); the connection
+      has ended as tr_Disconnect ends it. */
+  TR_CONNECTION_LOST = 1,
+  /** Samples had been coming and then none came for a second (or 20
+      sample periods, if longer) while the stream should run; the server
+      still answers. "sample stream stalled" is logged under mask 1. */
+  TR_STREAM_STALLED = 2,
+  /** Samples come again after TR_STREAM_STALLED ("sample stream resumed"
+      is logged under mask 1). */
+  TR_STREAM_RESUMED = 3
+} ConnectionState;
+
+/** Called with a ConnectionState value. */
+typedef void(TR_API* ConnectionStateCallback)(int state);
+
+/**
+ * Installs or (null) removes the function told about the connection's state.
+ *
+ * The sample stream is watched while it should run (samples asked for,
+ * eye tracking not paused): once samples have come and then none comes for
+ * a second, or for 20 sample periods at slow rates, the stream counts as
+ * stalled, as when a second program's connect attempt to the same server
+ * stops its streams. The library then logs it, counts it in
+ * tr_GetStreamStatistics (sampleStreamStalls), reports TR_STREAM_STALLED and
+ * sends the start commands of the device's streams again, once a second,
+ * until samples come; then it reports TR_STREAM_RESUMED. A stream that
+ * never delivered a sample is not watched, nor one that the caller stopped.
+ * A lost connection is reported as TR_CONNECTION_LOST (a call of
+ * tr_Disconnect is not reported).
+ *
+ * The function runs on a thread of its own that the library starts with
+ * each connection, one state at a time in the order they happened, never on
+ * the receive thread and never holding a lock of the data path: a slow
+ * function delays only the states after it. TR_CONNECTION_LOST comes once
+ * the connection has ended (tr_IsConnected gives RC_NOT_CONNECTED), from
+ * the library's connection check thread, as the last call of the
+ * connection. As for the other
+ * callbacks, it must not call tr_Connect, tr_Disconnect or a callback
+ * setter (to reconnect, signal a thread of your own). The function stays
+ * installed for later connections; once the setter returns, an old one is
+ * not called any more. Needs no connection; returns nothing.
+ */
+TR_EXPORT void TR_API tr_SetConnectionStateCallback(ConnectionStateCallback callback);
 
 #ifdef __cplusplus
 }

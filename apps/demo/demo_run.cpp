@@ -22,6 +22,7 @@
 #include "result_messages.h"
 #include "scanpath_plot.h"
 #include "status_line.h"
+#include "stream_state.h"
 #include "stream_stats.h"
 #include "tracker_report.h"
 
@@ -307,6 +308,7 @@ void Run::Stream(StreamStats& stats) {
     LiveFigures figures = ReadLiveFigures();
     int trigger = 0;
     if (aoi_ && tr_GetAOIOutputValue(&trigger) == RC_SUCCESS) figures.triggerByte = trigger;
+    figures.streamStalled = StreamStalled();
     trail_.Collect();
     // The fixations the scanpath plot draws, so that both give one count.
     StreamSnapshot snapshot = stats.Snapshot(now);
@@ -453,6 +455,7 @@ int Run::Execute() {
   int trigger = 0;
   {
     StreamCallbacks callbacks(stats);
+    StreamStateWatch streamState;
     trail_.Drain();
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;

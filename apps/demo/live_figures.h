@@ -13,6 +13,7 @@ struct LiveFigures {
   std::optional<double> lossPercent;      // mean of the eyes found, 100 when none is
   std::optional<double> clockOffsetMs;    // steady time here minus server time
   std::optional<int> triggerByte;         // the AOI trigger byte last written, with an AOI
+  bool streamStalled = false;             // the library reports the sample stream stalled
 };
 
 // The figures from the library's records (what is unknown stays unset).

@@ -46,7 +46,8 @@ std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<d
          std::to_string(snapshot.lost) + "  late " + std::to_string(snapshot.late) +
          "  precision " + Figure(figures.precisionPixels, 2, " px") + "  loss " +
          Figure(figures.lossPercent, 1, " %") + "  clock " +
-         Figure(figures.clockOffsetMs, 3, " ms", true) + Trigger(figures.triggerByte);
+         Figure(figures.clockOffsetMs, 3, " ms", true) + Trigger(figures.triggerByte) +
+         (figures.streamStalled ? "  stream stalled" : "");
 }
 
 StatusPrinter::StatusPrinter(std::FILE* output, bool inPlace)

@@ -13,7 +13,8 @@ namespace tiravo::demo {
 
 // "  2.0 s  rate 500 Hz  gaze (812, 455)  fixations 7  lost 0  late 0
 //  precision 0.52 px  loss 0.0 %  clock +0.031 ms  trigger 0x01" (one
-// line; "-" for a figure not known yet; the trigger only with an AOI)
+// line; "-" for a figure not known yet; the trigger only with an AOI;
+// "  stream stalled" at the end while the library reports it)
 std::string FormatStatus(const StreamSnapshot& snapshot, std::chrono::duration<double> elapsed,
                          const LiveFigures& figures = {});
 

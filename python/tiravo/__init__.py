@@ -12,6 +12,7 @@ package's folder, the loader's search path.
 """
 
 from ._api import LibraryNotFoundError
+from .connection_state import ConnectionState
 from .errors import ResultText, TiravoError, describe
 from .library import log, set_logger, start_server, test
 from .pictures import Picture
@@ -23,6 +24,7 @@ from .tracker import Tracker
 
 __all__ = [
     "Accuracy", "Aoi", "AoiRect", "CalibrationPoint", "CalibrationSetup", "ClockOffset",
+    "ConnectionState",
     "DataQuality", "Event", "Event32", "EyeQuality", "EyeValues", "LibraryNotFoundError",
     "MonitorGeometry", "Picture", "ResultText", "Sample", "Simulator", "StandAloneGeometry",
     "StreamStatistics", "TiravoError", "Tracker", "TrackerInfo", "describe", "find_simulator",

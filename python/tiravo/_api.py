@@ -255,6 +255,7 @@ class StreamStatisticsStruct(ctypes.Structure):
         ("samplesQueued", c_int),
         ("eventQueueCapacity", c_int),
         ("eventsQueued", c_int),
+        ("sampleStreamStalls", c_int64),
     ]
 
 
@@ -276,6 +277,11 @@ SampleCallback = CALLBACK(None, GazeSampleStruct)
 EventCallback = CALLBACK(None, GazeEventStruct)
 CalibrationCallback = CALLBACK(None, CalibPointStruct)
 ImageCallback = CALLBACK(None, ImageStruct)
+# Receives one of the connection states below.
+ConnectionStateCallback = CALLBACK(None, c_int)
+TR_CONNECTION_LOST = 1
+TR_STREAM_STALLED = 2
+TR_STREAM_RESUMED = 3
 
 _P = POINTER
 
@@ -380,6 +386,7 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_ResetStreamStatistics": (c_int, []),
     "tr_GetResultCodeName": (c_char_p, [c_int]),
     "tr_GetResultCodeText": (c_char_p, [c_int]),
+    "tr_SetConnectionStateCallback": (None, [ConnectionStateCallback]),
 }
 
 # Exports whose symbol is not their plain name: the Windows DLL exports

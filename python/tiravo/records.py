@@ -189,6 +189,7 @@ class StreamStatistics(NamedTuple):
     samples_queued: int
     event_queue_capacity: int
     events_queued: int
+    sample_stream_stalls: int
 
 
 # Fields of the C records that the Python forms leave out: the size the

@@ -418,6 +418,19 @@ class Tracker:
     def on_scene_video(self, function: Optional[Callable[[Any], None]]) -> None:
         self._slots["scene_video"].install(function)
 
+    # -- connection state ---------------------------------------------------
+
+    def on_connection_state(self,
+                            function: Optional[Callable[[int], None]]) -> None:
+        """Calls `function` with tiravo.ConnectionState.LOST, STREAM_STALLED
+        (samples stopped while the server still answers; the library starts
+        the streams again) or STREAM_RESUMED, on a thread of the library
+        (None removes it). It must not connect or disconnect. Unlike the data
+        callbacks it stays installed after a disconnect, for the library's
+        every connection."""
+        from .connection_state import on_connection_state
+        on_connection_state(function)
+
     # -- gaze filter --------------------------------------------------------
 
     def enable_gaze_filter(self) -> None:

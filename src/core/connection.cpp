@@ -8,11 +8,14 @@
 #include "aoi/aoi_api.h"
 #include "api/api_guard.h"
 #include "calibration/keyboard_watcher.h"
+#include "core/connection_state.h"
 #include "core/connection_threads.h"
 #include "core/device_streams.h"
+#include "core/stream_watch.h"
 #include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
 #include "gaze/gaze_queues.h"
+#include "gaze/sample_stall.h"
 #include "gaze/source_filter.h"
 #include "gaze/stream_statistics.h"
 #include "imaging/accuracy_monitor.h"
@@ -41,6 +44,7 @@ struct WorkerThreadEntry {
 
 // The threads every successful connect starts, in this order.
 constexpr WorkerThreadEntry kWorkerThreads[] = {
+    {ThreadId::kConnectionStateCallback, "ConnectionStateCallback", ConnectionStateCallbackThread},
     {ThreadId::kKeyLogger, "KeyLogger", KeyLoggerThread},
     {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
     {ThreadId::kTrackingMonitorDrawing, "TrackingMonitorDrawing", TrackingMonitorDrawingThread},
@@ -53,6 +57,7 @@ constexpr WorkerThreadEntry kWorkerThreads[] = {
     {ThreadId::kEyeImageCallback, "EyeImageCallback", EyeImageCallbackThread},
     {ThreadId::kSceneVideoDrawing, "SceneVideoDrawing", SceneVideoDrawingThread},
     {ThreadId::kSceneVideoCallback, "SceneVideoCallback", SceneVideoCallbackThread},
+    {ThreadId::kStreamWatch, "StreamWatch", StreamWatchThread},
 };
 
 void StartWorkerThreads() {
@@ -84,6 +89,8 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   if (result != RC_SUCCESS) return result;
   SourceFilter().Configure(platform::ParseIpv4(sendAddress), platform::LocalIpv4Addresses());
   ResetStreamStatisticsForConnect();
+  ResetSampleStreamState();
+  ResetConnectionStates();
 
   // Streams an earlier client may have left running.
   for (const std::string& stop : {commands::StopSamples(), commands::StopEvents(),
@@ -131,6 +138,9 @@ void OnDisconnect() {
   state.switches.eyeImageStreaming = 0;
   state.switches.sceneVideoStreaming = 0;
   state.switches.trackingMonitorCalculation = 0;
+  // The stream watch may be starting the streams again: it ends first, so
+  // that no start command follows the stop commands.
+  state.thread(ThreadId::kStreamWatch).Join();
   StopDeviceStreams(state.tracker.deviceKind);
   ClearAOI();
   ReleaseAOIPort();
@@ -150,6 +160,9 @@ void ConnectionLost() {
   if (State().connected != 1) return;
   Logger().LogMask(log_mask::kErrors, "connection lost");
   EndConnection();
+  // Once the connection has ended (the state thread with it), so that the
+  // caller's function sees it ended and gets nothing after it.
+  DeliverConnectionState(TR_CONNECTION_LOST);
 }
 
 int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, int receivePort) {

@@ -1,7 +1,10 @@
 #include "core/device_streams.h"
 
+#include <mutex>
+
 #include "TiravoAPI.h"
 #include "gaze/fixation_events.h"
+#include "gaze/sample_stall.h"
 #include "geometry/geometry_requests.h"
 #include "imaging/eye_image_stream.h"
 #include "imaging/scene_video_stream.h"
@@ -18,6 +21,14 @@ namespace {
 
 constexpr int kHeadBoxFirstWaitMs = 1000;
 
+// The sample stream's start and stop go out one at a time: the stream watch
+// may start it again while the caller switches it off, and the caller's
+// stop must then be the last word.
+std::mutex& SampleStreamCommandLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 // Sends a stop or start command whose failure is only logged.
 int SendLogged(const std::string& command, const char* failureLine) {
   int result = SendRawCommand(command);
@@ -32,6 +43,7 @@ void QueryHeadBox() {
 }  // namespace
 
 int StartDataStreaming(int deviceKind) {
+  std::lock_guard guard(SampleStreamCommandLock());
   if (State().switches.rawDataStreaming != 1) return 0;
   if (deviceKind != 0) {
     std::optional<std::string> format = commands::SampleFormat(deviceKind);
@@ -42,11 +54,16 @@ int StartDataStreaming(int deviceKind) {
       return result;
     }
   }
-  return SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
+  const int result =
+      SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
+  if (result == RC_SUCCESS) NoteSampleStreamRequested(true);
+  return result;
 }
 
 int StopDataStreaming() {
   Logger().LogMask(log_mask::kSteps, "StopDataStreaming");
+  std::lock_guard guard(SampleStreamCommandLock());
+  NoteSampleStreamRequested(false);
   return SendLogged(commands::StopSamples(), "StartDataStreaming error while sending ET_EST");
 }
 
@@ -98,6 +115,16 @@ void StartDeviceStreams(int deviceKind) {
       StartDataStreaming(deviceKind);
       break;
   }
+}
+
+void RestartDeviceStreams(int deviceKind) {
+  StartDataStreaming(deviceKind);
+  // The same streams as after the connect, without its queries.
+  if (deviceKind >= 1 && deviceKind <= 5) {
+    StartEventStreaming();
+    RequestEyeImages(deviceKind);
+  }
+  RequestSceneVideo(deviceKind);
 }
 
 void StopDeviceStreams(int deviceKind) {

@@ -18,6 +18,10 @@ int StopEventStreaming();
 
 // Everything the device kind streams, started after a successful connect.
 void StartDeviceStreams(int deviceKind);
+// Starts them again after a second program stopped them (the stream watch):
+// the start commands of the device kind's streams, without the queries of
+// the connect.
+void RestartDeviceStreams(int deviceKind);
 // Stops them again at disconnect, unless the data-listener switch is on.
 void StopDeviceStreams(int deviceKind);
 

@@ -8,6 +8,7 @@
 #include "gaze/datagram_arrival.h"
 #include "gaze/dispatch.h"
 #include "gaze/sample_measures.h"
+#include "gaze/sample_stall.h"
 #include "gaze/source_filter.h"
 #include "gaze/stream_statistics.h"
 #include "link/server_watch.h"
@@ -66,7 +67,10 @@ bool CollectDatagrams(DatagramBuffers& buffers) {
       if (state.disconnectEvent.IsSet()) return false;
       switch (ReceiveNext(buffers, length)) {
         case Received::kDatagram:
+          // A handler held up (a slow callback) is seen by the stream watch.
+          NoteHandlingSince(DatagramArrivalMicroseconds());
           DispatchDatagram(buffers, length);
+          NoteHandlingSince(0);
           break;
         case Received::kNothing:
           break;

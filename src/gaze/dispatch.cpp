@@ -81,7 +81,35 @@ InstalledHandlers& Installed() {
   return installed;
 }
 
+bool IsTextByte(unsigned char byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
 }  // namespace
+
+bool ReadsAsCommand(std::span<const unsigned char> datagram) {
+  constexpr std::size_t kWordLength = 6;
+  if (datagram.size() < kWordLength) return false;
+  const std::string_view word(reinterpret_cast<const char*>(datagram.data()), kWordLength);
+  if (std::none_of(kDispatchTable.begin(), kDispatchTable.end(),
+                   [&](const DispatchEntry& entry) { return entry.word == word; })) {
+    return false;
+  }
+  // Text up to the first zero byte (the word ends there or at a blank),
+  // nothing but zero bytes after it.
+  std::size_t i = kWordLength;
+  if (i < datagram.size() && datagram[i] != 0 && datagram[i] != ' ' && datagram[i] != '\t' &&
+      datagram[i] != '\n' && datagram[i] != '\r') {
+    return false;
+  }
+  for (; i < datagram.size() && datagram[i] != 0; ++i) {
+    if (!IsTextByte(datagram[i])) return false;
+  }
+  for (; i < datagram.size(); ++i) {
+    if (datagram[i] != 0) return false;
+  }
+  return true;
+}
 
 bool InstallWordHandler(std::string_view word, TextHandler handler) {
   for (std::size_t i = 0; i < kDispatchTable.size(); ++i) {
@@ -115,12 +143,20 @@ void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
   // An empty datagram carries nothing, as a failed receive.
   if (length == 0) return;
 
-  switch (ClassifyPayload(State().tracker.deviceKind, length)) {
+  const std::span<const unsigned char> datagram(buffers.raw.data(), length);
+  PayloadKind payload = ClassifyPayload(State().tracker.deviceKind, length);
+  // A datagram that only has the length of an announced picture's last
+  // fragment, but is a command, is that command (a 75-byte sample while a
+  // frame of 75 bytes modulo 50 000 is announced).
+  if (payload != PayloadKind::kNone && length != kMaxDatagramBytes && ReadsAsCommand(datagram)) {
+    payload = PayloadKind::kNone;
+  }
+  switch (payload) {
     case PayloadKind::kSceneVideo:
-      HandleSceneVideoData({buffers.raw.data(), length});
+      HandleSceneVideoData(datagram);
       return;
     case PayloadKind::kEyeImage:
-      HandleEyeImageData({buffers.raw.data(), length});
+      HandleEyeImageData(datagram);
       return;
     case PayloadKind::kNone:
       break;

@@ -1,7 +1,9 @@
 // Dispatch of the datagrams that the receive loop gets: binary payloads are
-// told apart by their length, a text datagram goes to the handler of the
-// first word of the dispatch table that it contains (anywhere in the text,
-// not only at its start). Nothing here allocates.
+// told apart by their length (one whose length is an announced picture's
+// last fragment but that reads as a command is that command), a text
+// datagram goes to the handler of the first word of the dispatch table that
+// it contains (anywhere in the text, not only at its start). Nothing here
+// allocates.
 #pragma once
 
 #include <algorithm>
@@ -68,6 +70,15 @@ std::span<const DispatchEntry> DispatchTable();
 // The entry of the first word in table order that `text` contains; null
 // when it contains none.
 const DispatchEntry* FindDispatchEntry(std::string_view text);
+
+// True when the datagram is the text of a command: it begins with a word of
+// the table (followed by a blank, a line end or its end) and holds only
+// text up to its first zero byte and only zero bytes after that. A picture
+// fragment whose length equals an announced one is taken for a fragment
+// unless it reads as a command: compressed data that happens to begin with
+// a command word still holds bytes that are no text, so it stays a
+// fragment; Base64 picture text cannot hold the word's underscore.
+bool ReadsAsCommand(std::span<const unsigned char> datagram);
 
 // Handles the datagram of `length` bytes in `buffers.raw` (the buffers were
 // cleared before it was received; a length beyond the buffer is cut to the

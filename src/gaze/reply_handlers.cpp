@@ -4,6 +4,7 @@
 
 #include "gaze/datagram_arrival.h"
 #include "gaze/head_box_limits.h"
+#include "gaze/sample_stall.h"
 #include "gaze/stream_statistics.h"
 #include "link/calibration_parameters.h"
 #include "link/ping_round_trips.h"
@@ -82,8 +83,14 @@ void HandleTrackingState(std::string_view text) {
   // The stream pauses or goes on: the time between its samples is no loss.
   RestartGapCount();
   std::string_view state = TokenAt(text, 1);
-  if (Contains(state, "RUN")) Replies().trackingRun.Set();
-  if (Contains(state, "PAUSE")) Replies().trackingPause.Set();
+  if (Contains(state, "RUN")) {
+    NoteTrackingPaused(false);
+    Replies().trackingRun.Set();
+  }
+  if (Contains(state, "PAUSE")) {
+    NoteTrackingPaused(true);
+    Replies().trackingPause.Set();
+  }
 }
 
 void HandleRecorderState(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/sample_measures.h"
+#include "gaze/sample_stall.h"
 #include "gaze/stream_statistics.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
@@ -135,6 +136,7 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
     NoteRejectedDatagram();
     return;
   }
+  NoteSampleArrived();
 
   LogTimeSincePreviousSample(decoded.timestamp);
   ReceiveState().previousSampleTime = decoded.timestamp;

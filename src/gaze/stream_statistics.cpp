@@ -32,6 +32,7 @@ struct StreamCounts {
   Count samplesLate{0};
   Count samplesDuplicated{0};
   Count eventsDecoded{0};
+  Count sampleStreamStalls{0};
   // The running totals of the queues and the callback stores at the last
   // reset: they count from their creation on.
   Count sampleOverwritesBefore{0};
@@ -65,7 +66,7 @@ void ResetCounts() {
   for (Count* count :
        {&counts.datagramsReceived, &counts.foreignDatagrams, &counts.rejectedDatagrams,
         &counts.kernelDrops, &counts.samplesDecoded, &counts.samplesMissing, &counts.samplesLate,
-        &counts.samplesDuplicated, &counts.eventsDecoded}) {
+        &counts.samplesDuplicated, &counts.eventsDecoded, &counts.sampleStreamStalls}) {
     count->store(0, std::memory_order_relaxed);
   }
   const auto keep = [](Count& before, std::uint64_t total) {
@@ -103,14 +104,20 @@ StreamStatisticsStruct Gather() {
   out.samplesQueued = static_cast<int>(samples.queued);
   out.eventQueueCapacity = static_cast<int>(events.capacity);
   out.eventsQueued = static_cast<int>(events.queued);
+  out.sampleStreamStalls = Read(counts.sampleStreamStalls);
   return out;
 }
 
-// The first version of the record: the least a caller may pass.
+// The first version of the record, without sampleStreamStalls: the least a
+// caller may pass. Between the versions' sizes a field would be cut.
 constexpr int kFirstRecordSize = 128;
 
+bool IsRecordSize(int size) {
+  return size == kFirstRecordSize || size >= static_cast<int>(sizeof(StreamStatisticsStruct));
+}
+
 int GetStreamStatistics(StreamStatisticsStruct* statistics) {
-  if (statistics == nullptr || statistics->size < kFirstRecordSize) return RC_WRONG_PARAMETER;
+  if (statistics == nullptr || !IsRecordSize(statistics->size)) return RC_WRONG_PARAMETER;
   const StreamStatisticsStruct gathered = Gather();
   const int callerSize = statistics->size;
   // Only what the caller's record holds; its size field stays its own.
@@ -167,6 +174,8 @@ void NoteEventPublished(const GazeEventStruct& event) {
   if (event.startTime <= 0) return;
   EventQueue().Push(event);
 }
+
+void NoteSampleStreamStall() { Add(Counts().sampleStreamStalls); }
 
 void RestartGapCount() { Tally().gaps.Restart(); }
 

@@ -25,6 +25,9 @@ void NoteRejectedDatagram();
 void NoteSamplePublished(const GazeSampleStruct& sample);
 void NoteEventPublished(const GazeEventStruct& event);
 
+// The stream watch: the sample stream stalled while it should run.
+void NoteSampleStreamStall();
+
 // The receive thread: the server paused or resumed its stream, so the next
 // sample's distance to the last one says nothing about lost samples.
 void RestartGapCount();

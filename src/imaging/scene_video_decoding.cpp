@@ -5,6 +5,7 @@
 
 #include "imaging/h264/parameter_set_block.h"
 #include "imaging/h264/stream_dump.h"
+#include "imaging/scene_video_header.h"
 #include "link/system_info.h"
 
 namespace tiravo {
@@ -14,6 +15,9 @@ std::size_t ImageBytes(const SceneFramePacket& frame) {
   if (frame.width <= 0 || frame.height <= 0) return 0;
   return static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 3;
 }
+
+// The largest picture a unit may decode to.
+constexpr std::size_t kMaxSceneFrameBytes = static_cast<std::size_t>(kMaxSceneFramePixels) * 3;
 
 }  // namespace
 
@@ -39,11 +43,10 @@ void SceneVideoDecoder::setLogger(ApiLogger* logger, int debugFlag) {
   decoder_.setLogger(logger, debugFlag);
 }
 
-bool SceneVideoDecoder::DecodeH264Buffer(const SceneFramePacket& frame,
-                                         std::span<std::uint8_t> image) {
+std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
+    const SceneFramePacket& frame, std::vector<std::uint8_t>& image) {
   debugLine("DEBUG_SCENE_VIDEO_DECODER: Start Decoder ");
-  const std::size_t bytes = ImageBytes(frame);
-  if (frame.packet.empty() || bytes == 0 || image.size() < bytes) return false;
+  if (frame.packet.empty() || ImageBytes(frame) == 0) return std::nullopt;
 
   // The input: [parameter sets, first unit only] the unit, zero padding. The
   // decoder is given all of it but the padding.
@@ -64,7 +67,7 @@ bool SceneVideoDecoder::DecodeH264Buffer(const SceneFramePacket& frame,
   if (debugFlag_ == 1) {
     tiravoapi::DumpStream("NOXVideo_datacollector.h264", input_.data(), length, prefix > 0);
   }
-  const auto size = decoder_.decodeToBuffer(input_.data(), length, image.first(bytes));
+  const auto size = decoder_.decodeToVector(input_.data(), length, image, kMaxSceneFrameBytes);
   if (!size) {
     if (logger_ != nullptr) {
       logger_->LogMask(log_mask::kErrors,
@@ -73,32 +76,44 @@ bool SceneVideoDecoder::DecodeH264Buffer(const SceneFramePacket& frame,
                                  std::to_string(frame.packet.size()) + " bytes"
                            : std::string("DecodeH264Buffer: no H.264 decoder in this build"));
     }
-    return false;
+    return std::nullopt;
   }
-  // A picture of another size than the header's is not this frame.
-  if (size->width != frame.width || size->height != frame.height) {
+  // A server may announce another size than it encodes: the picture is what
+  // the unit holds, said once for each size that differs.
+  const auto same = [](const DecodedFrameSize& a, const DecodedFrameSize& b) {
+    return a.width == b.width && a.height == b.height;
+  };
+  const DecodedFrameSize announced{frame.width, frame.height};
+  if (same(*size, announced)) {
+    loggedDecoded_ = {};
+    loggedAnnounced_ = {};
+  } else if (!same(*size, loggedDecoded_) || !same(announced, loggedAnnounced_)) {
+    loggedDecoded_ = *size;
+    loggedAnnounced_ = announced;
     if (logger_ != nullptr) {
       logger_->LogMask(log_mask::kErrors,
                        "DecodeH264Buffer: decoded picture of " + std::to_string(size->width) +
-                           " x " + std::to_string(size->height) + " is not the announced size");
+                           " x " + std::to_string(size->height) + ", announced " +
+                           std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                           ": handed out as decoded");
     }
-    return false;
   }
-  return true;
+  return size;
 }
 
-bool SceneVideoDecoder::DecodeSceneVideo(int deviceKind, const SceneFramePacket& frame,
-                                         std::span<std::uint8_t> image) {
+std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeSceneVideo(
+    int deviceKind, const SceneFramePacket& frame, std::vector<std::uint8_t>& image) {
   if (logger_ != nullptr) logger_->LogMask(log_mask::kSteps, "Start DecodeSceneVideo Function");
   if (deviceKind == device_kind::kOrm) {
     debugLine("Start DecodeSceneVideo Function for ORM");
-    return DecodeJPEGBuffer(frame, image);
+    if (!DecodeJPEGBuffer(frame, image)) return std::nullopt;
+    return DecodedFrameSize{frame.width, frame.height};
   }
   if (deviceKind == device_kind::kNox) {
     debugLine("Start DecodeSceneVideo Function for NOX");
     return DecodeH264Buffer(frame, image);
   }
-  return false;
+  return std::nullopt;
 }
 
 void SceneVideoDecoder::debugLine(const char* text) const {

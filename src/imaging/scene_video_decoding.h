@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,15 +42,19 @@ class SceneVideoDecoder {
   bool DecodeJPEGBuffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
 
   // NOX: decodes the access unit, the built-in parameter sets in front of
-  // the first one, into `image`. True only for a picture of the announced
-  // size that filled `image` (width * height * 3 bytes); an error costs
-  // this frame and the next unit is tried.
-  bool DecodeH264Buffer(const SceneFramePacket& frame, std::span<std::uint8_t> image);
+  // the first one, into `image`, which is resized to the picture: the
+  // picture's size, or nothing when the unit gave none (an error costs this
+  // frame and the next unit is tried). A picture of another size than the
+  // header announced is handed out with its own size, up to
+  // kMaxSceneFramePixels; the first of each such size is logged.
+  std::optional<DecodedFrameSize> DecodeH264Buffer(const SceneFramePacket& frame,
+                                                   std::vector<std::uint8_t>& image);
 
-  // The frame of a tracker of `deviceKind` (ORM or NOX; any other gives
-  // false).
-  bool DecodeSceneVideo(int deviceKind, const SceneFramePacket& frame,
-                        std::span<std::uint8_t> image);
+  // The frame of a tracker of `deviceKind` (ORM, as announced, or NOX;
+  // any other gives nothing), its size when it decoded. `image` holds the
+  // announced size's bytes when called.
+  std::optional<DecodedFrameSize> DecodeSceneVideo(int deviceKind, const SceneFramePacket& frame,
+                                                   std::vector<std::uint8_t>& image);
 
   // True until the first H.264 unit has been handed to the decoder.
   bool firstPacket() const { return firstPacket_; }
@@ -63,6 +68,10 @@ class SceneVideoDecoder {
   ApiLogger* logger_ = nullptr;
   int debugFlag_ = 0;
   bool firstPacket_ = true;
+  // The last decoded size that differed from its header's, and that
+  // header's, as logged; 0 x 0 while the sizes agree.
+  DecodedFrameSize loggedDecoded_{};
+  DecodedFrameSize loggedAnnounced_{};
   std::vector<std::uint8_t> input_;  // the decoder's input, reused
 };
 

@@ -71,13 +71,15 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   const GazeSampleStruct gaze = kind == device_kind::kNox ? GetDecodedSample() : GazeSampleStruct{};
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::vector<std::uint8_t>& target = buffer.picture.DecodingTarget(bytes);
-  if (!buffer.decoder.DecodeSceneVideo(kind, {buffer.announced.Bytes(), width, height}, target)) {
-    return false;
-  }
-  buffer.picture.Publish(width, height);
+  // The picture may have another size than announced (NOX): its own counts.
+  const std::optional<DecodedFrameSize> decoded =
+      buffer.decoder.DecodeSceneVideo(kind, {buffer.announced.Bytes(), width, height}, target);
+  if (!decoded) return false;
+  buffer.picture.Publish(decoded->width, decoded->height);
   const std::span<const std::uint8_t> pixels = buffer.picture.Pixels();
   if (kind == device_kind::kNox) {
-    buffer.window.showPicture24(width, height, pixels.data(), pixels.size(), gaze);
+    buffer.window.showPicture24(decoded->width, decoded->height, pixels.data(), pixels.size(),
+                                gaze);
   } else {
     buffer.window.showPicture(pixels.data(), pixels.size());
   }

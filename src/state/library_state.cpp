@@ -27,6 +27,8 @@ std::string_view ThreadLogName(ThreadId id) {
       "InitialConnectionChecker",
       "EyeImageMonitor",
       "SceneVideoMonitor",
+      "ConnectionStateCallback",
+      "StreamWatch",
   };
   static_assert(std::size(kNames) == static_cast<size_t>(ThreadId::kCount));
   return kNames[static_cast<size_t>(id)];

@@ -107,6 +107,8 @@ enum class ThreadId {
   kInitialConnectionChecker,
   kEyeImageMonitor,
   kSceneVideoMonitor,
+  kConnectionStateCallback,
+  kStreamWatch,
   kCount
 };
 

@@ -22,6 +22,10 @@ TEST(StatusLine, EndsWithTheLibrarysFiguresOrADashForEachUnknownOne) {
   figures.triggerByte = 1;
   const std::string trigger = FormatStatus(snapshot, std::chrono::seconds(2), figures);
   EXPECT_TRUE(trigger.ends_with("clock -7345.678 ms  trigger 0x01")) << trigger;
+  // While the library reports the sample stream stalled, the line says so.
+  figures.streamStalled = true;
+  const std::string stalled = FormatStatus(snapshot, std::chrono::seconds(2), figures);
+  EXPECT_TRUE(stalled.ends_with("trigger 0x01  stream stalled")) << stalled;
 }
 
 TEST(StatusLine, FiguresAverageTheEyesFoundAndLeaveOutAnEyeNotTracked) {

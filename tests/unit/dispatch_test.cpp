@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -456,6 +457,67 @@ TEST_F(DispatchTest, AFullSizeTextDatagramIsTakenForAPayload) {
                                "ET_SVF video data received",
                                "error in allocating scene video buffer: m_packetBuffer not "
                                "allocated"}));
+}
+
+TEST_F(DispatchTest, ADatagramReadsAsACommandOnlyWhenItIsOneCommandsText) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    bool command;
+  };
+  const Case cases[] = {
+      {"ET_SPL 826817792 b 1061.32 883.47", true},
+      {"ET_SPL 1 b 2 3\n", true},
+      {"ET_PNG", true},
+      {"ET_SPL 1 b\0\0\0"s, true},  // zero padding behind the text
+      {"ET_SPL\t1", true},
+      {"ET_SPL 1 \x88\x21\x9a"s, false},  // compressed data behind the word
+      {"ET_SPL\x01"s, false},
+      {"ET_SPLX 1 b", false},   // the word must end
+      {"ET_SPL 1\0x"s, false},  // only zeros after the text
+      {" ET_SPL 1 b", false},   // the word must lead
+      {"ET_XYZ 1 b", false},    // not a word of the table
+      {"ET_SP", false},
+      {"\0\0\0\x01\x25\x88"
+       "ET_SPL"s,
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::span<const unsigned char> bytes(
+        reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(ReadsAsCommand(bytes), c.command) << c.bytes;
+  }
+}
+
+// NOX: while the last header announced 75 bytes (modulo 50 000), a 75-byte
+// sample is a sample, and a 75-byte H.264 fragment that happens to begin
+// with the sample's word is still a fragment. The same for the exact size
+// of other kinds' scene frames and the eye images' last fragment.
+TEST_F(DispatchTest, ACommandOfAnAnnouncedFragmentLengthIsTheCommand) {
+  std::string ping = "ET_PNG";
+  ping.resize(75, ' ');
+  std::string fragment = "ET_SPL ";
+  while (fragment.size() < 75) fragment += static_cast<char>(0x80 + fragment.size());
+  struct Case {
+    int kind;
+    int eyeImageSize;
+    int sceneVideoSize;
+  };
+  for (const Case& c : {Case{6, 0, 100075}, Case{5, 0, 75}, Case{1, 50075, 0}}) {
+    PendingPayloads().eyeImagePacketSize = c.eyeImageSize;
+    PendingPayloads().sceneVideoPacketSize = c.sceneVideoSize;
+    State().tracker.deviceKind = c.kind;
+    Dispatch(ping);
+    EXPECT_EQ(TakeSetEvents(), Names{"ping"}) << c.kind;
+    Dispatch(fragment);
+    EXPECT_EQ(TakeSetEvents(), Names{}) << c.kind;
+  }
+  // (No header has set up the scene frame, so its assembly drops it.)
+  const std::string noFrame =
+      "error in allocating scene video buffer: m_packetBuffer not allocated";
+  EXPECT_EQ(LogTexts(), (Names{"ET_PNG received", "ET_SVF video data received", noFrame,
+                               "ET_PNG received", "ET_SVF video data received", noFrame,
+                               "ET_PNG received", "ET_IMG video data received"}));
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "TiravoAPI.h"
 #include "imaging/h264/h264_decoder_wrapper.h"
 #include "imaging/h264/h264_parser.h"
 #include "imaging/h264/parameter_set_block.h"
 #include "imaging/scene_video_decoding.h"
 #include "link/system_info.h"
+#include "log_file.h"
 #include "scene_frames.h"
 #include "temp_dir.h"
 
@@ -182,15 +185,43 @@ TEST(H264Decoder, LongUserDataIsLeftOutAndTheSliceDecodedAlone) {
   EXPECT_EQ(parser.slice().position, unit.rfind(std::string("\0\0\0\1", 4)));
 }
 
-TEST(H264Decoder, PictureOfAnotherSizeThanAnnouncedIsNotHandedOut) {
-  const auto frames = SceneFrames(NoxStream(false), 2);
+// A server that announces another size than it encodes: the picture is what
+// decodes, with its own size, into a buffer sized for it; the log says so
+// once for each size that differs.
+TEST(H264Decoder, PictureOfAnotherSizeThanAnnouncedIsHandedOutWithItsOwnSize) {
+  const auto frames = SceneFrames(NoxStream(false), 4);
+  test::TempDir folder;
+  const std::string logPath = (folder.path() / "decoder.log").string();
+  ApiLogger logger;
+  ASSERT_EQ(logger.Open(log_mask::kErrors, logPath.c_str()), RC_SUCCESS);
   SceneVideoDecoder decoder;
-  std::vector<std::uint8_t> image(1280 * 960 * 3);
-  EXPECT_FALSE(decoder.DecodeH264Buffer({test::Bytes(frames[0].encoded), 640, 480}, image));
-  EXPECT_TRUE(decoder.DecodeH264Buffer(PacketOf(frames[1]), image));
-  // An image buffer too small for the announced size is refused.
-  std::vector<std::uint8_t> small(1280 * 960 * 3 - 1);
-  EXPECT_FALSE(decoder.DecodeH264Buffer(PacketOf(frames[1]), small));
+  decoder.setLogger(&logger, 0);
+  for (const auto& [index, width, height] :
+       {std::tuple{0, 640, 480}, std::tuple{1, 640, 480}, std::tuple{2, 2560, 1920}}) {
+    SCOPED_TRACE(index);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 3);
+    const auto size =
+        decoder.DecodeH264Buffer({test::Bytes(frames[index].encoded), width, height}, image);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 1280);
+    EXPECT_EQ(size->height, 960);
+    ASSERT_EQ(image.size(), 1280u * 960 * 3);
+    EXPECT_GT(test::Psnr(image, frames[index].source), 30.0);
+  }
+  // As announced again, then another size once more: logged again.
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(decoder.DecodeH264Buffer(PacketOf(frames[3]), image));
+  EXPECT_EQ(image.size(), 1280u * 960 * 3);
+  logger.Close();
+  auto texts = test::ReadLogTexts(logPath);
+  texts.erase(texts.begin());  // the status line
+  texts.pop_back();            // the end line
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{
+                "DecodeH264Buffer: decoded picture of 1280 x 960, announced 640 x 480: handed out "
+                "as decoded",
+                "DecodeH264Buffer: decoded picture of 1280 x 960, announced 2560 x 1920: handed "
+                "out as decoded"}));
 }
 
 TEST(SceneVideoDecoding, StreamDumpOnlyWithTheDebugCategory) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -196,36 +197,43 @@ TEST_F(SceneVideoStreamTest, FragmentsThatDoNotFitAreDroppedAndLogged) {
                    std::to_string(frames[1].encoded.size())));
 }
 
-TEST_F(SceneVideoStreamTest, AFrameOfAnotherSizeThanAnnouncedIsNotHandedOut) {
+TEST_F(SceneVideoStreamTest, AFrameOfAnotherSizeThanAnnouncedIsHandedOutAsDecoded) {
   test::TempDir dir;
   const std::string logPath = (dir.path() / "scene.log").string();
   ASSERT_EQ(Logger().Open(log_mask::kErrors, logPath.c_str()), RC_SUCCESS);
-  const std::vector<sim::SceneFrame> frames = test::SceneFrames(Settings(), 3);
+  const std::vector<sim::SceneFrame> frames = test::SceneFrames(Settings(), 4);
   Send(frames[0]);
   ASSERT_TRUE(GetFrame(1280));
-  // The unit of frame 1 under a header of half the size: decoded (before
-  // the next header, which would drop it), not handed out.
-  Dispatch("ET_SVF 640 480 " + std::to_string(frames[1].encoded.size()) + " 1 P");
-  Dispatch(frames[1].encoded);
-  EXPECT_TRUE(test::Eventually([&] {
-    return test::LogContains(
-        logPath, "DecodeH264Buffer: decoded picture of 1280 x 960 is not the announced size");
-  }));
+  // Units of 1280 x 960 under headers of half the size: handed out with
+  // the size they decode to, logged once.
+  for (int n : {1, 2}) {
+    Dispatch("ET_SVF 640 480 " + std::to_string(frames[n].encoded.size()) + " " +
+             std::to_string(n) + " P");
+    Dispatch(frames[n].encoded);
+    ASSERT_TRUE(test::Eventually([&] {
+      tr_GetSceneVideo(&image);
+      return Psnr(frames[n].source) > 30.0;
+    })) << n;
+    EXPECT_EQ(image.imageWidth, 1280);
+    EXPECT_EQ(image.imageHeight, 960);
+    EXPECT_EQ(image.imageSize, 1280 * 960 * 3);
+  }
   // A refused header expects nothing: the fragment after it is dropped.
-  Dispatch("ET_SVF 99999 99999 1000 2 P");
+  Dispatch("ET_SVF 99999 99999 1000 3 P");
   EXPECT_EQ(PendingPayloads().sceneVideoPacketSize, 0);
   Dispatch(std::string(kFragmentBytes, '\x03'));
-  std::this_thread::sleep_for(200ms);
-  ASSERT_EQ(tr_GetSceneVideo(&image), RC_SUCCESS);
-  EXPECT_EQ(image.imageWidth, 1280);
-  EXPECT_GT(Psnr(frames[0].source), 30.0);
   // The stream goes on with the next frame.
-  Send(frames[2]);
+  Send(frames[3]);
   ASSERT_TRUE(test::Eventually([&] {
     tr_GetSceneVideo(&image);
-    return Psnr(frames[2].source) > 30.0;
+    return Psnr(frames[3].source) > 30.0;
   }));
   Logger().Close();
+  const std::vector<std::string> texts = test::ReadLogTexts(logPath);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "DecodeH264Buffer: decoded picture of 1280 x 960, announced 640 x 480: "
+                       "handed out as decoded"),
+            1);
 }
 
 TEST_F(SceneVideoStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {

@@ -20,6 +20,21 @@ std::optional<DecodedFrameSize> H264DecoderWrapper::decodeToBuffer(
     if (!picture) return std::nullopt;
     std::copy_n(picture->pixels.begin(), destination.size(), destination.begin());
   }
+  return logDecodedSize(bytes);
+}
+
+std::optional<DecodedFrameSize> H264DecoderWrapper::decodeToVector(
+    const std::uint8_t* data, std::size_t length, std::vector<std::uint8_t>& destination,
+    std::size_t maxBytes) {
+  if (!decodeFrame(data, length)) return std::nullopt;
+  const std::size_t bytes = decodedPictureBytes();
+  if (bytes > maxBytes) return std::nullopt;
+  destination.resize(bytes);
+  if (!convertDecodedFrame(destination)) return std::nullopt;
+  return logDecodedSize(bytes);
+}
+
+DecodedFrameSize H264DecoderWrapper::logDecodedSize(std::size_t bytes) const {
   const DecodedFrameSize size{decodedWidth(), decodedHeight()};
   if (wrapperLogger_ != nullptr && wrapperDebug_ == 1) {
     char line[128];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "imaging/h264/h264_decoder_ffmpeg.h"
 
@@ -29,8 +30,16 @@ class H264DecoderWrapper : public tiravoapi::H264DecoderFFmpeg {
   // picture's size, or nothing when the unit gave no picture.
   std::optional<DecodedFrameSize> decodeToBuffer(const std::uint8_t* data, std::size_t length,
                                                  std::span<std::uint8_t> destination);
+  // The same into `destination` resized to the picture, whatever size it
+  // has, as long as it has at most `maxBytes` (else nothing is converted and
+  // nothing returned).
+  std::optional<DecodedFrameSize> decodeToVector(const std::uint8_t* data, std::size_t length,
+                                                 std::vector<std::uint8_t>& destination,
+                                                 std::size_t maxBytes);
 
  private:
+  DecodedFrameSize logDecodedSize(std::size_t bytes) const;
+
   ApiLogger* wrapperLogger_ = nullptr;
   int wrapperDebug_ = 0;
 };
