@@ -5,6 +5,7 @@
 #ifdef TIRAVO_HAVE_X11
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <type_traits>
 
@@ -31,8 +32,10 @@ struct X11ClientErrors {
   std::mutex lock;
   std::array<X11Client*, kMaxClients> clients{};  // guarded by lock
   bool installed = false;                          // guarded by the opening lock
-  XErrorHandler previousError = nullptr;
-  XIOErrorHandler previousIoError = nullptr;
+  // Set once the library's own are in place (Xlib gives back the previous
+  // one only then): an error on another thread in between goes nowhere.
+  std::atomic<XErrorHandler> previousError{nullptr};
+  std::atomic<XIOErrorHandler> previousIoError{nullptr};
 
   static X11ClientErrors& Get();
 
@@ -71,7 +74,8 @@ struct X11ClientErrors {
       client->RecordError(error->resourceid);
       return 0;
     }
-    return errors.previousError != nullptr ? errors.previousError(display, error) : 0;
+    const XErrorHandler previous = errors.previousError;
+    return previous != nullptr ? previous(display, error) : 0;
   }
 
   // A broken connection. For the library's own, nothing is printed and
@@ -82,7 +86,8 @@ struct X11ClientErrors {
   static int OnIoError(Display* display) {
     X11ClientErrors& errors = Get();
     if (errors.Find(display) != nullptr) return 0;
-    return errors.previousIoError != nullptr ? errors.previousIoError(display) : 0;
+    const XIOErrorHandler previous = errors.previousIoError;
+    return previous != nullptr ? previous(display) : 0;
   }
 
 #ifdef TIRAVO_HAVE_XIO_EXIT_HANDLER
