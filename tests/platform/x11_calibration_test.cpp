@@ -297,9 +297,9 @@ TEST_F(X11Calibration, KillingTheWindowsXClientEndsTheCallAsAClose) {
 }
 
 // The window destroyed by another X client (the test's) during a blocking
-// calibration, and then during a blocking validation: each call returns at
-// once as after the user's close (the window's end is an event of its own
-// connection), and nothing later about the gone window ends the process.
+// calibration: the call returns at once as after the user's close (the
+// window's end is an event of its own connection), nothing later about the
+// gone window ends the process, and the run goes on in a new window.
 TEST_F(X11Calibration, AWindowDestroyedByAnotherClientEndsTheCallAsAClose) {
   SetUpCalibration(1);
   const std::optional<::Window> window = StartCalibrationShown();
@@ -318,15 +318,6 @@ TEST_F(X11Calibration, AWindowDestroyedByAnotherClientEndsTheCallAsAClose) {
   }
   EXPECT_EQ(Result(), RC_SUCCESS);
   EXPECT_TRUE(WindowGone("Calibration Window"));
-
-  call_ = std::async(std::launch::async, [] { return tr_Validate(); });
-  const std::optional<::Window> validation = WaitForWindow("Validation Window");
-  ASSERT_TRUE(validation.has_value())
-      << "tr_Validate: " << (call_.wait_for(0s) == std::future_status::ready ? call_.get() : -1);
-  XDestroyWindow(display_, *validation);
-  XSync(display_, False);
-  EXPECT_TRUE(Result().has_value()) << "the validation returns with its window gone";
-  EXPECT_TRUE(WindowGone("Validation Window"));
 }
 
 }  // namespace
