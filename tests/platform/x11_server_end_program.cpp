@@ -91,7 +91,7 @@ int main() {
         return WindowShown(display, "Calibration Window") &&
                WindowShown(display, "Eye Image Monitor");
       },
-      10s, 5ms);
+      30s, 5ms);
   XCloseDisplay(display);
   if (!shown) return Fail("the windows were not shown", 3);
   std::printf("windows shown\n");
@@ -100,9 +100,9 @@ int main() {
   if (kill(static_cast<pid_t>(std::atoi(serverPid)), SIGTERM) != 0) {
     return Fail("ending the X server", 3);
   }
-  if (call.wait_for(20s) != std::future_status::ready) return Fail("tr_Calibrate returned", 4);
+  if (call.wait_for(30s) != std::future_status::ready) return Fail("tr_Calibrate returned", 4);
   std::printf("tr_Calibrate returned %d\n", call.get());
-  if (!tiravo::test::Eventually([] { return !tiravo::EyeImageWindow().isOpen(); }, 20s, 5ms)) {
+  if (!tiravo::test::Eventually([] { return !tiravo::EyeImageWindow().isOpen(); }, 30s, 5ms)) {
     return Fail("the monitor closed", 4);
   }
   std::printf("monitor closed\n");

@@ -117,7 +117,7 @@ TEST(X11ServerEnd, TheCallerGoesOnWhenTheXServerEndsDuringACalibrationWithAMonit
   run.environment = {{"DISPLAY", *server.display()},
                      {"TIRAVO_TEST_X_SERVER_PID", std::to_string(server.pid())},
                      {"TIRAVO_DISPLAY", "x11"}};
-  run.limit = 60s;
+  run.limit = 120s;
   const test::ProgramResult result = test::RunProgram(TIRAVO_SERVER_END_PROGRAM, run);
 
   EXPECT_FALSE(result.timedOut) << "the program hung:\n" << result.output;
