@@ -38,6 +38,7 @@
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "platform/displays.h"
 #include "platform/thread.h"
 #include "recording/binocular_mode.h"
 #include "server/application_manager.h"
@@ -131,6 +132,7 @@ void OnProcessDetach() {
   if (platform::ProcessIsEnding()) return;
   DisconnectOnUnload();
   TerminateThreads();
+  platform::ReleaseDisplayServer();
 }
 
 namespace {

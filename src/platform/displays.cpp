@@ -23,4 +23,10 @@ DisplayList ReadDisplays() {
   return ParseHeadlessDisplays(headless != nullptr ? headless : "");
 }
 
+void ReleaseDisplayServer() {
+#ifndef _WIN32
+  RestoreX11ErrorHandlers();
+#endif
+}
+
 }  // namespace tiravo::platform

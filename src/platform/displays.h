@@ -51,6 +51,13 @@ DisplayList ParseHeadlessDisplays(std::string_view text);
 // was built without X11).
 std::optional<DisplayList> ReadX11Displays();
 
+// At unload, once the library's windows and keyboard have gone: gives the
+// display server's client library back what the library changed in it for
+// the whole process (the X11 backend's error handlers, so that none points
+// into an unloaded library). The X11 part alone: nothing without X11.
+void ReleaseDisplayServer();
+void RestoreX11ErrorHandlers();
+
 #ifdef _WIN32
 // The Windows backend, which serves there in place of X11: nothing when no
 // primary display is attached to the desktop.

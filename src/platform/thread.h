@@ -11,7 +11,10 @@ namespace tiravo::platform {
 class WorkerThread {
  public:
   WorkerThread() = default;
-  ~WorkerThread() { Join(); }
+  // Joins the thread; on the thread itself (one that ends the process, its
+  // exit destroying the library's objects) it is let go instead, as no
+  // thread can wait for its own end.
+  ~WorkerThread();
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
@@ -27,6 +30,14 @@ class WorkerThread {
   std::thread thread_;
   std::string name_;
 };
+
+inline WorkerThread::~WorkerThread() {
+  if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) {
+    thread_.detach();
+    return;
+  }
+  Join();
+}
 
 // True on a thread started by a WorkerThread (the library's own threads).
 bool OnWorkerThread();

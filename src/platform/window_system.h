@@ -72,7 +72,10 @@ class Window {
   // when `wake` (may be null) is set, without consuming it. True when the
   // user asked to close the window (an image window's close button, a close
   // request sent to a target window); each request is reported once. The
-  // window stays until it is destroyed.
+  // window stays until it is destroyed. Also true, at this and every later
+  // call, once the window is lost: destroyed by another client of the
+  // display server, or its connection to the server ended (X11); the
+  // owner ends it as a closed window.
   bool Pump(int timeoutMs, const Event* wake = nullptr);
 
   // The backend's handle of the window (the X window id; the headless

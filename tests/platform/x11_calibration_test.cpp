@@ -276,6 +276,50 @@ TEST_F(X11Calibration, ADisconnectFromAnotherThreadEndsABlockingCalibrationAndIt
   EXPECT_FALSE(State().thread(ThreadId::kCalibrationVisualization).Running());
 }
 
+// The window's X client killed (as xkill does) while a blocking calibration
+// shows it: the call returns as after the user's close, the process goes
+// on, and the next calibration shows its window again.
+TEST_F(X11Calibration, KillingTheWindowsXClientEndsTheCallAsAClose) {
+  SetUpCalibration(0);
+  const std::optional<::Window> window = StartCalibrationShown();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_EQ(WaitForCurrentPoint(1).number, 1);
+  XKillClient(display_, *window);
+  XSync(display_, False);
+  EXPECT_EQ(Result(), RC_SUCCESS);
+  EXPECT_TRUE(WindowGone("Calibration Window"));
+
+  const std::optional<::Window> again = StartCalibrationShown();
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(FirstPointDifferences(kPrimary), 0);
+  ASSERT_TRUE(PressKey("Escape"));
+  EXPECT_EQ(Result(), RC_CALIBRATION_ABORTED);
+}
+
+// The window destroyed by another X client (the test's) during a blocking
+// calibration: the call returns at once as after the user's close (the
+// window's end is an event of its own connection), nothing later about the
+// gone window ends the process, and the run goes on in a new window.
+TEST_F(X11Calibration, AWindowDestroyedByAnotherClientEndsTheCallAsAClose) {
+  SetUpCalibration(1);
+  const std::optional<::Window> window = StartCalibrationShown();
+  ASSERT_TRUE(window.has_value());
+  ASSERT_EQ(WaitForCurrentPoint(1).number, 1);
+  XDestroyWindow(display_, *window);
+  XSync(display_, False);
+  EXPECT_EQ(Result(), RC_SUCCESS) << "the call returns without waiting for the server";
+
+  // The server's run goes on: points accepted by space finish it, shown.
+  const std::optional<::Window> again = StartCalibrationShown();
+  ASSERT_TRUE(again.has_value());
+  for (int number = 1; number <= 5; ++number) {
+    ASSERT_EQ(WaitForCurrentPoint(number).number, number);
+    ASSERT_TRUE(PressKey("space"));
+  }
+  EXPECT_EQ(Result(), RC_SUCCESS);
+  EXPECT_TRUE(WindowGone("Calibration Window"));
+}
+
 }  // namespace
 }  // namespace tiravo
 #endif

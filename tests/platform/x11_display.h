@@ -40,9 +40,13 @@ inline constexpr std::chrono::milliseconds kXServerPoll{5};
 struct TestConnectionErrors {
   static inline std::atomic<Display*> testDisplay{nullptr};
   static inline XErrorHandler previous = nullptr;
+  static inline std::atomic<int> seenOnTestDisplay{0};
 
   static int Handle(Display* display, XErrorEvent* error) {
-    if (display == testDisplay.load()) return 0;
+    if (display == testDisplay.load()) {
+      ++seenOnTestDisplay;
+      return 0;
+    }
     return previous != nullptr ? previous(display, error) : 0;
   }
   static void Watch(Display* display) {

@@ -6,6 +6,7 @@
 #include "x11_display.h"
 #include "TiravoAPI.h"
 #include "connected_simulator.h"
+#include "imaging/eye_image_stream.h"
 #include "picture_png.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -72,6 +73,23 @@ TEST_F(X11EyeImageMonitorTest, ShowsTheCameraPictureInItsWindow) {
   tr_Disconnect();
   EXPECT_TRUE(Eventually([&] { return !FindWindowNamed("Eye Image Monitor"); }))
       << "the window closes with the connection";
+}
+
+// The monitor's window destroyed by another X client (the test's) while
+// pictures arrive: the monitor closes at once, the pictures that follow end
+// nothing, and the next tr_ShowEyeImageMonitor opens a new window.
+TEST_F(X11EyeImageMonitorTest, AWindowDestroyedByAnotherClientClosesTheMonitor) {
+  ConnectToSimulator();
+  ASSERT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS);
+  std::optional<::Window> window;
+  ASSERT_TRUE(Eventually([&] { return (window = FindWindowNamed("Eye Image Monitor")).has_value(); }));
+  XDestroyWindow(display_, *window);
+  XSync(display_, False);
+  EXPECT_TRUE(Eventually([] { return !EyeImageWindow().isOpen(); })) << "the monitor closed";
+
+  ASSERT_EQ(tr_ShowEyeImageMonitor(), RC_SUCCESS);
+  EXPECT_TRUE(Eventually([&] { return FindWindowNamed("Eye Image Monitor").has_value(); }))
+      << "a new window";
 }
 
 }  // namespace

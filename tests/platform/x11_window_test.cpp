@@ -121,6 +121,49 @@ TEST_F(X11WindowTest, TheDisplaysSeamReportsTheTwoXvfbMonitors) {
   EXPECT_EQ(displays->secondary.y, 0);
 }
 
+// A window destroyed by another client (the test's): the window reports
+// itself lost at once, at every later pump, and a picture presented into it
+// (a request the server refuses) ends nothing; an error on the caller's own
+// connection still reaches the caller's handler (the test's, installed
+// before the library's).
+TEST_F(X11WindowTest, AWindowDestroyedByAnotherClientIsLostAndItsErrorsStayInTheLibrary) {
+  for (WindowKind kind : {WindowKind::kTarget, WindowKind::kImage}) {
+    std::unique_ptr<Window> window = Open(kind, {320, 240, 0, 0}, "Lost Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Pump(0));
+    XDestroyWindow(display_, window->Id());
+    XSync(display_, False);
+    EXPECT_TRUE(Eventually([&] { return window->Pump(50); })) << "noticed as a close";
+    EXPECT_TRUE(window->Pump(0)) << "and again at the next pump";
+    test::FramePattern picture(320, 240, 1, 320 * 4);
+    window->Present(picture.View());
+    EXPECT_TRUE(window->Pump(0));
+  }
+
+  const int seenBefore = test::TestConnectionErrors::seenOnTestDisplay;
+  XMapWindow(display_, 0x7fffffff);  // no such window
+  XSync(display_, False);
+  EXPECT_EQ(test::TestConnectionErrors::seenOnTestDisplay, seenBefore + 1);
+}
+
+// A window whose connection the server ends (XKillClient, as xkill does):
+// the window reports itself lost, and nothing ends the process.
+TEST_F(X11WindowTest, AWindowWhoseClientIsKilledIsLost) {
+  std::unique_ptr<Window> window = Open(WindowKind::kTarget, {320, 240, 0, 0}, "Killed Window");
+  ASSERT_NE(window, nullptr);
+  XKillClient(display_, window->Id());
+  XSync(display_, False);
+  EXPECT_TRUE(Eventually([&] { return window->Pump(50); })) << "noticed as a close";
+  test::FramePattern picture(320, 240, 1, 320 * 4);
+  window->Present(picture.View());
+  EXPECT_TRUE(window->Pump(0));
+  window.reset();
+
+  std::unique_ptr<Window> next = Open(WindowKind::kTarget, {320, 240, 0, 0}, "Next Window");
+  ASSERT_NE(next, nullptr);
+  EXPECT_FALSE(next->Pump(0)) << "a new connection serves the next window";
+}
+
 }  // namespace
 }  // namespace tiravo::platform
 #endif

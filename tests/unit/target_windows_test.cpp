@@ -13,6 +13,7 @@
 #include "../integration/scripted_tracker.h"
 #include "TiravoAPI.h"
 #include "calibration/display_information.h"
+#include "calibration/windows/calibration_api_window.h"
 #include "drawing/pixel_buffer.h"
 #include "drawing/targets.h"
 #include "platform/headless_windows.h"
@@ -231,6 +232,33 @@ TEST_F(TargetWindows, ADisconnectEndsABlockingCalibrationItsWindowAndItsThread) 
   EXPECT_EQ(ResultOf(call_), RC_NOT_CONNECTED);
   EXPECT_TRUE(TargetWindowsShown().empty());
   EXPECT_FALSE(State().thread(ThreadId::kCalibrationVisualization).Running());
+}
+
+// Each calibration's window has its own short-lived thread: a frame of the
+// display's size made anew by each would stay in that thread's malloc
+// arena, and the process grew with every calibration. The window keeps one.
+TEST_F(TargetWindows, CalibrationsEndedByTheDisconnectDrawIntoTheOneKeptFrame) {
+  int allocationsAfterFirst = -1;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    Connect();
+    Setup(0);
+    StartCalibrationAtFirstPoint();
+    ASSERT_TRUE(EventuallyShowsTargetAt(setup_, 400, 300));
+    EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
+    EXPECT_EQ(ResultOf(call_), RC_NOT_CONNECTED);
+    if (cycle == 0) allocationsAfterFirst = CalibrationTargetWindow().FrameAllocations();
+  }
+  EXPECT_EQ(CalibrationTargetWindow().FrameAllocations(), allocationsAfterFirst);
+
+  // A calibration area of another size has a frame of its own size.
+  setenv("TIRAVO_HEADLESS_DISPLAYS", kOneMonitor, 1);
+  Connect();
+  Setup(0);
+  StartCalibrationAtFirstPoint();
+  ASSERT_TRUE(EventuallyShowsTargetAt(setup_, 400, 300));
+  EXPECT_TRUE(SameArea(OnlyTargetWindow()->area, {1024, 768, 0, 0}));
+  EXPECT_EQ(CalibrationTargetWindow().FrameAllocations(), allocationsAfterFirst + 1);
 }
 
 TEST_F(TargetWindows, ABlockingValidationWalksTheGridInItsWindowAndEnds) {

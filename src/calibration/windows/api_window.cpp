@@ -102,7 +102,7 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
   const std::optional<TargetImage> image = content.setup.targetShape == kImageShape
                                                ? LoadTargetImage(TargetFileName(content.setup))
                                                : std::nullopt;
-  PixelBuffer buffer(content.area.width, content.area.height, PixelFormat::Bgrx32);
+  PixelBuffer& buffer = FrameFor(content.area);
   if (buffer.Empty()) return;
   std::optional<platform::PixelRect> drawnBox;
   bool firstFrame = true;
@@ -133,6 +133,16 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
     // The user's close ends the window as the run's close does.
     if (window.Pump(kPumpTimeoutMs, &wake_)) return;
   }
+}
+
+PixelBuffer& ApiWindow::FrameFor(const platform::DisplayRect& area) {
+  if (frame_.Empty() || frame_.Width() != area.width || frame_.Height() != area.height) {
+    // The old one goes first: two at once would double the peak.
+    frame_ = PixelBuffer();
+    frame_ = PixelBuffer(area.width, area.height, PixelFormat::Bgrx32);
+    ++frameAllocations_;
+  }
+  return frame_;
 }
 
 bool ApiWindow::SetTarget(CalibPointStruct target) {

@@ -6,12 +6,14 @@
 // of which only hand the change over and wake the window's thread.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "TiravoAPI.h"
+#include "drawing/pixel_buffer.h"
 #include "drawing/target_animation.h"
 #include "log/debug_categories.h"
 #include "platform/displays.h"
@@ -57,6 +59,10 @@ class ApiWindow {
   // kTargetStepDelayMs, from `from`; stops early when the window goes.
   void Animate(TargetPosition from, CalibPointStruct to);
 
+  // How many times a frame was allocated for the window: once, and again
+  // only when the calibration area's size changes.
+  int FrameAllocations() const { return frameAllocations_; }
+
  protected:
   // A line in the window's debug category.
   void Log(std::string_view text);
@@ -66,6 +72,8 @@ class ApiWindow {
 
  private:
   void ShowUntilClosed(platform::Window& window, const ApiWindowContent& content);
+  // The frame for a window on `area`, the kept one when it fits.
+  PixelBuffer& FrameFor(const platform::DisplayRect& area);
 
   std::string title_;
   DebugFlag DebugCategories::*category_;
@@ -75,6 +83,13 @@ class ApiWindow {
   bool closeRequested_ = false;  // CloseApiWindow since the start
   bool targetMoved_ = false;     // a target not yet drawn
   platform::Event wake_{platform::ResetMode::kAuto};
+  // The frame the window draws into, kept from one showing to the next: it
+  // has a display's size, and one made anew on each visualisation thread
+  // would stay in that short-lived thread's malloc arena once freed, so
+  // that the process grew with every calibration. Used by the window's
+  // thread alone (one showing at a time).
+  PixelBuffer frame_;
+  std::atomic<int> frameAllocations_{0};
 };
 
 }  // namespace tiravo

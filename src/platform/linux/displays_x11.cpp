@@ -20,20 +20,27 @@ namespace {
 // a connection that had asked XRandR for the monitors, while the library's
 // other threads used connections of their own (the keyboard's), was seen to
 // corrupt the heap (a block freed by the close was written to later), so
-// readings do not open and close one each.
+// readings do not open and close one each. A connection that has ended
+// (the server went) is left as it is, open, and a new one serves.
 std::mutex readingLock;
-Display* readingConnection = nullptr;
+X11Client* readingConnection = nullptr;  // guarded by readingLock
 
 }  // namespace
 
 std::optional<DisplayList> ReadX11Displays() {
   std::lock_guard guard(readingLock);
-  if (readingConnection == nullptr) readingConnection = OpenX11Connection();
-  Display* display = readingConnection;
-  if (display == nullptr) return std::nullopt;
+  if (readingConnection != nullptr && readingConnection->Broken()) readingConnection = nullptr;
+  if (readingConnection == nullptr) readingConnection = X11Client::Open().release();
+  if (readingConnection == nullptr) return std::nullopt;
+  Display* display = readingConnection->display();
   DisplayList displays;
   int count = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  // The connection ended during the reading: what it gave is not the screen's.
+  if (readingConnection->Broken()) {
+    if (monitors != nullptr) XRRFreeMonitors(monitors);
+    return std::nullopt;
+  }
   if (monitors != nullptr && count > 0) {
     // The primary monitor; the first one listed when none is marked.
     int primary = 0;

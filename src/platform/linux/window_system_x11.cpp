@@ -3,6 +3,11 @@
 // connection and XInitThreads is not needed. A window keeps the last
 // presented picture in an XImage (in shared memory with MIT-SHM) and
 // repaints exposed parts from it.
+//
+// A window can go without the library closing it: another client destroys
+// it, or the connection ends (the server ends, or kills this client). Such
+// a window is lost: Pump reports it as a close, at once and at every later
+// call, and nothing more is sent for it.
 #include "platform/linux/x11_connection.h"
 #include "platform/window_system.h"
 
@@ -11,11 +16,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 #ifdef TIRAVO_HAVE_XSHM
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -56,16 +62,45 @@ Cursor BlankCursor(Display* display, ::Window window) {
   return cursor;
 }
 
+// The picture of a window without shared memory, mapped from the system
+// directly (zeroed): windows live on short-lived threads, and a block of a
+// screen's size freed there would stay in that thread's malloc arena.
+class MappedPixels {
+ public:
+  MappedPixels() = default;
+  ~MappedPixels() {
+    if (data_ != nullptr) munmap(data_, size_);
+  }
+  MappedPixels(const MappedPixels&) = delete;
+  MappedPixels& operator=(const MappedPixels&) = delete;
+
+  bool Map(std::size_t size) {
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return false;
+    data_ = static_cast<char*>(data);
+    size_ = size;
+    return true;
+  }
+  char* data() const { return data_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 class X11Window final : public Window {
  public:
-  X11Window(const WindowSpec& spec, Display* display) : Window(spec), display_(display) {}
+  X11Window(const WindowSpec& spec, std::unique_ptr<X11Client> client)
+      : Window(spec), client_(std::move(client)), display_(client_->display()) {}
 
+  // Requests on a broken connection go nowhere, and errors about a window
+  // destroyed by another client stay on this connection; the connection
+  // closes last.
   ~X11Window() override {
     DestroyImage();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
-    if (window_ != 0) XDestroyWindow(display_, window_);
+    if (window_ != 0 && !destroyed_) XDestroyWindow(display_, window_);
     if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
-    XCloseDisplay(display_);
   }
 
   // Creates and maps the window; false when the server refused something.
@@ -107,6 +142,7 @@ class X11Window final : public Window {
 
  protected:
   void PresentRect(const FrameView& frame, const PixelRect& changed) override {
+    if (Lost()) return;
     CopyRect(frame, changed, reinterpret_cast<std::uint8_t*>(image_->data),
              static_cast<std::size_t>(image_->bytes_per_line));
     PutImage(changed);
@@ -116,13 +152,14 @@ class X11Window final : public Window {
   }
 
   bool PumpEvents(int timeoutMs, const Event* wake) override {
-    bool closeRequested = HandlePendingEvents();
-    if (closeRequested) return true;
+    if (HandlePendingEvents() || Lost()) return true;
     pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {-1, POLLIN, 0}};
     if (wake != nullptr) watched[1].fd = wake->native_handle();
+    bool closeRequested = false;
+    // A connection that ended reads as ready: the reading finds its end.
     if (poll(watched, 2, timeoutMs) > 0) closeRequested = HandlePendingEvents();
     XFlush(display_);
-    return closeRequested;
+    return closeRequested || Lost();
   }
 
  private:
@@ -157,12 +194,19 @@ class X11Window final : public Window {
     XFree(hints);
   }
 
+  // Gone without the library's close: destroyed by another client, a
+  // request about it refused, or the connection ended.
+  bool Lost() const { return destroyed_ || client_->Broken() || client_->ErrorAbout(window_); }
+
   bool HandlePendingEvents() {
     bool closeRequested = false;
-    while (XPending(display_) > 0) {
+    while (!client_->Broken() && XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
-      if (event.type == Expose) {
+      if (event.type == DestroyNotify && event.xdestroywindow.window == window_) {
+        destroyed_ = true;
+      } else if (event.type == Expose) {
+        if (destroyed_) continue;
         const XExposeEvent& e = event.xexpose;
         PutImage({e.x, e.y, e.width, e.height});
       } else if (event.type == ClientMessage && deleteWindow_ != 0 &&
@@ -208,7 +252,11 @@ class X11Window final : public Window {
     image_ = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                           width, height, 32, 0);
     if (image_ == nullptr) return false;
-    plainPixels_.assign(static_cast<std::size_t>(image_->bytes_per_line) * height, 0);
+    if (!plainPixels_.Map(static_cast<std::size_t>(image_->bytes_per_line) * height)) {
+      XDestroyImage(image_);
+      image_ = nullptr;
+      return false;
+    }
     image_->data = plainPixels_.data();
     return true;
   }
@@ -240,13 +288,15 @@ class X11Window final : public Window {
     image_ = nullptr;
   }
 
+  std::unique_ptr<X11Client> client_;
   Display* display_;
   ::Window window_ = 0;
+  bool destroyed_ = false;  // a DestroyNotify came: the window is no more
   Cursor blankCursor_ = 0;
   Atom deleteWindow_ = 0;
   GC gc_ = nullptr;
   XImage* image_ = nullptr;
-  std::vector<char> plainPixels_;
+  MappedPixels plainPixels_;
   bool shared_ = false;
 #ifdef TIRAVO_HAVE_XSHM
   XShmSegmentInfo shm_{};
@@ -256,9 +306,9 @@ class X11Window final : public Window {
 }  // namespace
 
 std::optional<std::unique_ptr<Window>> OpenX11Window(const WindowSpec& spec) {
-  Display* display = OpenX11Connection();
-  if (display == nullptr) return std::nullopt;
-  auto window = std::make_unique<X11Window>(spec, display);
+  std::unique_ptr<X11Client> client = X11Client::Open();
+  if (client == nullptr) return std::nullopt;
+  auto window = std::make_unique<X11Window>(spec, std::move(client));
   if (!spec.area.IsUsable() || !window->Create()) return std::unique_ptr<Window>();
   return std::unique_ptr<Window>(std::move(window));
 }

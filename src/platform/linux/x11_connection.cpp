@@ -1,7 +1,13 @@
 #include "platform/linux/x11_connection.h"
 
+#include "platform/displays.h"
+
 #ifdef TIRAVO_HAVE_X11
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <mutex>
+#include <type_traits>
 
 #ifdef TIRAVO_HAVE_XRANDR
 #include <X11/extensions/Xrandr.h>
@@ -14,9 +20,87 @@
 #endif
 
 namespace tiravo::platform {
+
+// The library's connections, which the process-wide handlers look up. Of
+// trivial destruction: a handler may run on any thread up to the process's
+// end, after the library's other statics have gone.
+struct X11ClientErrors {
+  // More than the library ever has open at once (the windows shown at the
+  // same time, the keyboard, the display readings).
+  static constexpr std::size_t kMaxClients = 32;
+
+  std::mutex lock;
+  std::array<X11Client*, kMaxClients> clients{};  // guarded by lock
+  bool installed = false;                          // guarded by the opening lock
+  // Set once the library's own are in place (Xlib gives back the previous
+  // one only then): an error on another thread in between goes nowhere.
+  std::atomic<XErrorHandler> previousError{nullptr};
+  std::atomic<XIOErrorHandler> previousIoError{nullptr};
+
+  static X11ClientErrors& Get();
+
+  X11Client* Find(Display* display) {
+    std::lock_guard guard(lock);
+    for (X11Client* client : clients) {
+      if (client != nullptr && client->display_ == display) return client;
+    }
+    return nullptr;
+  }
+
+  // False when every place is taken.
+  bool Add(X11Client* client) {
+    std::lock_guard guard(lock);
+    for (X11Client*& place : clients) {
+      if (place == nullptr) {
+        place = client;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Remove(X11Client* client) {
+    std::lock_guard guard(lock);
+    for (X11Client*& place : clients) {
+      if (place == client) place = nullptr;
+    }
+  }
+
+  // A protocol error: kept on the library's connection that caused it, no
+  // further; any other connection's goes to the handler before this one.
+  static int OnError(Display* display, XErrorEvent* error) {
+    X11ClientErrors& errors = Get();
+    if (X11Client* client = errors.Find(display)) {
+      client->RecordError(error->resourceid);
+      return 0;
+    }
+    const XErrorHandler previous = errors.previousError;
+    return previous != nullptr ? previous(display, error) : 0;
+  }
+
+  // A broken connection. For the library's own, nothing is printed and
+  // nothing ends: the per-connection exit handler below marks it broken and
+  // returns, and Xlib then drops every later request on it. Any other
+  // connection's goes to the handler before this one, whose default ends
+  // the process as the caller expects.
+  static int OnIoError(Display* display) {
+    X11ClientErrors& errors = Get();
+    if (errors.Find(display) != nullptr) return 0;
+    const XIOErrorHandler previous = errors.previousIoError;
+    return previous != nullptr ? previous(display) : 0;
+  }
+
+#ifdef TIRAVO_HAVE_XIO_EXIT_HANDLER
+  static void OnIoErrorExit(Display*, void* client) { static_cast<X11Client*>(client)->MarkBroken(); }
+#endif
+};
+
 namespace {
 
-std::mutex extensionsLock;
+constinit X11ClientErrors clientErrors;
+static_assert(std::is_trivially_destructible_v<X11ClientErrors>);
+
+std::mutex openingLock;
 bool extensionsKnown = false;
 
 void MakeExtensionsKnown(Display* display) {
@@ -41,22 +125,97 @@ void MakeExtensionsKnown(Display* display) {
   (void)display;
 }
 
+// Under openingLock. Xlib gives back its default handler when none was set.
+void InstallHandlers() {
+  X11ClientErrors& errors = X11ClientErrors::Get();
+  if (errors.installed) return;
+  errors.previousError = XSetErrorHandler(&X11ClientErrors::OnError);
+  errors.previousIoError = XSetIOErrorHandler(&X11ClientErrors::OnIoError);
+  errors.installed = true;
+}
+
 }  // namespace
 
-Display* OpenX11Connection() {
-  {
-    std::lock_guard guard(extensionsLock);
-    if (!extensionsKnown) {
-      // Its own connection, so that the records outlive none of the callers'.
-      Display* first = XOpenDisplay(nullptr);
-      if (first == nullptr) return nullptr;
-      MakeExtensionsKnown(first);
-      XCloseDisplay(first);
-      extensionsKnown = true;
-    }
+X11ClientErrors& X11ClientErrors::Get() { return clientErrors; }
+
+X11Client::X11Client(Display* display) : display_(display) {}
+
+std::unique_ptr<X11Client> X11Client::Connect() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  std::unique_ptr<X11Client> client(new X11Client(display));
+  if (!X11ClientErrors::Get().Add(client.get())) {
+    // Unprotected, it could end the process: none.
+    client->display_ = nullptr;
+    XCloseDisplay(display);
+    return nullptr;
   }
-  return XOpenDisplay(nullptr);
+#ifdef TIRAVO_HAVE_XIO_EXIT_HANDLER
+  XSetIOErrorExitHandler(display, &X11ClientErrors::OnIoErrorExit, client.get());
+#endif
+  return client;
 }
+
+std::unique_ptr<X11Client> X11Client::Open() {
+  std::lock_guard guard(openingLock);
+  // Before the first connection: a request of the library's never meets
+  // Xlib's exiting defaults.
+  InstallHandlers();
+  if (!extensionsKnown) {
+    // Its own connection, so that the records outlive none of the callers'.
+    std::unique_ptr<X11Client> first = Connect();
+    if (first == nullptr) return nullptr;
+    MakeExtensionsKnown(first->display());
+    first.reset();
+    extensionsKnown = true;
+  }
+  return Connect();
+}
+
+X11Client::~X11Client() {
+  if (display_ == nullptr) return;
+  // Still known to the handlers while it closes: the close syncs, and
+  // errors of the last requests (or a server that ends now) arrive then.
+  XCloseDisplay(display_);
+  X11ClientErrors::Get().Remove(this);
+}
+
+void X11Client::RecordError(XID resource) {
+  std::lock_guard guard(errorsLock_);
+  constexpr std::size_t kKept = 16;
+  if (std::find(errorResources_.begin(), errorResources_.end(), resource) !=
+      errorResources_.end()) {
+    return;
+  }
+  if (errorResources_.size() < kKept) errorResources_.push_back(resource);
+}
+
+bool X11Client::ErrorAbout(XID resource) const {
+  std::lock_guard guard(errorsLock_);
+  return std::find(errorResources_.begin(), errorResources_.end(), resource) !=
+         errorResources_.end();
+}
+
+void RestoreX11ErrorHandlers() {
+  std::lock_guard guard(openingLock);
+  X11ClientErrors& errors = X11ClientErrors::Get();
+  if (!errors.installed) return;
+  // Put back what was there before, unless someone installed a handler
+  // after the library's: that one stays.
+  const XErrorHandler current = XSetErrorHandler(errors.previousError);
+  if (current != &X11ClientErrors::OnError) XSetErrorHandler(current);
+  const XIOErrorHandler currentIo = XSetIOErrorHandler(errors.previousIoError);
+  if (currentIo != &X11ClientErrors::OnIoError) XSetIOErrorHandler(currentIo);
+  errors.installed = false;
+}
+
+}  // namespace tiravo::platform
+
+#else
+
+namespace tiravo::platform {
+
+void RestoreX11ErrorHandlers() {}
 
 }  // namespace tiravo::platform
 #endif

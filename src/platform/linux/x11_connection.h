@@ -1,18 +1,71 @@
-// Opening the library's connections to the X server (windows, the
-// keyboard, display readings), each used by one thread.
+// The library's connections to the X server (windows, the keyboard, display
+// readings), each used by one thread at a time.
+//
+// The X server can go away under the library: it ends, another client
+// kills the library's client (xkill), or destroys one of its windows.
+// Xlib's default handlers then end the whole process (exit), on whichever
+// of the library's threads noticed it first. The caller's process must go
+// on, so the library handles errors on its own connections itself:
+// - protocol errors (a request about a window that no longer exists) are
+//   recorded on the connection that made the request and go no further;
+// - a broken connection is marked broken and Xlib's exit is not taken;
+//   the owner then sees Broken() and ends its window as a closed one.
+// Both handlers of Xlib are process-wide: the library's take over errors on
+// its own connections only and pass every other connection's errors to the
+// handlers that were installed before (the caller's, or Xlib's defaults),
+// installed once before the library's first connection opens.
 #pragma once
 
 #ifdef TIRAVO_HAVE_X11
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace tiravo::platform {
 
-// A new connection to the X server that DISPLAY names, or null. Before the
-// first connection that opens, the X extensions the library uses (XRandR,
-// MIT-SHM, XInput2) are made known to Xlib on one thread: their libraries
-// create a record per process, unlocked, at the first use, and threads that
-// do that at once lose one record and can corrupt the other's display list.
-Display* OpenX11Connection();
+class X11Client {
+ public:
+  // A new connection to the X server that DISPLAY names, or null. Before the
+  // first connection that opens, the X extensions the library uses (XRandR,
+  // MIT-SHM, XInput2) are made known to Xlib on one thread: their libraries
+  // create a record per process, unlocked, at the first use, and threads
+  // that do that at once lose one record and can corrupt the other's
+  // display list.
+  static std::unique_ptr<X11Client> Open();
+
+  // Closes the connection (harmless when it is broken).
+  ~X11Client();
+  X11Client(const X11Client&) = delete;
+  X11Client& operator=(const X11Client&) = delete;
+
+  Display* display() const { return display_; }
+
+  // The connection has ended (the server went away or killed this client):
+  // every later request is dropped by Xlib and no event will come.
+  bool Broken() const { return broken_; }
+
+  // Whether a protocol error about `resource` (a window, a drawable) was
+  // reported since the connection opened; errors arrive once the server has
+  // handled the request, so a caller syncs before it asks.
+  bool ErrorAbout(XID resource) const;
+
+ private:
+  explicit X11Client(Display* display);
+  // Opens and registers a connection with the handlers; under the opening lock.
+  static std::unique_ptr<X11Client> Connect();
+
+  friend struct X11ClientErrors;
+  void RecordError(XID resource);
+  void MarkBroken() { broken_ = true; }
+
+  Display* display_;
+  std::atomic<bool> broken_{false};
+  mutable std::mutex errorsLock_;
+  std::vector<XID> errorResources_;  // guarded by errorsLock_; a few at most
+};
 
 }  // namespace tiravo::platform
 #endif
