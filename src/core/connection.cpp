@@ -24,6 +24,7 @@
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
 #include "link/server_watch.h"
+#include "link/reply_waits.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "platform/host_addresses.h"
@@ -92,6 +93,7 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   }
   // No answer of an earlier attempt may count for this one.
   state.connectedEvent.Reset();
+  ForgetOwedAnswers();
   StartServerWatch();
   state.collectorRunning = 1;
   state.connected = 1;

@@ -66,10 +66,12 @@ TEST_F(RecorderWaitThreads, SilentServerEndsTheSaveWaitsAtTheWallClockLimit) {
   EXPECT_EQ(result, kRecorderWaitTimedOut);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
-  ExpectOnlyStateQueries(2);  // asked again after each short wait
+  ExpectOnlyStateQueries(1);  // each question is given its answer's time before the next
 
-  std::tie(result, took) = Timed(
-      [] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData), 300ms); });
+  std::tie(result, took) = Timed([] {
+    ReplyQuestion save(Replies().Plain(PlainReply::kSaveData), SaveAnswerLifetime());
+    return WaitForReplyWhileConnected(save, 300ms);
+  });
   EXPECT_EQ(result, RC_RESPONSE_TIMEOUT);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
@@ -93,7 +95,10 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
       [] {
         return WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit);
       },
-      [] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData)); },
+      [] {
+        ReplyQuestion save(Replies().Plain(PlainReply::kSaveData), SaveAnswerLifetime());
+        return WaitForReplyWhileConnected(save);
+      },
   };
   for (const auto& end : ends) {
     for (const auto& wait : waits) {
@@ -114,8 +119,8 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
 // A state reported before the wait began (a late or repeated answer to an
 // earlier question) must not pass for the end of a save.
 TEST_F(RecorderWaitThreads, StatesReportedBeforeTheWaitDoNotCount) {
-  Replies().dataRecorder.ready.Set();
-  Replies().videoRecorder.ready.Set();
+  Replies().recorderStates.Store({recorder_state::kReady, recorder_state::kReady});
+  Replies().recorderStates.answered.Set();
   EXPECT_EQ(
       WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit, 300ms),
       kRecorderWaitTimedOut);

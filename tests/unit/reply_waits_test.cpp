@@ -35,10 +35,11 @@ class ReplyWaitPeer : public ::testing::Test {
   void Reply(const std::string& text) { server.SendTo("127.0.0.1", BoundReceivePort(), text); }
 
   // Sends the ping and waits for it as the library's functions do.
-  int PingWith(int (*wait)(platform::Event&, std::string_view)) {
+  int PingWith(int (*wait)(ReplyQuestion&, std::string_view)) {
     const std::string ping = "ET_PNG";
-    if (SendRawCommand(ping) != RC_SUCCESS) return RC_SEND_FAILED;
-    return wait(Replies().ping, ping);
+    ReplyQuestion question(Replies().ping, AnswerLifetimeFor(8000));
+    if (question.Send(ping) != RC_SUCCESS) return RC_SEND_FAILED;
+    return wait(question, ping);
   }
 
   test::UdpPeer server;
@@ -75,8 +76,8 @@ TEST_F(ReplyWaitTiming, NoReplyGives131AfterAbout3sWithTwoSends) {
 
 TEST_F(ReplyWaitTiming, TrialWaitGives131AfterAbout8sWith41Sends) {
   auto start = Clock::now();
-  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
-              return WaitForResponse(event, command, 40, 200);
+  EXPECT_EQ(PingWith([](ReplyQuestion& question, std::string_view command) {
+              return WaitForResponse(question, command, 40, 200);
             }),
             RC_RESPONSE_TIMEOUT);
   const auto elapsed = Clock::now() - start;
@@ -94,8 +95,8 @@ TEST_F(ReplyWaitThreads, DisconnectSignalEndsTheTrialWaitWith101) {
     State().disconnectEvent.Set();
   });
   auto start = Clock::now();
-  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
-              return WaitForResponse(event, command, 40, 200);
+  EXPECT_EQ(PingWith([](ReplyQuestion& question, std::string_view command) {
+              return WaitForResponse(question, command, 40, 200);
             }),
             RC_NOT_CONNECTED);
   EXPECT_LT(Clock::now() - start, 5s);
@@ -107,20 +108,24 @@ TEST_F(ReplyWaitThreads, ReplyInTimeSucceedsAtOnceAndReplyWaitsResetTheirEvent) 
     std::this_thread::sleep_for(50ms);
     Reply("ET_PNG");
   });
-  EXPECT_EQ(PingWith([](platform::Event& event, std::string_view command) {
-              return WaitForResponse(event, command, 40, 200);
+  EXPECT_EQ(PingWith([](ReplyQuestion& question, std::string_view command) {
+              return WaitForResponse(question, command, 40, 200);
             }),
             RC_SUCCESS);
   prompt.join();
   EXPECT_FALSE(Replies().ping.IsSet());
-  EXPECT_EQ(WaitForEventOnly(Replies().ping, 10), RC_RESPONSE_TIMEOUT);
-  EXPECT_EQ(WaitForResponse(Replies().ping, "ET_PNG", 0, 200), RC_RESPONSE_TIMEOUT);
+  // The answer belonged to that wait's question; a new one has none yet.
+  ReplyQuestion next(Replies().ping, AnswerLifetimeFor(3000));
+  ASSERT_EQ(next.Send("ET_PNG"), RC_SUCCESS);
+  EXPECT_EQ(WaitForEventOnly(next, 10), RC_RESPONSE_TIMEOUT);
+  EXPECT_EQ(WaitForResponse(next, "ET_PNG", 0, 200), RC_RESPONSE_TIMEOUT);
 }
 
 TEST_F(ReplyWaitThreads, FailedResendStopsTheWaitWith181) {
+  ReplyQuestion question(Replies().ping, AnswerLifetimeFor(3000));
   CloseSockets();
-  EXPECT_EQ(WaitForEvent(Replies().ping, "ET_PNG", 10), RC_SEND_FAILED);
-  EXPECT_EQ(WaitForResponse(Replies().ping, "ET_PNG", 3, 10), RC_SEND_FAILED);
+  EXPECT_EQ(WaitForEvent(question, "ET_PNG", 10), RC_SEND_FAILED);
+  EXPECT_EQ(WaitForResponse(question, "ET_PNG", 3, 10), RC_SEND_FAILED);
 }
 
 }  // namespace
