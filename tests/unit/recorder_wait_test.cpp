@@ -11,6 +11,7 @@
 #include "TiravoAPI.h"
 #include "state/library_state.h"
 #include "link/reply_events.h"
+#include "link/reply_waits.h"
 #include "link/transport.h"
 #include "recording/recorder_state.h"
 #include "udp_peer.h"
@@ -27,6 +28,7 @@ class RecorderWaitThreads : public ::testing::Test {
     ASSERT_EQ(EstablishCommunication("127.0.0.1", server_.port(), "127.0.0.1", 0), RC_SUCCESS);
     SetServerVersion(2, 11, 3);
     State().connected = 1;
+    ForgetOwedAnswers();  // questions of the tests before
   }
   void TearDown() override {
     State().connected = 0;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "state/library_state.h"
 #include "link/reply_events.h"
@@ -28,6 +30,7 @@ class ReplyWaitPeer : public ::testing::Test {
     Reply("ET_XXX");
     std::this_thread::sleep_for(50ms);
     Replies().ping.Reset();
+    ForgetOwedAnswers();  // questions of the tests before
   }
 
   void TearDown() override { loop.Stop(); }
@@ -85,6 +88,31 @@ TEST_F(ReplyWaitTiming, TrialWaitGives131AfterAbout8sWith41Sends) {
   EXPECT_LT(elapsed, 9000ms);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(server.Received().size(), 41u);
+}
+
+// The answer to the re-send of a wait that the late first answer ended
+// comes after that wait: it belongs to that wait, not to the next one,
+// which waits for it before asking and then gets no answer of its own.
+TEST_F(ReplyWaitTiming, AnswerToAResendNeverAnswersTheNextWait) {
+  std::mutex mutex;
+  std::vector<std::thread> late;
+  bool answering = true;
+  server.OnReceive([&](const test::ReceivedPacket&) {
+    std::lock_guard guard(mutex);
+    if (!answering) return;
+    late.emplace_back([this] {
+      std::this_thread::sleep_for(1600ms);
+      Reply("ET_PNG");
+    });
+  });
+  EXPECT_EQ(SendAndWait("ET_PNG", Replies().ping), RC_SUCCESS);  // the first send's answer
+  {
+    std::lock_guard guard(mutex);
+    answering = false;  // the re-send's answer is still on its way
+  }
+  EXPECT_EQ(SendAndWait("ET_PNG", Replies().ping), RC_RESPONSE_TIMEOUT);
+  std::lock_guard guard(mutex);
+  for (std::thread& thread : late) thread.join();
 }
 
 class ReplyWaitThreads : public ReplyWaitPeer {};
