@@ -4,7 +4,8 @@
 
 namespace tiravo {
 
-AnswerLedger::Ticket AnswerLedger::Ask(Clock::duration lifetime, int tag, Clock::time_point now) {
+AnswerLedger::Ticket AnswerLedger::Ask(Clock::duration lifetime, std::uint64_t tag,
+                                       Clock::time_point now) {
   std::lock_guard guard(mutex_);
   ExpireLocked(now);
   const Ticket ticket = next_++;

@@ -30,11 +30,11 @@ class AnswerLedger {
 
   struct Settled {
     Ticket ticket;
-    int tag;  // what the asker noted with the question
+    std::uint64_t tag;  // what the asker noted with the question
   };
 
   // Notes a question that goes out now; its ticket.
-  Ticket Ask(Clock::duration lifetime, int tag = 0, Clock::time_point now = Clock::now());
+  Ticket Ask(Clock::duration lifetime, std::uint64_t tag = 0, Clock::time_point now = Clock::now());
   // An answer came now: the oldest question still owed one, or none (an
   // answer nobody waits for).
   std::optional<Settled> Answer(Clock::time_point now = Clock::now());
@@ -61,7 +61,7 @@ class AnswerLedger {
  private:
   struct Question {
     Ticket ticket;
-    int tag;
+    std::uint64_t tag;
     Clock::time_point sent;
     Clock::time_point expires;
   };
