@@ -254,6 +254,7 @@ void FailValidation(std::uint64_t run) {
   validation.validated = 0;
   validation.result = RC_RESPONSE_TIMEOUT;
   StopValidationRun();
+  ValidationAnswers().FailRun();
 }
 
 }  // namespace
@@ -286,10 +287,14 @@ void HandleValidationPoint(std::string_view text) {
   ApiLogger& logger = Logger();
   logger.LogCategoryPrefixed(logger.categories().validation, "DEBUG_VALIDATION: receiving ", text);
   ValidationState& validation = Validation();
-  if (!validation.running.IsRunning() || text.size() <= kShortestValidationReply) return;
+  if (text.size() <= kShortestValidationReply) return;
   // One answer per point: a late first answer and the answer to a repeat
-  // are one, and an answer to an ended run is none.
-  if (ValidationAnswers().TakeAnswer() != ValidationQuestions::Answer::kForDuePoint) return;
+  // are one, and an answer to an ended run is none. Every answer is paired
+  // with its question, also when no validation runs any more.
+  if (ValidationAnswers().TakeAnswer(validation.running.IsRunning()) !=
+      ValidationQuestions::Answer::kForDuePoint) {
+    return;
+  }
   ValidationGrid& grid = ValidationWindow();
   const CalibPointStruct from = grid.CurrentPoint();
   grid.AddValidationPointResult(ReadPointResult(text, grid.currentNumber()));

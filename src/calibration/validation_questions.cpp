@@ -6,6 +6,7 @@
 #include "link/command_formats.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -26,6 +27,10 @@ void ValidationQuestions::StartRun() {
   std::lock_guard guard(mutex_);
   ++run_;
   due_ = false;
+  if (const std::uint64_t connection = State().connectionGeneration; connection != connection_) {
+    connection_ = connection;
+    ledger_.Clear();
+  }
 }
 
 void ValidationQuestions::AskPoint(const CalibPointStruct& point) {
@@ -40,6 +45,14 @@ void ValidationQuestions::AskPoint(const CalibPointStruct& point) {
 void ValidationQuestions::EndRun() {
   std::lock_guard guard(mutex_);
   due_ = false;
+}
+
+void ValidationQuestions::FailRun() {
+  std::lock_guard guard(mutex_);
+  due_ = false;
+  // Every question still owed is older than a point's whole wait: an
+  // answer to it would have come by now.
+  ledger_.Clear();
 }
 
 // Sends the due point's "ET_VLX"; its result is not evaluated: a lost
@@ -59,9 +72,10 @@ void ValidationQuestions::SendLocked() {
   SendRawCommand(command);
 }
 
-ValidationQuestions::Answer ValidationQuestions::TakeAnswer() {
+ValidationQuestions::Answer ValidationQuestions::TakeAnswer(bool running) {
   std::lock_guard guard(mutex_);
   const auto settled = ledger_.Answer();
+  if (!running) return Answer::kOther;
   if (due_ && settled && settled->tag == Tag(run_, point_.number) &&
       settled->ticket >= firstTicket_) {
     due_ = false;

@@ -45,17 +45,22 @@ class ValidationQuestions {
     kFailed,    // the due point had all its repeats: the run has failed
   };
 
-  // A new run: questions of the runs before stay owed their late answers.
+  // A new run: questions of the runs before stay owed their late answers,
+  // unless they went out on an earlier connection (whose socket is gone).
   void StartRun();
   // Asks for a new point of the current run (sends its "ET_VLX").
   void AskPoint(const CalibPointStruct& point);
   // The run is over: no point is due any more.
   void EndRun();
-  // An answer came (the receive thread). An answer that an earlier question
-  // took while the due point waits may have been the due point's own: the
-  // due point is then asked again at once (a repeat), so that it costs no
-  // full wait.
-  Answer TakeAnswer();
+  // The run has failed: the server answered none of the due point's
+  // questions, which count as lost from now on.
+  void FailRun();
+  // An answer came (the receive thread), while a validation runs
+  // (`running`) or not. An answer that an earlier question took while the
+  // due point of a running validation waits may have been the due point's
+  // own: the due point is then asked again at once (a repeat), so that it
+  // costs no full wait.
+  Answer TakeAnswer(bool running);
   // From the reply watch of run `run`: asks the due point again when its
   // answer is late.
   Due RepeatIfLate(std::uint64_t run);
@@ -74,6 +79,7 @@ class ValidationQuestions {
   std::mutex mutex_;
   AnswerLedger ledger_;
   std::uint64_t run_ = 0;
+  std::uint64_t connection_ = 0;  // the connection generation of the last run
   bool due_ = false;            // a point of the current run waits for its answer
   CalibPointStruct point_{};    // that point
   int sends_ = 0;               // how often it went out

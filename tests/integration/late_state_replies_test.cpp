@@ -20,12 +20,12 @@ using namespace std::chrono_literals;
 class SlowRecorder {
  public:
   SlowRecorder(ScriptedTracker& tracker, std::chrono::milliseconds delay) {
-    tracker.AnswerWith(
-        "ET_QRS", [this] { return std::vector<std::string>{"ET_QRS " + State() + " READY"}; },
-        delay);
+    tracker.AnswerWith("ET_QRS", [this, delay] {
+      return ScriptedTracker::Reply{{"ET_QRS " + State() + " READY"}, delay};
+    });
     tracker.AnswerWith("ET_SAV \"run.trd\"", [this] {
       Set("READY");
-      return std::vector<std::string>{"ET_SAV"};
+      return ScriptedTracker::Reply{{"ET_SAV"}};
     });
   }
   void Set(const std::string& state) {

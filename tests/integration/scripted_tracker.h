@@ -42,8 +42,9 @@ class ScriptedTracker {
       {
         std::lock_guard guard(mutex_);
         if (auto made = madeAnswers_.find(command); made != madeAnswers_.end()) {
-          replies = made->second.make();
-          delay = made->second.delay;
+          Reply reply = made->second();
+          replies = std::move(reply.texts);
+          delay = reply.delay;
         } else if (auto found = answers_.find(command); found != answers_.end()) {
           replies = found->second;
         }
@@ -84,12 +85,16 @@ class ScriptedTracker {
     answers_[command] = std::move(replies);
   }
 
-  // The replies to an exact command text, made by `make` when the command
-  // arrives (a server whose state changes) and sent `delay` later.
-  void AnswerWith(const std::string& command, std::function<std::vector<std::string>()> make,
-                  std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+  // What a server sends for one command, and how much later.
+  struct Reply {
+    std::vector<std::string> texts;
+    std::chrono::milliseconds delay{0};
+  };
+  // The reply to an exact command text, made by `make` each time the
+  // command arrives (a server whose state changes, a slow or lossy one).
+  void AnswerWith(const std::string& command, std::function<Reply()> make) {
     std::lock_guard guard(mutex_);
-    madeAnswers_[command] = {std::move(make), delay};
+    madeAnswers_[command] = std::move(make);
   }
 
   // A datagram from the server that answers no command.
@@ -137,11 +142,7 @@ class ScriptedTracker {
   int libraryPort_;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> answers_;
-  struct MadeAnswer {
-    std::function<std::vector<std::string>()> make;
-    std::chrono::milliseconds delay{0};
-  };
-  std::map<std::string, MadeAnswer> madeAnswers_;
+  std::map<std::string, std::function<Reply()>> madeAnswers_;
   std::vector<std::thread> lateSenders_;  // joined before the peer goes
   UdpPeer peer_;  // last: its thread ends before the script goes
 };
