@@ -273,8 +273,8 @@ void ValidationReplyWatch() {
       }
     }
     const auto wait = questions.UntilNextLook();
-    if (platform::WaitForAny({&disconnect, &validation.watchWake}, static_cast<int>(wait.count())) ==
-        platform::kWaitTimeout) {
+    if (platform::WaitForAny({&disconnect, &validation.watchWake},
+                             static_cast<int>(wait.count())) == platform::kWaitTimeout) {
       const std::uint64_t run = questions.run();
       if (questions.RepeatIfLate(run) == ValidationQuestions::Due::kFailed) FailValidation(run);
     }

@@ -95,7 +95,8 @@ ValidationQuestions::Answer ValidationQuestions::TakeAnswer(bool running) {
 
 ValidationQuestions::Due ValidationQuestions::RepeatIfLate(std::uint64_t run) {
   std::lock_guard guard(mutex_);
-  if (run != run_ || !due_ || Clock::now() - lastSent_ < std::chrono::milliseconds(kValidationAnswerWaitMs)) {
+  if (run != run_ || !due_ ||
+      Clock::now() - lastSent_ < std::chrono::milliseconds(kValidationAnswerWaitMs)) {
     return Due::kNothing;
   }
   if (sends_ > kValidationPointRepeats) {

@@ -80,9 +80,9 @@ class ValidationQuestions {
   AnswerLedger ledger_;
   std::uint64_t run_ = 0;
   std::uint64_t connection_ = 0;  // the connection generation of the last run
-  bool due_ = false;            // a point of the current run waits for its answer
-  CalibPointStruct point_{};    // that point
-  int sends_ = 0;               // how often it went out
+  bool due_ = false;              // a point of the current run waits for its answer
+  CalibPointStruct point_{};      // that point
+  int sends_ = 0;                 // how often it went out
   AnswerLedger::Ticket firstTicket_ = 0;
   Clock::time_point firstSent_{};
   Clock::time_point lastSent_{};

@@ -45,7 +45,8 @@ void AnswerLedger::ShortenFrom(Ticket first, Clock::duration answerTook) {
   std::lock_guard guard(mutex_);
   const Clock::duration late = std::max<Clock::duration>(2 * answerTook, kShortestLateAnswer);
   for (Question& question : owed_) {
-    if (question.ticket >= first) question.expires = std::min(question.expires, question.sent + late);
+    if (question.ticket >= first)
+      question.expires = std::min(question.expires, question.sent + late);
   }
 }
 

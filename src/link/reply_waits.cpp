@@ -73,8 +73,8 @@ int ReplyQuestion::AwaitEarlierAnswers() {
   for (;;) {
     const auto owedUntil = Ledgers().CatchUp(reply_).OwedUntil();
     if (!owedUntil) return RC_SUCCESS;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        *owedUntil - AnswerLedger::Clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*owedUntil - AnswerLedger::Clock::now());
     switch (platform::WaitForAny({&reply_, &State().disconnectEvent},
                                  static_cast<int>(std::max<std::int64_t>(left.count(), 0)))) {
       case 0:
@@ -152,8 +152,8 @@ FirstAnswer WaitForFirstAnswer(std::initializer_list<ReplyQuestion*> questions, 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (const int index = answered(); index >= 0) return {RC_SUCCESS, index};
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {RC_RESPONSE_TIMEOUT};
     // Any answer wakes the wait; the ledger tells whether it was to one of
     // these questions.

@@ -73,7 +73,7 @@ int AskStates(RecorderStateReply::States& states) {
 int PauseWhileConnected(int ms) {
   if (ms <= 0) return RC_SUCCESS;
   return State().disconnectEvent.Wait(ms) == platform::WaitResult::kTimeout ? RC_SUCCESS
-                                                                           : RC_NOT_CONNECTED;
+                                                                            : RC_NOT_CONNECTED;
 }
 
 // The DEBUG_WAIT_QRS lines of one recorder, by state number (kAny last).
@@ -196,8 +196,7 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
       GetCurrentTimestamp(nowUs);
       if (nowUs - startUs > limitUs) break;
     }
-    const int pauseMs =
-        kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
+    const int pauseMs = kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
     if (int result = PauseWhileConnected(pauseMs); result != RC_SUCCESS) return result;
   }
   logger.LogCategory(category, "DEBUG_WAIT_QRS - Wait for QRS TIMEOUT");
@@ -226,8 +225,7 @@ int WaitForSaveAccepted(ReplyQuestion& save, std::string_view resend) {
       } else if (answer.result != RC_RESPONSE_TIMEOUT) {
         return answer.result;  // RC_NOT_CONNECTED, RC_WAIT_FAILED
       }
-      const int pauseMs =
-          kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
+      const int pauseMs = kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
       if (pauseMs > 0) {
         // The pause before the next question still watches for the confirmation.
         if (const int result = save.Wait(pauseMs); result != RC_RESPONSE_TIMEOUT) return result;

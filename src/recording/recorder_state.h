@@ -80,8 +80,8 @@ int WaitForSaveAccepted(ReplyQuestion& save, std::string_view resend);
 // when the answer comes (RC_SUCCESS), when the connection ends
 // (RC_NOT_CONNECTED), when the wall-clock limit passes
 // (RC_RESPONSE_TIMEOUT) or when waiting fails (RC_WAIT_FAILED).
-int WaitForReplyWhileConnected(
-    ReplyQuestion& question, std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
+int WaitForReplyWhileConnected(ReplyQuestion& question, std::chrono::milliseconds wallClockLimit =
+                                                            kRecorderWaitWallClockLimit);
 
 // The lifetime of a save's confirmation: it may come at the end of the save.
 inline std::chrono::milliseconds SaveAnswerLifetime() {

@@ -83,7 +83,8 @@ int ControlBothRecorders(const BothRecordersCommand& command) {
     }
   }
   // Only the reply to this command may end its wait.
-  ReplyQuestion question(Replies().Plain(command.reply), AnswerLifetimeFor(2 * kStandardReplyWaitMs));
+  ReplyQuestion question(Replies().Plain(command.reply),
+                         AnswerLifetimeFor(2 * kStandardReplyWaitMs));
   if (int result = question.Send(command.dataCommand); result != RC_SUCCESS) return result;
   if (video) {
     if (int result = SendRawCommand(command.videoCommand); result != RC_SUCCESS) return result;
@@ -106,7 +107,8 @@ int ControlDataRecorder(const DataRecorderCommand& command) {
     return refusal;
   }
   // Only the reply to this command may end its wait.
-  ReplyQuestion question(Replies().Plain(command.reply), AnswerLifetimeFor(2 * kStandardReplyWaitMs));
+  ReplyQuestion question(Replies().Plain(command.reply),
+                         AnswerLifetimeFor(2 * kStandardReplyWaitMs));
   if (int result = question.Send(command.command); result != RC_SUCCESS) return result;
   if (command.videoCommand && HasVideoRecorder()) {
     if (int result = SendRawCommand(*command.videoCommand); result != RC_SUCCESS) return result;

@@ -401,18 +401,19 @@ TEST_F(Validation, APointWithoutAnswerIsAskedAgainAndTakesOneAnswer) {
     });
     tracker().Answer("ET_VLX 960 768", {"ET_VLX 961 769 13.0 14.0 962 770 17.0 18.0"});
     std::atomic<int> asked{0};
-    tracker().AnswerWith("ET_VLX 960 256", [&, late = c.firstAnswerLate]() -> ScriptedTracker::Reply {
-      const std::string answer = "ET_VLX 961 257 3.0 4.0 962 258 7.0 8.0";
-      if (asked++ > 0) return {{answer}};
-      if (!late) return {};
-      return {{answer}, std::chrono::milliseconds(kValidationAnswerWaitMs + 800)};
-    });
+    tracker().AnswerWith(
+        "ET_VLX 960 256", [&, late = c.firstAnswerLate]() -> ScriptedTracker::Reply {
+          const std::string answer = "ET_VLX 961 257 3.0 4.0 962 258 7.0 8.0";
+          if (asked++ > 0) return {{answer}};
+          if (!late) return {};
+          return {{answer}, std::chrono::milliseconds(kValidationAnswerWaitMs + 800)};
+        });
     const std::size_t mark = tracker().Mark();
     AccuracyResultStruct accuracy{};
     ASSERT_EQ(tr_Validate(), RC_SUCCESS);
     int result = RC_NOT_VALIDATED;
-    ASSERT_TRUE(Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != RC_NOT_VALIDATED; },
-                           30s));
+    ASSERT_TRUE(Eventually(
+        [&] { return (result = tr_GetAccuracy(&accuracy, 0)) != RC_NOT_VALIDATED; }, 30s));
     ASSERT_EQ(result, RC_SUCCESS);
     EXPECT_DOUBLE_EQ(accuracy.deviationLeftX, 7.0);
     EXPECT_DOUBLE_EQ(accuracy.deviationLeftY, 8.0);
@@ -442,8 +443,8 @@ TEST_F(Validation, AServerThatNeverAnswersEndsTheValidationAfterItsRepeats) {
   ASSERT_EQ(tr_Validate(), RC_SUCCESS);
   CalibPointStruct point{};
   const auto limit = std::chrono::milliseconds(kValidationAnswerWaitMs * 6);
-  ASSERT_TRUE(Eventually([&] { return tr_GetCurrentCalibrationPoint(&point) == RC_NO_VALID_DATA; },
-                         limit));
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetCurrentCalibrationPoint(&point) == RC_NO_VALID_DATA; }, limit));
   EXPECT_EQ(ValidationPointsSent(tracker(), mark),
             std::vector<std::string>(1 + kValidationPointRepeats, "ET_VLX 320 256"));
   AccuracyResultStruct accuracy{};

@@ -205,9 +205,9 @@ TEST_F(DispatchTest, RecorderStatesAreComparedAsWholeWords) {
     int video;
   };
   const Case cases[] = {
-      {"ET_QRS READY NOT_READY", 0, 3}, {"ET_QRS NOT_READY RECORDING", 3, 1},
+      {"ET_QRS READY NOT_READY", 0, 3},  {"ET_QRS NOT_READY RECORDING", 3, 1},
       {"ET_QRS RECORDING FINISH", 1, 2}, {"ET_QRS FINISH", 2, -1},
-      {"ET_QRS READYX READY", -1, 0},   {"ET_QRS", -1, -1},
+      {"ET_QRS READYX READY", -1, 0},    {"ET_QRS", -1, -1},
   };
   for (const Case& c : cases) {
     Dispatch(c.text);

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/transport.h"
 #include "recording/recorder_state.h"
+#include "state/library_state.h"
 #include "udp_peer.h"
 
 namespace tiravo {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "state/library_state.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "receive_loop_fixture.h"
+#include "state/library_state.h"
 #include "udp_peer.h"
 
 namespace tiravo {
