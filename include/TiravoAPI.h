@@ -684,7 +684,9 @@ TR_EXPORT int TR_API tr_AcceptCalibrationPoint(void);
 
 /**
  * Asks the server to abort the running calibration ("ET_BRK"); its answer
- * clears the calibrated state. Both return RC_SUCCESS, RC_NOT_CONNECTED,
+ * clears the calibrated state. A running validation ends at once, without a
+ * result, as with the Esc key (a blocking tr_Validate returns
+ * RC_CALIBRATION_ABORTED). Both return RC_SUCCESS, RC_NOT_CONNECTED,
  * RC_WRONG_DEVICE (no device) or RC_SEND_FAILED.
  */
 TR_EXPORT int TR_API tr_AbortCalibration(void);
@@ -697,10 +699,14 @@ TR_EXPORT int TR_API tr_AbortCalibration(void);
  * (a DISABLE naming "3x3x5" or "4x4x2" returns to the default); the next
  * tr_SetupCalibration builds it. Blocks as tr_Calibrate does (also without
  * a display server, until the last point's reply); otherwise returns after
- * the first point was sent. A validation whose server reply
- * never comes waits until the next tr_Validate or the disconnect. Returns
- * RC_SUCCESS, RC_NOT_CONNECTED (also when the connection ends while it
- * waits), RC_NOT_CALIBRATED or RC_WRONG_DEVICE.
+ * the first point was sent. A point whose reply has not come
+ * within 5 s is sent again, twice at most; each point takes one reply. When
+ * the last repeat gets none either, the validation ends without a result
+ * (a blocking call returns RC_RESPONSE_TIMEOUT). tr_AbortCalibration or the
+ * Esc key end it without a result too (a blocking call returns
+ * RC_CALIBRATION_ABORTED), as do the next tr_Validate and the disconnect.
+ * Returns RC_SUCCESS, RC_NOT_CONNECTED (also when the connection ends while
+ * it waits), RC_NOT_CALIBRATED or RC_WRONG_DEVICE.
  */
 TR_EXPORT int TR_API tr_Validate(void);
 

@@ -10,6 +10,7 @@
 #include "calibration/calibration_signals.h"
 #include "calibration/display_information.h"
 #include "calibration/target_windows.h"
+#include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 #include "calibration/visualization_threads.h"
 #include "link/calibration_parameters.h"
@@ -283,6 +284,16 @@ int SendCalibrationCommand(const std::string& command) {
   return SendRawCommand(command);
 }
 
+// Sends "ET_BRK" for a calibration, whose end the server's reply brings. A
+// validation is walked by the library alone and the server knows nothing of
+// it: the abort ends a running one here, as the Esc key does, also when the
+// send failed.
+int AbortCalibration() {
+  const int result = SendCalibrationCommand(commands::AbortCalibration());
+  if (result != RC_NOT_CONNECTED && result != RC_WRONG_DEVICE) CancelValidation();
+  return result;
+}
+
 }  // namespace
 }  // namespace tiravo
 
@@ -310,8 +321,7 @@ TR_EXPORT int TR_API tr_AcceptCalibrationPoint() {
 }
 
 TR_EXPORT int TR_API tr_AbortCalibration() {
-  return GuardedCall({"tr_AbortCalibration", RC_SEND_FAILED},
-                     [] { return SendCalibrationCommand(commands::AbortCalibration()); });
+  return GuardedCall({"tr_AbortCalibration", RC_SEND_FAILED}, [] { return AbortCalibration(); });
 }
 
 }  // extern "C"

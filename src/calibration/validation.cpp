@@ -11,12 +11,14 @@
 #include "calibration/display_information.h"
 #include "calibration/target_windows.h"
 #include "calibration/validation_grid.h"
+#include "calibration/validation_questions.h"
 #include "calibration/visualization_threads.h"
 #include "link/command_formats.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/connection_thread.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -53,15 +55,6 @@ void LogValidationNumber(std::string_view text, long long number) {
 void PublishCurrentValidationPoint() {
   const CalibPointStruct point = ValidationWindow().CurrentPoint();
   ValidationPointSignal().Set(point.number > 0 ? std::optional(point) : std::nullopt);
-}
-
-// Sends the point's "ET_VLX"; its result is not evaluated: a lost command
-// is a lost reply, which the caller ends.
-void SendValidationPoint(const CalibPointStruct& point) {
-  const std::string command = commands::ValidationPoint(point.positionX, point.positionY);
-  ApiLogger& logger = Logger();
-  logger.LogCategoryPrefixed(logger.categories().validation, "DEBUG_VALIDATION: sending ", command);
-  SendRawCommand(command);
 }
 
 // The reals that follow the command word, -1.0 where the reply ends early.
@@ -140,7 +133,9 @@ void LogAccuracy(const AccuracyResultStruct& accuracy) {
 // returns when the window has gone finds the validation no longer running.
 void StopValidationRun() {
   ValidationState& validation = Validation();
+  ValidationAnswers().EndRun();
   validation.running.Stop();
+  validation.watchWake.Set();
   ValidationWindow().Close();
   if (auto close = TargetWindows().closeValidationWindow) close();
   PublishCurrentValidationPoint();
@@ -179,6 +174,24 @@ AccuracyResultStruct AccuracyResult() {
   return Accuracy().result;
 }
 
+namespace {
+
+// Whether the reply watch runs. It serves the current run, whichever that
+// is, and ends when no validation runs; the decision to end and a new run's
+// look at this flag are made under one lock, so that no run is left
+// without a watch.
+std::mutex watchMutex;
+bool watchRunning = false;
+
+void StartReplyWatch() {
+  std::lock_guard guard(watchMutex);
+  if (watchRunning) return;
+  watchRunning = StartConnectionThread(ThreadId::kValidationReplyWatch, "ValidationReplyWatch",
+                                       ValidationReplyWatch);
+}
+
+}  // namespace
+
 int Validate() {
   LogValidation("DEBUG_VALIDATION: Validation start");
   LibraryState& state = State();
@@ -198,6 +211,8 @@ int Validate() {
   }
   ValidationState& validation = Validation();
   ValidationGrid& grid = ValidationWindow();
+  validation.result = RC_SUCCESS;
+  ValidationAnswers().StartRun();
   validation.visualizationDone.Reset();
   validation.running.Start();
   validation.pointChanged.Set();
@@ -207,7 +222,9 @@ int Validate() {
     StartVisualizationThread(ThreadId::kValidationVisualization, "ValidationVisualizationThread",
                              ValidationVisualizationThread, validation.visualizationDone);
   }
-  SendValidationPoint(grid.GetValidationPoint(1));
+  ValidationAnswers().AskPoint(grid.GetValidationPoint(1));
+  validation.watchWake.Set();  // a watch still running looks at the new point
+  StartReplyWatch();
   PublishCurrentValidationPoint();
   validation.pointChanged.Set();
   if (visualization == 1 && state.switches.blockingCalibration == 1) {
@@ -219,8 +236,50 @@ int Validate() {
 }
 
 void CancelValidation() {
-  Validation().validated = 0;
+  ValidationState& validation = Validation();
+  if (!validation.running.IsRunning()) return;
+  validation.validated = 0;
+  validation.result = RC_CALIBRATION_ABORTED;
   StopValidationRun();
+}
+
+namespace {
+
+// The due point's repeats got no reply either: the run ends without a
+// result, and a blocking tr_Validate returns the time-out.
+void FailValidation(std::uint64_t run) {
+  ValidationState& validation = Validation();
+  if (ValidationAnswers().run() != run) return;  // a new run has begun meanwhile
+  Logger().LogMask(log_mask::kErrors, "Validation failed: the server did not answer a point");
+  validation.validated = 0;
+  validation.result = RC_RESPONSE_TIMEOUT;
+  StopValidationRun();
+  ValidationAnswers().FailRun();
+}
+
+}  // namespace
+
+void ValidationReplyWatch() {
+  LogThreadLine("Start ValidationReplyWatch");
+  ValidationState& validation = Validation();
+  ValidationQuestions& questions = ValidationAnswers();
+  platform::Event& disconnect = State().disconnectEvent;
+  for (;;) {
+    {
+      std::lock_guard guard(watchMutex);
+      if (disconnect.IsSet() || !validation.running.IsRunning()) {
+        watchRunning = false;
+        break;
+      }
+    }
+    const auto wait = questions.UntilNextLook();
+    if (platform::WaitForAny({&disconnect, &validation.watchWake},
+                             static_cast<int>(wait.count())) == platform::kWaitTimeout) {
+      const std::uint64_t run = questions.run();
+      if (questions.RepeatIfLate(run) == ValidationQuestions::Due::kFailed) FailValidation(run);
+    }
+  }
+  LogThreadLine("End ValidationReplyWatch");
 }
 
 void HandleValidationPoint(std::string_view text) {
@@ -228,7 +287,14 @@ void HandleValidationPoint(std::string_view text) {
   ApiLogger& logger = Logger();
   logger.LogCategoryPrefixed(logger.categories().validation, "DEBUG_VALIDATION: receiving ", text);
   ValidationState& validation = Validation();
-  if (!validation.running.IsRunning() || text.size() <= kShortestValidationReply) return;
+  if (text.size() <= kShortestValidationReply) return;
+  // One answer per point: a late first answer and the answer to a repeat
+  // are one, and an answer to an ended run is none. Every answer is paired
+  // with its question, also when no validation runs any more.
+  if (ValidationAnswers().TakeAnswer(validation.running.IsRunning()) !=
+      ValidationQuestions::Answer::kForDuePoint) {
+    return;
+  }
   ValidationGrid& grid = ValidationWindow();
   const CalibPointStruct from = grid.CurrentPoint();
   grid.AddValidationPointResult(ReadPointResult(text, grid.currentNumber()));
@@ -244,7 +310,7 @@ void HandleValidationPoint(std::string_view text) {
                       next.positionX);
   LogValidationNumber("DEBUG_VALIDATION: Draw Validation Window and Validation Point positionY: ",
                       next.positionY);
-  SendValidationPoint(next);
+  ValidationAnswers().AskPoint(next);
   PublishCurrentValidationPoint();
   validation.pointChanged.Set();
 }

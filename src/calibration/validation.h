@@ -5,8 +5,11 @@
 //   Not validated -> (tr_Validate) Running, point 1 -> ... point k
 //   -> (the reply for the last point) Validated
 //
-// A lost reply leaves the validation waiting without a time limit; a new
-// tr_Validate (once no window shows it) or the end of the connection ends it.
+// A point whose reply does not come is asked again (validation_questions.h);
+// when its repeats get no reply either, the validation fails (RC_RESPONSE_TIMEOUT
+// for a blocking tr_Validate). tr_AbortCalibration and the Esc key end a
+// running validation without a result (RC_CALIBRATION_ABORTED), as do a new
+// tr_Validate (once no window shows it) and the end of the connection.
 #pragma once
 
 #include <atomic>
@@ -25,6 +28,8 @@ struct ValidationState {
   RunningFlag running;
   platform::Event pointChanged{platform::ResetMode::kAuto};
   platform::Event visualizationDone{platform::ResetMode::kManual};
+  // Wakes the run's reply watch when the run ends or a new one starts.
+  platform::Event watchWake{platform::ResetMode::kAuto};
   std::atomic<int> result{RC_SUCCESS};
 };
 
@@ -35,9 +40,15 @@ ValidationState& Validation();
 AccuracyResultStruct AccuracyResult();
 
 int Validate();
-// Ends a running validation without a result (the Esc key): the window
-// closes, nothing is sent to the server, and a late reply is ignored.
+// Ends a running validation without a result (the Esc key,
+// tr_AbortCalibration): the window closes, nothing is sent to the server, a
+// late reply is ignored, and a blocking tr_Validate returns
+// RC_CALIBRATION_ABORTED. Nothing happens when no validation runs.
 void CancelValidation();
+
+// The thread that asks a point again when its reply is late, started with
+// each run and ended with it.
+void ValidationReplyWatch();
 int GetAccuracy(AccuracyResultStruct* accuracy, int visualization);
 
 // Reply handlers, with the datagram's text.

@@ -26,6 +26,7 @@
 #include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
+#include "link/reply_waits.h"
 #include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
@@ -99,6 +100,7 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   }
   // No answer of an earlier attempt may count for this one.
   state.connectedEvent.Reset();
+  ForgetOwedAnswers();
   StartServerWatch();
   state.collectorRunning = 1;
   state.connected = 1;

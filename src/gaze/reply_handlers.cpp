@@ -21,18 +21,14 @@ void LogReceivedWithText(std::string_view prefix, std::string_view text) {
   Logger().LogMaskPrefixed(log_mask::kReceived, prefix, text);
 }
 
-// The event of one recorder state word, compared as a whole word so that
-// "NOT_READY" never counts as "READY"; null for anything else.
-platform::Event* RecorderStateEvent(RecorderStateEvents& events, std::string_view state) {
-  if (state == "READY") return &events.ready;
-  if (state == "NOT_READY") return &events.notReady;
-  if (state == "RECORDING") return &events.recording;
-  if (state == "FINISH") return &events.finish;
-  return nullptr;
-}
-
-void SignalRecorderState(RecorderStateEvents& events, std::string_view state) {
-  if (platform::Event* event = RecorderStateEvent(events, state)) event->Set();
+// The number of one recorder state word, compared as a whole word so that
+// "NOT_READY" never counts as "READY"; -1 for anything else.
+int RecorderStateNumber(std::string_view state) {
+  if (state == "READY") return 0;
+  if (state == "RECORDING") return 1;
+  if (state == "FINISH") return 2;
+  if (state == "NOT_READY") return 3;
+  return -1;
 }
 
 }  // namespace
@@ -97,9 +93,9 @@ void HandleRecorderState(std::string_view text) {
   LogReceived("ET_QRS");
   std::array<std::string_view, 3> tokens{};
   SplitTokens(text, tokens);
-  ReplyEvents& replies = Replies();
-  SignalRecorderState(replies.dataRecorder, tokens[1]);
-  SignalRecorderState(replies.videoRecorder, tokens[2]);
+  RecorderStateReply& reply = Replies().recorderStates;
+  reply.Store({RecorderStateNumber(tokens[1]), RecorderStateNumber(tokens[2])});
+  reply.answered.Set();
 }
 
 void HandleHighPerformance(std::string_view text) {

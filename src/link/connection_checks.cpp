@@ -29,11 +29,13 @@ void InitialConnectionChecker() {
   };
   for (const auto& question : questions) {
     // A question without an answer ends the check; the connect then times
-    // out. A late answer from an earlier connection must not count.
-    question.reply.Reset();
-    if (SendRawCommand(question.command) != RC_SUCCESS) return;
-    if (WaitForResponse(question.reply, question.command, kInitialCheckTrials,
-                        kInitialCheckPeriodMs) != RC_SUCCESS) {
+    // out. A late answer from an earlier connection, or to an earlier trial
+    // of a connect that timed out, must not count.
+    ReplyQuestion asked(question.reply,
+                        AnswerLifetimeFor(kInitialCheckTrials * kInitialCheckPeriodMs));
+    if (asked.Send(question.command) != RC_SUCCESS) return;
+    if (WaitForResponse(asked, question.command, kInitialCheckTrials, kInitialCheckPeriodMs) !=
+        RC_SUCCESS) {
       return;
     }
   }

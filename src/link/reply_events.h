@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/sync.h"
@@ -40,12 +42,32 @@ constexpr std::string_view PlainReplyWord(PlainReply reply) {
   return kPlainReplyWords[static_cast<std::size_t>(reply)];
 }
 
-// The four states a recorder of the server reports ("ET_QRS").
-struct RecorderStateEvents {
-  platform::Event ready;
-  platform::Event notReady;
-  platform::Event recording;
-  platform::Event finish;
+// The newest "ET_QRS" answer: the state number (0 to 3, as the recorder
+// waits number them) of the data and of the video recorder, -1 for a word
+// that names no state. Every "ET_QRS" sets the event, also one whose words
+// name no state: it is an answer all the same, and the waits pair answers
+// with their questions by counting them.
+class RecorderStateReply {
+ public:
+  struct States {
+    int data = -1;
+    int video = -1;
+  };
+  platform::Event answered;
+
+  // Both recorders in one store, so that a reader never gets the data
+  // state of one answer with the video state of another.
+  void Store(States states) {
+    packed_.store(static_cast<std::uint32_t>(states.data + 1) |
+                  static_cast<std::uint32_t>(states.video + 1) << 8);
+  }
+  States Newest() const {
+    const std::uint32_t packed = packed_.load();
+    return {static_cast<int>(packed & 0xffu) - 1, static_cast<int>(packed >> 8 & 0xffu) - 1};
+  }
+
+ private:
+  std::atomic<std::uint32_t> packed_{0};
 };
 
 struct ReplyEvents {
@@ -57,8 +79,7 @@ struct ReplyEvents {
   platform::Event precision;             // "ET_PDI"
   platform::Event trackingRun;           // "ET_GST" ... "RUN"
   platform::Event trackingPause;         // "ET_GST" ... "PAUSE"
-  RecorderStateEvents dataRecorder;      // "ET_QRS", second token
-  RecorderStateEvents videoRecorder;     // "ET_QRS", third token
+  RecorderStateReply recorderStates;     // "ET_QRS"
   platform::Event highPerformanceOn;     // "ET_PHP" ... "ON"
   platform::Event highPerformanceOff;    // "ET_PHP" ... "OFF"
   platform::Event headBox;               // "ET_HDR"

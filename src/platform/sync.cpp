@@ -10,6 +10,7 @@ namespace tiravo::platform {
 // A manual-reset event keeps its state in the mirror as well, switched with
 // the kernel object under one lock, so that IsSet is one atomic load.
 void Event::Set() {
+  sets_.fetch_add(1, std::memory_order_acq_rel);
   if (mode_ == ResetMode::kManual) {
     std::lock_guard guard(switching_);
     SignalNative(fd_);

@@ -55,6 +55,11 @@ class Event {
   // A manual-reset event is only tested.
   bool TryAcquire();
 
+  // How often Set has been called since construction, also on an event
+  // that was set already: the number of answers a reply event was given,
+  // which its state alone cannot tell once two came before a wait.
+  std::uint64_t SetCount() const { return sets_.load(std::memory_order_acquire); }
+
  private:
   NativeHandle fd_;
   ResetMode mode_;
@@ -62,6 +67,9 @@ class Event {
   // mirror and the kernel object in step under `switching_`.
   std::atomic<bool> manualSet_{false};
   std::mutex switching_;
+  // Counted before the kernel object is signalled, so that a waiter woken
+  // by the signal always finds the count that goes with it.
+  std::atomic<std::uint64_t> sets_{0};
 };
 
 // Waits until any of the events is set. Returns the index of the first set

@@ -19,36 +19,14 @@ namespace tiravo {
 namespace {
 
 constexpr int kStateQueryWaitMs = kStandardReplyWaitMs;
-// How long WaitUntilQRS waits for a wanted state after each question.
-constexpr int kStatePollWaitMs = 100;
+// How often WaitUntilQRS and WaitForSaveAccepted ask again at most.
+constexpr int kStatePollPeriodMs = 100;
 // The longest a connection-bound wait sleeps before it looks at the
 // connection flag again.
 constexpr int kConnectionCheckSliceMs = 100;
 
-// The state events of one recorder in state-number order, so that the index
-// WaitForAny returns is the state number.
-std::array<platform::Event*, 4> StateEvents(RecorderStateEvents& events) {
-  return {&events.ready, &events.recording, &events.finish, &events.notReady};
-}
-
-void ClearStateEvents(RecorderStateEvents& events) {
-  for (platform::Event* event : StateEvents(events)) event->Reset();
-}
-
-// The first state the recorder reports within the time: its number 0 to 3,
-// or RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED (the connection ended) or
-// RC_WAIT_FAILED.
-int WaitForFirstState(RecorderStateEvents& events, int timeoutMs) {
-  const auto e = StateEvents(events);
-  const int woken =
-      platform::WaitForAny({e[0], e[1], e[2], e[3], &State().disconnectEvent}, timeoutMs);
-  if (woken >= 0 && woken < 4) return woken;
-  if (woken == 4) return RC_NOT_CONNECTED;
-  return woken == platform::kWaitTimeout ? RC_RESPONSE_TIMEOUT : RC_WAIT_FAILED;
-}
-
-bool IsState(int result) {
-  return result >= recorder_state::kReady && result <= recorder_state::kNotReady;
+bool IsState(int state) {
+  return state >= recorder_state::kReady && state <= recorder_state::kNotReady;
 }
 
 // True once a disconnect has begun or the connection is gone.
@@ -57,24 +35,45 @@ bool IsConnectionEnding() {
   return state.connected != 1 || state.disconnectEvent.IsSet();
 }
 
-enum class ConnectedWait { kSignaled, kTimeout, kDisconnected, kFailed };
+// A failed send: a disconnect closes the sockets, and then it is the
+// connection that ended.
+int SendFailure() { return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED; }
 
-// Waits for the event, but never past the end of the connection: the
-// disconnect signal or a dropped connection flag ends the wait. The event
-// wins when both are there, so a reply that made it is never lost.
-ConnectedWait WaitWhileConnected(platform::Event& event, int timeoutMs) {
-  LibraryState& state = State();
-  if (IsConnectionEnding()) return ConnectedWait::kDisconnected;
-  switch (platform::WaitForAny({&event, &state.disconnectEvent}, timeoutMs)) {
-    case 0:
-      return ConnectedWait::kSignaled;
-    case 1:
-      return ConnectedWait::kDisconnected;
-    case platform::kWaitTimeout:
-      return state.connected == 1 ? ConnectedWait::kTimeout : ConnectedWait::kDisconnected;
-    default:
-      return ConnectedWait::kFailed;
+// One "ET_QRS" question, as a ReplyQuestion of the state answers.
+class StateQuestion {
+ public:
+  StateQuestion()
+      : question_(Replies().recorderStates.answered, AnswerLifetimeFor(kStateQueryWaitMs)) {}
+  int Send() {
+    return question_.Send(commands::QueryRecorderState()) == RC_SUCCESS ? RC_SUCCESS
+                                                                        : SendFailure();
   }
+  ReplyQuestion& question() { return question_; }
+  // The states of the answer (once it came).
+  RecorderStateReply::States States() const { return Replies().recorderStates.Newest(); }
+
+ private:
+  ReplyQuestion question_;
+};
+
+// Asks once and waits for the answer to this question: RC_SUCCESS with the
+// states, or RC_RESPONSE_TIMEOUT, RC_SEND_FAILED, RC_NOT_CONNECTED,
+// RC_WAIT_FAILED.
+int AskStates(RecorderStateReply::States& states) {
+  StateQuestion question;
+  if (int result = question.Send(); result != RC_SUCCESS) return result;
+  if (int result = question.question().Wait(kStateQueryWaitMs); result != RC_SUCCESS) {
+    return result;
+  }
+  states = question.States();
+  return RC_SUCCESS;
+}
+
+// Sleeps `ms` unless the connection ends first: RC_SUCCESS or RC_NOT_CONNECTED.
+int PauseWhileConnected(int ms) {
+  if (ms <= 0) return RC_SUCCESS;
+  return State().disconnectEvent.Wait(ms) == platform::WaitResult::kTimeout ? RC_SUCCESS
+                                                                            : RC_NOT_CONNECTED;
 }
 
 // The DEBUG_WAIT_QRS lines of one recorder, by state number (kAny last).
@@ -91,31 +90,17 @@ constexpr StateLines kVideoStateLines = {
 // One recorder that WaitUntilQRS watches for its wanted state.
 struct RecorderWatch {
   int wanted;
-  RecorderStateEvents& events;
   const StateLines& lines;
   bool seen = false;
 
-  // After a question: waits briefly for the wanted state unless it has been
-  // seen. RC_SUCCESS whether or not it came, else RC_NOT_CONNECTED or
-  // RC_WAIT_FAILED.
-  int Poll() {
-    if (seen) return RC_SUCCESS;
-    if (wanted != recorder_state::kAny) {
-      switch (WaitWhileConnected(*StateEvents(events)[wanted], kStatePollWaitMs)) {
-        case ConnectedWait::kSignaled:
-          break;
-        case ConnectedWait::kTimeout:
-          return RC_SUCCESS;
-        case ConnectedWait::kDisconnected:
-          return RC_NOT_CONNECTED;
-        case ConnectedWait::kFailed:
-          return RC_WAIT_FAILED;
-      }
-    }
+  // After an answer (or, for kAny, once asked): notes the state if it is
+  // the wanted one.
+  void Note(int state) {
+    if (seen || (wanted != recorder_state::kAny && state != wanted)) return;
     seen = true;
     Logger().LogCategory(Logger().categories().waitRecorderState, lines[wanted]);
-    return RC_SUCCESS;
   }
+  bool NeedsAnswer() const { return !seen && wanted != recorder_state::kAny; }
 };
 
 bool IsWantedState(int state) {
@@ -127,26 +112,21 @@ bool IsWantedState(int state) {
 int GetQRSEvent(RecorderStates& states) {
   Logger().LogMask(log_mask::kSteps, "Start GetQRSEvent Function");
   if (!IsVersionHigherOrEqualThan(kRecorderStateQueryVersion)) return RC_SERVER_VERSION_TOO_OLD;
-  ReplyEvents& replies = Replies();
-  ClearStateEvents(replies.dataRecorder);
-  ClearStateEvents(replies.videoRecorder);
-  if (SendRawCommand(commands::QueryRecorderState()) != RC_SUCCESS) return RC_SEND_FAILED;
-  // The server names both recorders in one reply, also without a video recorder.
-  const int data = WaitForFirstState(replies.dataRecorder, kStateQueryWaitMs);
-  if (!IsState(data)) return data;
-  const int video = WaitForFirstState(replies.videoRecorder, kStateQueryWaitMs);
-  if (!IsState(video)) return video;
-  states = {data, video};
+  RecorderStateReply::States answer;
+  if (int result = AskStates(answer); result != RC_SUCCESS) return result;
+  // The server names both recorders in one reply, also without a video
+  // recorder; an answer without a known state for each is no state.
+  if (!IsState(answer.data) || !IsState(answer.video)) return RC_RESPONSE_TIMEOUT;
+  states = {answer.data, answer.video};
   return RC_SUCCESS;
 }
 
 int WaitForQRSDataEvent() {
   Logger().LogMask(log_mask::kSteps, "Start WaitForQRSDataEvent Function");
   if (!IsVersionHigherOrEqualThan(kRecorderStateQueryVersion)) return RC_SERVER_VERSION_TOO_OLD;
-  RecorderStateEvents& events = Replies().dataRecorder;
-  ClearStateEvents(events);
-  if (SendRawCommand(commands::QueryRecorderState()) != RC_SUCCESS) return RC_SEND_FAILED;
-  return WaitForFirstState(events, kStateQueryWaitMs);
+  RecorderStateReply::States answer;
+  if (int result = AskStates(answer); result != RC_SUCCESS) return result;
+  return IsState(answer.data) ? answer.data : RC_RESPONSE_TIMEOUT;
 }
 
 int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
@@ -176,22 +156,35 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
   const std::int64_t wallClockLimitUs =
       std::chrono::duration_cast<std::chrono::microseconds>(wallClockLimit).count();
 
-  ReplyEvents& replies = Replies();
-  // Only answers to this wait's questions count: a state reported before it
-  // began (a late or repeated reply) must not end a save that is not done.
-  ClearStateEvents(replies.dataRecorder);
-  ClearStateEvents(replies.videoRecorder);
-  RecorderWatch data{dataState, replies.dataRecorder, kDataStateLines};
-  RecorderWatch video{videoState, replies.videoRecorder, kVideoStateLines};
-  const std::string query = commands::QueryRecorderState();
+  // Only answers to this wait's own questions count, one question at a
+  // time: a state reported before it began, or the late answer to an
+  // earlier question, must not end a save that is not done; and no
+  // question of this wait is left whose late answer a later one could take.
+  RecorderWatch data{dataState, kDataStateLines};
+  RecorderWatch video{videoState, kVideoStateLines};
   for (;;) {
-    if (SendRawCommand(query) != RC_SUCCESS) {
-      // A disconnect closes the sockets: then it is the connection that ended.
-      return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
-    }
+    // The flag may drop before the signal is raised.
+    if (IsConnectionEnding()) return RC_NOT_CONNECTED;
+    const platform::HighResTimer poll;
+    StateQuestion question;
+    if (int result = question.Send(); result != RC_SUCCESS) return result;
     logger.LogCategory(category, "DEBUG_WAIT_QRS - ET_QRS sent");
-    if (int result = data.Poll(); result != RC_SUCCESS) return result;
-    if (int result = video.Poll(); result != RC_SUCCESS) return result;
+    if (data.NeedsAnswer() || video.NeedsAnswer()) {
+      // A lost answer is a question without an answer: the next one asks again.
+      switch (const int result = question.question().Wait(kStateQueryWaitMs)) {
+        case RC_SUCCESS:
+          data.Note(question.States().data);
+          video.Note(question.States().video);
+          break;
+        case RC_RESPONSE_TIMEOUT:
+          break;
+        default:
+          return result;  // RC_NOT_CONNECTED, RC_WAIT_FAILED
+      }
+    } else {
+      data.Note(recorder_state::kAny);
+      video.Note(recorder_state::kAny);
+    }
     // Checked before the limits: states that came in time always count.
     if (data.seen && video.seen) {
       logger.LogCategory(category, "DEBUG_WAIT_QRS - Data and Video QRS received");
@@ -203,67 +196,61 @@ int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
       GetCurrentTimestamp(nowUs);
       if (nowUs - startUs > limitUs) break;
     }
+    const int pauseMs = kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
+    if (int result = PauseWhileConnected(pauseMs); result != RC_SUCCESS) return result;
   }
   logger.LogCategory(category, "DEBUG_WAIT_QRS - Wait for QRS TIMEOUT");
   return kRecorderWaitTimedOut;
 }
 
-int WaitForSaveAccepted(platform::Event& confirmation, std::string_view resend) {
+int WaitForSaveAccepted(ReplyQuestion& save, std::string_view resend) {
   Logger().LogMask(log_mask::kSteps, "Start WaitForSaveAccepted Function");
-  LibraryState& state = State();
-  RecorderStateEvents& data = Replies().dataRecorder;
-  ClearStateEvents(data);
-  const std::string query = commands::QueryRecorderState();
   for (int period = 0; period < 2; ++period) {
     // The standard wait: one re-send of the save after the first period.
-    if (period == 1 && SendRawCommand(resend) != RC_SUCCESS) {
-      return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
-    }
+    if (period == 1 && save.Send(resend) != RC_SUCCESS) return SendFailure();
     const platform::HighResTimer elapsed;
     while (elapsed.ElapsedMicroseconds() < std::int64_t{kStandardReplyWaitMs} * 1000) {
-      if (SendRawCommand(query) != RC_SUCCESS) {
-        return IsConnectionEnding() ? RC_NOT_CONNECTED : RC_SEND_FAILED;
+      const platform::HighResTimer poll;
+      StateQuestion question;
+      if (int result = question.Send(); result != RC_SUCCESS) return result;
+      // Each state question is waited out (bounded) before the next goes,
+      // also past the period's end, so none is left for a later call.
+      const FirstAnswer answer =
+          WaitForFirstAnswer({&save, &question.question()}, kStateQueryWaitMs);
+      if (answer.result == RC_SUCCESS) {
+        if (answer.index == 0) return RC_SUCCESS;
+        // A finished recorder is what the save started from: it tells nothing.
+        const int data = question.States().data;
+        if (IsState(data) && data != recorder_state::kFinish) return RC_SUCCESS;
+      } else if (answer.result != RC_RESPONSE_TIMEOUT) {
+        return answer.result;  // RC_NOT_CONNECTED, RC_WAIT_FAILED
       }
-      // A finished recorder is what the save started from: it tells nothing.
-      switch (platform::WaitForAny(
-          {&confirmation, &data.ready, &data.recording, &data.notReady, &state.disconnectEvent},
-          kStatePollWaitMs)) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-          return RC_SUCCESS;
-        case 4:
-          return RC_NOT_CONNECTED;
-        case platform::kWaitTimeout:
-          break;
-        default:
-          return RC_WAIT_FAILED;
+      const int pauseMs = kStatePollPeriodMs - static_cast<int>(poll.ElapsedMicroseconds() / 1000);
+      if (pauseMs > 0) {
+        // The pause before the next question still watches for the confirmation.
+        if (const int result = save.Wait(pauseMs); result != RC_RESPONSE_TIMEOUT) return result;
       }
     }
   }
-  return RC_RESPONSE_TIMEOUT;
+  return save.Answered() ? RC_SUCCESS : RC_RESPONSE_TIMEOUT;
 }
 
-int WaitForReplyWhileConnected(platform::Event& event, std::chrono::milliseconds wallClockLimit) {
+int WaitForReplyWhileConnected(ReplyQuestion& question, std::chrono::milliseconds wallClockLimit) {
   Logger().LogMask(log_mask::kSteps, "Start WaitForEvent Function");
   const platform::HighResTimer wallClock;
   const std::int64_t limitUs =
       std::chrono::duration_cast<std::chrono::microseconds>(wallClockLimit).count();
   for (;;) {
+    if (IsConnectionEnding()) return question.Answered() ? RC_SUCCESS : RC_NOT_CONNECTED;
     const std::int64_t remainingUs = limitUs - wallClock.ElapsedMicroseconds();
-    if (remainingUs <= 0) return RC_RESPONSE_TIMEOUT;
+    if (remainingUs <= 0) return question.Answered() ? RC_SUCCESS : RC_RESPONSE_TIMEOUT;
     const int sliceMs = static_cast<int>(
         std::min<std::int64_t>(kConnectionCheckSliceMs, (remainingUs + 999) / 1000));
-    switch (WaitWhileConnected(event, sliceMs)) {
-      case ConnectedWait::kSignaled:
-        return RC_SUCCESS;
-      case ConnectedWait::kTimeout:
+    switch (const int result = question.Wait(sliceMs)) {
+      case RC_RESPONSE_TIMEOUT:
         break;
-      case ConnectedWait::kDisconnected:
-        return RC_NOT_CONNECTED;
-      case ConnectedWait::kFailed:
-        return RC_WAIT_FAILED;
+      default:
+        return result;  // RC_SUCCESS, RC_NOT_CONNECTED, RC_WAIT_FAILED
     }
   }
 }

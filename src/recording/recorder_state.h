@@ -2,13 +2,15 @@
 // recorders, a query of the data recorder alone, and the wait until the
 // recorders reach wanted states (the end of a save).
 //
-// All run on the caller's thread; the "ET_QRS" replies are turned into the
-// eight recorder-state events on the receive thread.
+// All run on the caller's thread; the receive thread stores each "ET_QRS"
+// answer and sets its event. Each question is paired with its own answer
+// (reply_waits.h), one question at a time, so that no late answer to one
+// query is taken for the answer to the next.
 #pragma once
 
 #include <chrono>
 
-#include "platform/sync.h"
+#include "link/reply_waits.h"
 
 namespace tiravo {
 
@@ -63,21 +65,27 @@ int WaitForQRSDataEvent();
 int WaitUntilQRS(int dataState, int videoState, int timeoutMs,
                  std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
 
-// After a save command went out to a server that reports its recorder
-// states: waits the standard reply time (1500 ms, one re-send of `resend`,
-// 1500 ms more) for a sign that the server took the save: its "ET_SAV"
-// `confirmation`, or a data recorder that has left the finished state. The
-// language has no refusal: a save that the server refuses (an existing
-// name without overwrite) gets no answer at all, and must not hold the
-// caller for the long bound of a save being written. RC_SUCCESS,
-// RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED, RC_SEND_FAILED or RC_WAIT_FAILED.
-int WaitForSaveAccepted(platform::Event& confirmation, std::string_view resend);
+// After the save command went out as the question `save` to a server that
+// reports its recorder states: waits the standard reply time (1500 ms, one
+// re-send of `resend`, 1500 ms more) for a sign that the server took the
+// save: its "ET_SAV" confirmation, or a data recorder that has left the
+// finished state. The language has no refusal: a save that the server
+// refuses (an existing name without overwrite) gets no answer at all, and
+// must not hold the caller for the long bound of a save being written.
+// RC_SUCCESS, RC_RESPONSE_TIMEOUT, RC_NOT_CONNECTED, RC_SEND_FAILED or
+// RC_WAIT_FAILED.
+int WaitForSaveAccepted(ReplyQuestion& save, std::string_view resend);
 
-// Waits for a reply event with no limit of its own: it ends when the event
-// comes (RC_SUCCESS), when the connection ends (RC_NOT_CONNECTED), when the
-// wall-clock limit passes (RC_RESPONSE_TIMEOUT) or when waiting fails
-// (RC_WAIT_FAILED).
-int WaitForReplyWhileConnected(
-    platform::Event& event, std::chrono::milliseconds wallClockLimit = kRecorderWaitWallClockLimit);
+// Waits for the answer to the question with no limit of its own: it ends
+// when the answer comes (RC_SUCCESS), when the connection ends
+// (RC_NOT_CONNECTED), when the wall-clock limit passes
+// (RC_RESPONSE_TIMEOUT) or when waiting fails (RC_WAIT_FAILED).
+int WaitForReplyWhileConnected(ReplyQuestion& question, std::chrono::milliseconds wallClockLimit =
+                                                            kRecorderWaitWallClockLimit);
+
+// The lifetime of a save's confirmation: it may come at the end of the save.
+inline std::chrono::milliseconds SaveAnswerLifetime() {
+  return AnswerLifetimeFor(static_cast<int>(kRecorderWaitWallClockLimit.count()));
+}
 
 }  // namespace tiravo

@@ -82,13 +82,14 @@ int ControlBothRecorders(const BothRecordersCommand& command) {
       }
     }
   }
-  platform::Event& reply = Replies().Plain(command.reply);
-  reply.Reset();  // only the reply to this command may end its wait
-  if (int result = SendRawCommand(command.dataCommand); result != RC_SUCCESS) return result;
+  // Only the reply to this command may end its wait.
+  ReplyQuestion question(Replies().Plain(command.reply),
+                         AnswerLifetimeFor(2 * kStandardReplyWaitMs));
+  if (int result = question.Send(command.dataCommand); result != RC_SUCCESS) return result;
   if (video) {
     if (int result = SendRawCommand(command.videoCommand); result != RC_SUCCESS) return result;
   }
-  return WaitForEventDefault(reply, command.dataCommand);
+  return WaitForEventDefault(question, command.dataCommand);
 }
 
 // A command to the data recorder, checked against its state.
@@ -105,13 +106,14 @@ int ControlDataRecorder(const DataRecorderCommand& command) {
   if (int refusal = RefusalOf(WaitForQRSDataEvent(), command.refused); refusal != RC_SUCCESS) {
     return refusal;
   }
-  platform::Event& reply = Replies().Plain(command.reply);
-  reply.Reset();  // only the reply to this command may end its wait
-  if (int result = SendRawCommand(command.command); result != RC_SUCCESS) return result;
+  // Only the reply to this command may end its wait.
+  ReplyQuestion question(Replies().Plain(command.reply),
+                         AnswerLifetimeFor(2 * kStandardReplyWaitMs));
+  if (int result = question.Send(command.command); result != RC_SUCCESS) return result;
   if (command.videoCommand && HasVideoRecorder()) {
     if (int result = SendRawCommand(*command.videoCommand); result != RC_SUCCESS) return result;
   }
-  return WaitForEventDefault(reply, command.resend);
+  return WaitForEventDefault(question, command.resend);
 }
 
 int StartRecording() {
@@ -155,11 +157,10 @@ int ClearRecordingBuffer() {
 // RC_SUCCESS only for a save the server completed (or, from a video server
 // without the state query, once the commands went out: there is nothing to
 // ask it); otherwise why the wait ended without a completed save.
-int WaitForSaveEnd(bool video) {
+int WaitForSaveEnd(bool video, ReplyQuestion& save) {
   const int result = WaitUntilQRS(kReady, video ? kReady : kAny, kNoRecorderWaitLimit);
   if (result == RC_SERVER_VERSION_TOO_OLD && !video) {
-    if (int plain = WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData));
-        plain != RC_SUCCESS) {
+    if (int plain = WaitForReplyWhileConnected(save); plain != RC_SUCCESS) {
       return plain;
     }
   }
@@ -184,28 +185,45 @@ enum class SaveSent {
 
 // The save commands sent to the recorders whose state allows them:
 // RC_SUCCESS with how they went out, else why nothing was saved.
+// The data command goes out as the question `save`, whose confirmation
+// ("ET_SAV") alone may end the save's waits.
 int SendSaveCommands(const std::string& dataCommand, const std::optional<std::string>& videoCommand,
-                     SaveSent& sent) {
+                     ReplyQuestion& save, SaveSent& sent) {
   constexpr StateSet kRefused = States({kReady, kRecording, kNotReady});
-  // Only this save's confirmation may end its waits.
-  Replies().Plain(PlainReply::kSaveData).Reset();
   RecorderStates states;
   switch (const int query = GetQRSEvent(states)) {
     case RC_SUCCESS:
       sent = SaveSent::kChecked;
       if (int refusal = RefusalOf(states.data, kRefused); refusal != RC_SUCCESS) return refusal;
-      if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
+      if (int result = save.Send(dataCommand); result != RC_SUCCESS) return result;
       if (!videoCommand) return RC_SUCCESS;
       if (int refusal = RefusalOf(states.video, kRefused); refusal != RC_SUCCESS) return refusal;
       return SendRawCommand(*videoCommand);
     case RC_SERVER_VERSION_TOO_OLD:
       sent = SaveSent::kUnchecked;
-      if (int result = SendRawCommand(dataCommand); result != RC_SUCCESS) return result;
+      if (int result = save.Send(dataCommand); result != RC_SUCCESS) return result;
       return videoCommand ? SendRawCommand(*videoCommand) : RC_SUCCESS;
     default:
       // No state (time-out, failed send or wait): nothing is sent, nothing saved.
       return query;
   }
+}
+
+// Sends the save commands and waits for the end of the save.
+int SendAndAwaitSave(const std::string& dataCommand, const std::optional<std::string>& videoCommand,
+                     bool video, ReplyQuestion& save) {
+  SaveSent sent = SaveSent::kChecked;
+  if (int result = SendSaveCommands(dataCommand, videoCommand, save, sent); result != RC_SUCCESS) {
+    return result;
+  }
+  // A server that can be asked tells within the standard wait whether it
+  // took the save; only then may the wait run to the long bound.
+  if (sent == SaveSent::kChecked) {
+    if (int accepted = WaitForSaveAccepted(save, dataCommand); accepted != RC_SUCCESS) {
+      return accepted;
+    }
+  }
+  return WaitForSaveEnd(video, save);
 }
 
 int SaveData(const char* fileName, const char* description, const char* user, int overwrite) {
@@ -222,19 +240,13 @@ int SaveData(const char* fileName, const char* description, const char* user, in
   const std::string dataCommand = commands::Save(fileName, description, user, overwrite == 1);
   std::optional<std::string> videoCommand;
   if (video) videoCommand = commands::SaveVideo(fileName, overwrite == 1);
-  SaveSent sent = SaveSent::kChecked;
-  if (int result = SendSaveCommands(dataCommand, videoCommand, sent); result != RC_SUCCESS) {
-    return result;
-  }
-  // A server that can be asked tells within the standard wait whether it
-  // took the save; only then may the wait run to the long bound.
-  if (sent == SaveSent::kChecked) {
-    if (int accepted = WaitForSaveAccepted(Replies().Plain(PlainReply::kSaveData), dataCommand);
-        accepted != RC_SUCCESS) {
-      return accepted;
-    }
-  }
-  return WaitForSaveEnd(video);
+  ReplyQuestion save(Replies().Plain(PlainReply::kSaveData), SaveAnswerLifetime());
+  const int result = SendAndAwaitSave(dataCommand, videoCommand, video, save);
+  // The save's waits are over: a confirmation still to come (or never, for
+  // a save the server refused) is no longer awaited, so that the next save
+  // need not wait for it.
+  save.GiveUp();
+  return result;
 }
 
 int SendImageMessage(const char* message) {

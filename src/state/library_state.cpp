@@ -23,6 +23,7 @@ std::string_view ThreadLogName(ThreadId id) {
       "TrackingMonitorDrawing",
       "KeyLogger",
       "hTh_ValidationVisualizationThread",
+      "ValidationReplyWatch",
       "hTh_CalibrationVisualizationThread",
       "InitialConnectionChecker",
       "EyeImageMonitor",

@@ -103,6 +103,7 @@ enum class ThreadId {
   kTrackingMonitorDrawing,
   kKeyLogger,
   kValidationVisualization,
+  kValidationReplyWatch,
   kCalibrationVisualization,
   kInitialConnectionChecker,
   kEyeImageMonitor,

@@ -2,6 +2,9 @@
 // against a scripted server that answers as a tracker would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -363,6 +366,111 @@ TEST_F(Validation, AWaitingValidationEndsWithTheConnectionAndWithANewValidation)
   mark = tracker().MarkAfter(mark, "ET_FIX");
   tracker().Send("ET_VLX 321 257 1.0 2.0 322 258 5.0 6.0");
   EXPECT_EQ(tracker().WaitForCommandsSince(mark, 0), std::vector<std::string>{});
+  EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
+}
+
+// How long the library awaits a validation point's answer before it asks
+// again, and how often it asks again.
+constexpr int kValidationAnswerWaitMs = 5000;
+constexpr int kValidationPointRepeats = 2;
+
+// The ET_VLX commands sent since the mark.
+std::vector<std::string> ValidationPointsSent(ScriptedTracker& tracker, std::size_t mark) {
+  std::vector<std::string> sent;
+  for (const std::string& c : tracker.CommandsSince(mark))
+    if (c.starts_with("ET_VLX")) sent.push_back(c);
+  return sent;
+}
+
+// UDP loses datagrams: a point whose answer does not come is asked again,
+// and each point takes one answer, also when the lost first answer was only
+// late and comes after the repeat's. Each point's answer differs, so an
+// answer taken for the wrong point changes the means.
+TEST_F(Validation, APointWithoutAnswerIsAskedAgainAndTakesOneAnswer) {
+  struct Case {
+    const char* name;
+    bool firstAnswerLate;  // else lost
+  };
+  for (const Case c : {Case{"lost", false}, Case{"late", true}}) {
+    SCOPED_TRACE(c.name);
+    ConnectCalibrated();
+    tracker().Answer("ET_VLX 320 256", {"ET_VLX 321 257 1.0 2.0 322 258 5.0 6.0"});
+    // Point 3 is measured slowly: the late answer to point 2 comes meanwhile.
+    tracker().AnswerWith("ET_VLX 320 768", [] {
+      return ScriptedTracker::Reply{{"ET_VLX 321 769 11.0 12.0 322 770 15.0 16.0"}, 1500ms};
+    });
+    tracker().Answer("ET_VLX 960 768", {"ET_VLX 961 769 13.0 14.0 962 770 17.0 18.0"});
+    std::atomic<int> asked{0};
+    tracker().AnswerWith(
+        "ET_VLX 960 256", [&, late = c.firstAnswerLate]() -> ScriptedTracker::Reply {
+          const std::string answer = "ET_VLX 961 257 3.0 4.0 962 258 7.0 8.0";
+          if (asked++ > 0) return {{answer}};
+          if (!late) return {};
+          return {{answer}, std::chrono::milliseconds(kValidationAnswerWaitMs + 800)};
+        });
+    const std::size_t mark = tracker().Mark();
+    AccuracyResultStruct accuracy{};
+    ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+    int result = RC_NOT_VALIDATED;
+    ASSERT_TRUE(Eventually(
+        [&] { return (result = tr_GetAccuracy(&accuracy, 0)) != RC_NOT_VALIDATED; }, 30s));
+    ASSERT_EQ(result, RC_SUCCESS);
+    EXPECT_DOUBLE_EQ(accuracy.deviationLeftX, 7.0);
+    EXPECT_DOUBLE_EQ(accuracy.deviationLeftY, 8.0);
+    EXPECT_DOUBLE_EQ(accuracy.deviationRightX, 11.0);
+    EXPECT_DOUBLE_EQ(accuracy.deviationRightY, 12.0);
+    const std::vector<std::string> sent = ValidationPointsSent(tracker(), mark);
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 3),
+              (std::vector<std::string>{"ET_VLX 320 256", "ET_VLX 960 256", "ET_VLX 960 256"}));
+    EXPECT_EQ(sent.back(), "ET_VLX 960 768");
+    // Point 2's second question was still owed an answer when point 3 was
+    // asked: the next answer (the late one, or point 3's own when the first
+    // was lost) went to it, so point 3 was asked again at once, and its two
+    // answers made one.
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "ET_VLX 320 768"), 2);
+    tr_Disconnect();
+  }
+}
+
+// A server that never answers: the point is asked a bounded number of
+// times, then the validation ends without a result instead of waiting for
+// ever.
+TEST_F(Validation, AServerThatNeverAnswersEndsTheValidationAfterItsRepeats) {
+  ConnectCalibrated();
+  tr_SetCalibrationCallback(RecordPoint);
+  const std::size_t mark = tracker().Mark();
+  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+  CalibPointStruct point{};
+  const auto limit = std::chrono::milliseconds(kValidationAnswerWaitMs * 6);
+  ASSERT_TRUE(
+      Eventually([&] { return tr_GetCurrentCalibrationPoint(&point) == RC_NO_VALID_DATA; }, limit));
+  EXPECT_EQ(ValidationPointsSent(tracker(), mark),
+            std::vector<std::string>(1 + kValidationPointRepeats, "ET_VLX 320 256"));
+  AccuracyResultStruct accuracy{};
+  EXPECT_EQ(tr_GetAccuracy(&accuracy, 0), RC_NOT_VALIDATED);
+  ASSERT_TRUE(Eventually([] {
+    const auto points = DeliveredPoints();
+    return !points.empty() && IsNoPoint(points.back());
+  }));
+}
+
+// tr_AbortCalibration ends a running validation as Esc does: without a
+// result, nothing more is asked, and a late answer starts nothing.
+TEST_F(Validation, AbortEndsARunningValidation) {
+  ConnectCalibrated();
+  ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+  CalibPointStruct point{};
+  ASSERT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_SUCCESS);
+  const std::size_t mark = tracker().MarkAfter(0, "ET_VLX");
+  EXPECT_EQ(tr_AbortCalibration(), RC_SUCCESS);
+  EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
+  tracker().Send("ET_VLX 321 257 1.0 2.0 322 258 5.0 6.0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(kValidationAnswerWaitMs + 500));
+  EXPECT_EQ(tracker().CommandsSince(mark), std::vector<std::string>{"ET_BRK"})
+      << "no repeat, no next point";
+  AccuracyResultStruct accuracy{};
+  EXPECT_EQ(tr_GetAccuracy(&accuracy, 0), RC_NOT_VALIDATED);
   EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
 }
 

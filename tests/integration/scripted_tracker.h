@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,16 +38,40 @@ class ScriptedTracker {
       std::string command = packet.bytes;
       if (!command.empty() && command.back() == '\n') command.pop_back();
       std::vector<std::string> replies;
+      std::chrono::milliseconds delay{0};
       {
         std::lock_guard guard(mutex_);
-        auto found = answers_.find(command);
-        if (found != answers_.end()) replies = found->second;
+        if (auto made = madeAnswers_.find(command); made != madeAnswers_.end()) {
+          Reply reply = made->second();
+          replies = std::move(reply.texts);
+          delay = reply.delay;
+        } else if (auto found = answers_.find(command); found != answers_.end()) {
+          replies = found->second;
+        }
       }
-      for (const std::string& reply : replies) Send(reply);
+      if (delay.count() == 0) {
+        for (const std::string& reply : replies) Send(reply);
+        return;
+      }
+      // A slow server: the replies (made when the command came) go out later,
+      // while further commands are answered meanwhile.
+      std::lock_guard guard(mutex_);
+      lateSenders_.emplace_back([this, replies, delay] {
+        std::this_thread::sleep_for(delay);
+        for (const std::string& reply : replies) Send(reply);
+      });
     });
   }
 
-  ~ScriptedTracker() { tr_Disconnect(); }
+  ~ScriptedTracker() {
+    tr_Disconnect();
+    std::vector<std::thread> senders;
+    {
+      std::lock_guard guard(mutex_);
+      senders.swap(lateSenders_);
+    }
+    for (std::thread& sender : senders) sender.join();
+  }
 
   int Connect() {
     tr_SetConnectionTimeout(5);
@@ -58,6 +83,18 @@ class ScriptedTracker {
   void Answer(const std::string& command, std::vector<std::string> replies) {
     std::lock_guard guard(mutex_);
     answers_[command] = std::move(replies);
+  }
+
+  // What a server sends for one command, and how much later.
+  struct Reply {
+    std::vector<std::string> texts;
+    std::chrono::milliseconds delay{0};
+  };
+  // The reply to an exact command text, made by `make` each time the
+  // command arrives (a server whose state changes, a slow or lossy one).
+  void AnswerWith(const std::string& command, std::function<Reply()> make) {
+    std::lock_guard guard(mutex_);
+    madeAnswers_[command] = std::move(make);
   }
 
   // A datagram from the server that answers no command.
@@ -105,6 +142,8 @@ class ScriptedTracker {
   int libraryPort_;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> answers_;
+  std::map<std::string, std::function<Reply()>> madeAnswers_;
+  std::vector<std::thread> lateSenders_;  // joined before the peer goes
   UdpPeer peer_;  // last: its thread ends before the script goes
 };
 

@@ -39,14 +39,7 @@ std::vector<std::pair<std::string, Event*>> AllReplyEvents() {
       {"precision", &r.precision},
       {"trackingRun", &r.trackingRun},
       {"trackingPause", &r.trackingPause},
-      {"data.ready", &r.dataRecorder.ready},
-      {"data.notReady", &r.dataRecorder.notReady},
-      {"data.recording", &r.dataRecorder.recording},
-      {"data.finish", &r.dataRecorder.finish},
-      {"video.ready", &r.videoRecorder.ready},
-      {"video.notReady", &r.videoRecorder.notReady},
-      {"video.recording", &r.videoRecorder.recording},
-      {"video.finish", &r.videoRecorder.finish},
+      {"recorderStates", &r.recorderStates.answered},
       {"highPerformanceOn", &r.highPerformanceOn},
       {"highPerformanceOff", &r.highPerformanceOff},
       {"headBox", &r.headBox},
@@ -204,22 +197,25 @@ TEST_F(DispatchTest, TrackingStateAndHighPerformanceReplies) {
   }
 }
 
+// Every "ET_QRS" is an answer (its event is set); its words are state
+// numbers 0 to 3 (READY, RECORDING, FINISH, NOT_READY) or -1.
 TEST_F(DispatchTest, RecorderStatesAreComparedAsWholeWords) {
   struct Case {
     std::string_view text;
-    Names events;
+    int data;
+    int video;
   };
   const Case cases[] = {
-      {"ET_QRS READY NOT_READY", {"data.ready", "video.notReady"}},
-      {"ET_QRS NOT_READY RECORDING", {"data.notReady", "video.recording"}},
-      {"ET_QRS RECORDING FINISH", {"data.recording", "video.finish"}},
-      {"ET_QRS FINISH", {"data.finish"}},
-      {"ET_QRS READYX READY", {"video.ready"}},
-      {"ET_QRS", {}},
+      {"ET_QRS READY NOT_READY", 0, 3},  {"ET_QRS NOT_READY RECORDING", 3, 1},
+      {"ET_QRS RECORDING FINISH", 1, 2}, {"ET_QRS FINISH", 2, -1},
+      {"ET_QRS READYX READY", -1, 0},    {"ET_QRS", -1, -1},
   };
   for (const Case& c : cases) {
     Dispatch(c.text);
-    EXPECT_EQ(TakeSetEvents(), c.events) << c.text;
+    EXPECT_EQ(TakeSetEvents(), Names{"recorderStates"}) << c.text;
+    const RecorderStateReply::States states = Replies().recorderStates.Newest();
+    EXPECT_EQ(states.data, c.data) << c.text;
+    EXPECT_EQ(states.video, c.video) << c.text;
   }
 }
 

@@ -88,6 +88,7 @@ class KeyboardWatcher : public ::testing::Test {
     State().disconnectEvent.Set();
     State().thread(ThreadId::kKeyLogger).Join();
     State().thread(ThreadId::kValidationVisualization).Join();
+    State().thread(ThreadId::kValidationReplyWatch).Join();
     loop.Stop();
     UseKeySource(nullptr);
     TargetWindows() = savedHooks;
@@ -192,7 +193,8 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
     Press(kEscKey);
     Release(kEscKey);
     ASSERT_EQ(validate.wait_for(2s), std::future_status::ready);
-    EXPECT_EQ(validate.get(), RC_SUCCESS);
+    EXPECT_EQ(validate.get(), withWindow ? RC_CALIBRATION_ABORTED : RC_SUCCESS)
+        << "a blocking validation tells that it was aborted";
     State().thread(ThreadId::kValidationVisualization).Join();
     EXPECT_FALSE(ValidationWindowOpen());
 

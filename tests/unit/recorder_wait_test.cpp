@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "link/reply_events.h"
+#include "link/reply_waits.h"
 #include "link/transport.h"
 #include "recording/recorder_state.h"
+#include "state/library_state.h"
 #include "udp_peer.h"
 
 namespace tiravo {
@@ -27,6 +28,7 @@ class RecorderWaitThreads : public ::testing::Test {
     ASSERT_EQ(EstablishCommunication("127.0.0.1", server_.port(), "127.0.0.1", 0), RC_SUCCESS);
     SetServerVersion(2, 11, 3);
     State().connected = 1;
+    ForgetOwedAnswers();  // questions of the tests before
   }
   void TearDown() override {
     State().connected = 0;
@@ -66,10 +68,12 @@ TEST_F(RecorderWaitThreads, SilentServerEndsTheSaveWaitsAtTheWallClockLimit) {
   EXPECT_EQ(result, kRecorderWaitTimedOut);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
-  ExpectOnlyStateQueries(2);  // asked again after each short wait
+  ExpectOnlyStateQueries(1);  // each question is given its answer's time before the next
 
-  std::tie(result, took) = Timed(
-      [] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData), 300ms); });
+  std::tie(result, took) = Timed([] {
+    ReplyQuestion save(Replies().Plain(PlainReply::kSaveData), SaveAnswerLifetime());
+    return WaitForReplyWhileConnected(save, 300ms);
+  });
   EXPECT_EQ(result, RC_RESPONSE_TIMEOUT);
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 10s);
@@ -93,7 +97,10 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
       [] {
         return WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit);
       },
-      [] { return WaitForReplyWhileConnected(Replies().Plain(PlainReply::kSaveData)); },
+      [] {
+        ReplyQuestion save(Replies().Plain(PlainReply::kSaveData), SaveAnswerLifetime());
+        return WaitForReplyWhileConnected(save);
+      },
   };
   for (const auto& end : ends) {
     for (const auto& wait : waits) {
@@ -114,8 +121,8 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
 // A state reported before the wait began (a late or repeated answer to an
 // earlier question) must not pass for the end of a save.
 TEST_F(RecorderWaitThreads, StatesReportedBeforeTheWaitDoNotCount) {
-  Replies().dataRecorder.ready.Set();
-  Replies().videoRecorder.ready.Set();
+  Replies().recorderStates.Store({recorder_state::kReady, recorder_state::kReady});
+  Replies().recorderStates.answered.Set();
   EXPECT_EQ(
       WaitUntilQRS(recorder_state::kReady, recorder_state::kReady, kNoRecorderWaitLimit, 300ms),
       kRecorderWaitTimedOut);
