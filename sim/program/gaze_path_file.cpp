@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "numbers.h"
+
 namespace tiravo::sim::program {
 namespace {
 
@@ -17,16 +19,6 @@ constexpr double kMaxPixels = 100'000.0;  // far off any screen, still a number
 constexpr std::size_t kMaxLineBytes = 200;
 // The last point holds "for ever": longer than any run of the simulator.
 constexpr std::chrono::microseconds kHoldForever = std::chrono::hours(24 * 365);
-
-std::optional<double> decimal(std::string_view text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 std::vector<std::string_view> words(std::string_view line) {
   std::vector<std::string_view> out;
@@ -55,7 +47,7 @@ std::variant<Point, std::string> parseLine(const std::vector<std::string_view>& 
       "100000 (or \"- -\" for closed eyes)";
   if (fields.size() != 3) return expected + ", got " + std::to_string(fields.size()) + " fields";
   Point point;
-  const auto seconds = decimal(fields[0]);
+  const auto seconds = parseDecimal(fields[0]);
   if (!seconds || *seconds < 0.0 || *seconds > kMaxSeconds) {
     return expected + "; the time \"" + std::string(fields[0]) + "\" is not one";
   }
@@ -64,8 +56,8 @@ std::variant<Point, std::string> parseLine(const std::vector<std::string_view>& 
     point.eyesOpen = false;
     return point;
   }
-  const auto x = decimal(fields[1]);
-  const auto y = decimal(fields[2]);
+  const auto x = parseDecimal(fields[1]);
+  const auto y = parseDecimal(fields[2]);
   if (!x || !y || std::fabs(*x) > kMaxPixels || std::fabs(*y) > kMaxPixels) {
     return expected + "; \"" + std::string(fields[1]) + " " + std::string(fields[2]) +
            "\" is not a point";

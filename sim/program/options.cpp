@@ -6,27 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "numbers.h"
+
 namespace tiravo::sim::program {
 namespace {
-
-std::optional<std::uint64_t> parseWhole(std::string_view text) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || ptr != end) return std::nullopt;
-  return value;
-}
-
-// A decimal number such as "-2.5"; nothing for anything else.
-std::optional<double> parseDecimal(std::string_view text) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc{} || ptr != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // A numeric option: its range, how the range is told, and where it goes.
 struct NumberOption {
