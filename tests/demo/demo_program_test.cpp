@@ -38,6 +38,35 @@ std::optional<Summary> ReadSummary(const std::string& output) {
   return Summary{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
 }
 
+// A remark of the data file: `MSG time "text"`; time -1 and the whole line
+// as the text when the line has another form.
+struct Remark {
+  long long time = -1;
+  std::string text;
+};
+
+std::vector<Remark> ReadRemarks(const fs::path& file) {
+  static const std::regex form(R"re(MSG (\d+) "(.*)")re");
+  std::vector<Remark> remarks;
+  for (const std::string& line : FileLinesStartingWith(file, "MSG ")) {
+    std::smatch match;
+    if (std::regex_match(line, match, form)) {
+      remarks.push_back({std::stoll(match[1]), match[2]});
+    } else {
+      remarks.push_back({-1, line});
+    }
+  }
+  return remarks;
+}
+
+std::string Listed(const std::vector<Remark>& remarks) {
+  std::string listed = "the remarks:";
+  for (const Remark& remark : remarks) {
+    listed += "\n  " + std::to_string(remark.time) + " " + remark.text;
+  }
+  return listed;
+}
+
 TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
   TempDir data;
   const ProgramResult result =
@@ -68,14 +97,34 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
   EXPECT_EQ(fs::canonical(file.parent_path()), fs::canonical(data.path()));
   EXPECT_EQ(file.extension(), ".trd");
   EXPECT_GE(FileLinesStartingWith(file, "SMP ").size(), 500u);
-  // The stream's remarks first and last; the AOI's entries and exits between.
-  const std::vector<std::string> remarks = FileLinesStartingWith(file, "MSG ");
-  ASSERT_GE(remarks.size(), 2u);
-  EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos);
-  EXPECT_NE(remarks.back().find("tiravo-demo: stream end"), std::string::npos);
-  for (size_t index = 1; index + 1 < remarks.size(); ++index) {
-    EXPECT_NE(remarks[index].find("tiravo-demo: gaze in AOI centre"), std::string::npos)
-        << remarks[index];
+  // The remarks in time order: the stream's start first, its end once; all
+  // others the AOI's entries and exits, one after the other, which come
+  // from the library's gaze thread while the stream runs (the last may land
+  // after the end, before the recording stops).
+  const std::string start = "tiravo-demo: stream start";
+  const std::string end = "tiravo-demo: stream end";
+  const std::string entering = "Entering AOI centre - Message: tiravo-demo: gaze in AOI centre";
+  const std::string leaving = "Leaving AOI centre - Message: tiravo-demo: gaze in AOI centre";
+  const std::vector<Remark> remarks = ReadRemarks(file);
+  const std::string all = Listed(remarks);
+  ASSERT_GE(remarks.size(), 2u) << all;
+  EXPECT_EQ(remarks.front().text, start) << all;
+  const auto count = [&](const std::string& text) {
+    return std::count_if(remarks.begin(), remarks.end(),
+                         [&](const Remark& remark) { return remark.text == text; });
+  };
+  EXPECT_EQ(count(start), 1) << all;
+  EXPECT_EQ(count(end), 1) << all;
+  const std::string* lastAoi = nullptr;
+  for (std::size_t index = 1; index < remarks.size(); ++index) {
+    const std::string& text = remarks[index].text;
+    EXPECT_GE(remarks[index].time, remarks[index - 1].time) << all;
+    if (text == end) continue;
+    EXPECT_TRUE(text == entering || text == leaving) << text << "\n" << all;
+    if (lastAoi != nullptr) {
+      EXPECT_NE(text, *lastAoi) << "entries and exits alternate\n" << all;
+    }
+    lastAoi = text == entering ? &entering : &leaving;
   }
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos);
 }
