@@ -25,17 +25,19 @@ namespace fs = std::filesystem;
 
 struct Summary {
   int samples = 0;
-  int rateHz = 0;
+  double seconds = 0.0;
   int fixations = 0;
+  int lost = 0;
 };
 
 // The demo's closing "summary:" line, or nothing.
 std::optional<Summary> ReadSummary(const std::string& output) {
   static const std::regex line(
-      R"(summary: (\d+) samples in [0-9.]+ s \((\d+) Hz\), (\d+) fixations, \d+ lost, \d+ late)");
+      R"(summary: (\d+) samples in ([0-9.]+) s \(\d+ Hz\), (\d+) fixations, (\d+) lost, \d+ late)");
   std::smatch match;
   if (!std::regex_search(output, match, line)) return std::nullopt;
-  return Summary{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return Summary{std::stoi(match[1]), std::stod(match[2]), std::stoi(match[3]),
+                 std::stoi(match[4])};
 }
 
 // A remark of the data file: `MSG time "text"`; time -1 and the whole line
@@ -57,6 +59,16 @@ std::vector<Remark> ReadRemarks(const fs::path& file) {
     }
   }
   return remarks;
+}
+
+// The time stamps of the data file's samples, `SMP time ...`, in file order.
+std::vector<long long> SampleTimes(const fs::path& file) {
+  std::vector<long long> times;
+  for (const std::string& line : FileLinesStartingWith(file, "SMP ")) {
+    const std::vector<std::string> tokens = SplitTokens(line);
+    times.push_back(tokens.size() > 1 ? std::stoll(tokens[1]) : -1);
+  }
+  return times;
 }
 
 std::string Listed(const std::vector<Remark>& remarks) {
@@ -86,17 +98,28 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
 
   const auto summary = ReadSummary(result.output);
   ASSERT_TRUE(summary) << result.output;
-  // Loose bounds: they catch a stream that is missing or counted twice, not
-  // a slow machine.
-  EXPECT_GE(summary->rateHz, 250) << result.output;
-  EXPECT_LE(summary->rateHz, 600) << result.output;
+  // The stream's time stamps cover its 500 samples a second, each received
+  // or counted lost: a busy machine's simulator skips frames, which leaves
+  // gaps. Loose bounds: they catch a stream that is missing or counted
+  // twice, not a slow machine.
+  EXPECT_GT(summary->samples, 0) << result.output;
+  ASSERT_GT(summary->seconds, 0.0) << result.output;
+  const double covered = (summary->samples + summary->lost) / summary->seconds;
+  EXPECT_GE(covered, 250.0) << result.output;
+  EXPECT_LE(covered, 600.0) << result.output;
   EXPECT_GT(summary->fixations, 0) << result.output;
 
   const fs::path file = ReadDataFile(result.output);
   ASSERT_TRUE(fs::is_regular_file(file)) << result.output;
   EXPECT_EQ(fs::canonical(file.parent_path()), fs::canonical(data.path()));
   EXPECT_EQ(file.extension(), ".trd");
-  EXPECT_GE(FileLinesStartingWith(file, "SMP ").size(), 500u);
+  // The recording's samples in time order, over much of the 3 s streamed
+  // (the simulator's time stamps follow the clock also when it skips frames).
+  const std::vector<long long> sampleTimes = SampleTimes(file);
+  ASSERT_FALSE(sampleTimes.empty()) << result.output;
+  EXPECT_TRUE(std::is_sorted(sampleTimes.begin(), sampleTimes.end()));
+  EXPECT_EQ(std::adjacent_find(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
+  EXPECT_GE(sampleTimes.back() - sampleTimes.front(), 1'500'000);
   // The remarks in time order: the stream's start first, its end once; all
   // others the AOI's entries and exits, one after the other, which come
   // from the library's gaze thread while the stream runs (the last may land
@@ -131,8 +154,8 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
 
 TEST(DemoProgram, CtrlCEndsTheStreamButStillStopsSavesAndDisconnects) {
   TempDir data;
-  // Were Ctrl-C ignored, the 300 s run would outlast the limit.
-  ProgramRun run({"--seconds", "300", "--data-dir", data.path().string()});
+  // Were Ctrl-C ignored, the hour-long run would outlast the limit.
+  ProgramRun run({"--seconds", "3600", "--data-dir", data.path().string()});
   run.interruptOnceOutputHas = " Hz  gaze ";
   const ProgramResult result = RunDemo(run);
   ASSERT_FALSE(result.timedOut) << result.output;
