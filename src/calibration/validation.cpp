@@ -138,10 +138,14 @@ void LogAccuracy(const AccuracyResultStruct& accuracy) {
 // The run is over: no point is due any more and the window closes. The
 // state changes before the wake-ups, so that a blocking tr_Validate that
 // returns when the window has gone finds the validation no longer running.
-void StopValidationRun() {
+// `validated` changes after the run has stopped: a caller that sees the
+// run ended and at once starts the next finds nothing of this one left to
+// stop the new one.
+void StopValidationRun(int validated) {
   ValidationState& validation = Validation();
   validation.running.Stop();
   ValidationWindow().Close();
+  validation.validated = validated;
   if (auto close = TargetWindows().closeValidationWindow) close();
   PublishCurrentValidationPoint();
   validation.pointChanged.Set();
@@ -149,7 +153,6 @@ void StopValidationRun() {
 
 // The reply for the last point has come.
 void EndValidation() {
-  ValidationState& validation = Validation();
   ValidationGrid& grid = ValidationWindow();
   if (auto draw = TargetWindows().drawAccuracyMonitor) draw();
   // The result is in place before anything tells that the validation has
@@ -161,9 +164,8 @@ void EndValidation() {
     std::lock_guard guard(Accuracy().lock);
     Accuracy().result = accuracy;
   }
-  validation.validated = 1;
   LogValidation("DEBUG_VALIDATION: Validation end received");
-  StopValidationRun();
+  StopValidationRun(1);
   LogAccuracy(accuracy);
 }
 
@@ -218,10 +220,7 @@ int Validate() {
   return validation.result;
 }
 
-void CancelValidation() {
-  Validation().validated = 0;
-  StopValidationRun();
-}
+void CancelValidation() { StopValidationRun(0); }
 
 void HandleValidationPoint(std::string_view text) {
   LogReceived("ET_VLX");
