@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_output.h"
+#include "eventually.h"
 #include "temp_dir.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -239,12 +240,10 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
     for (const std::string& command : c.earlierCommands) {
       ASSERT_TRUE(earlierClient.SendTo("127.0.0.1", simulator.listenPort(), command + "\n"));
     }
-    for (int tries = 0; tries < 200 && (simulator.dataRecorderState() != c.leftState ||
-                                        (c.device == sim::DeviceKind::Orm &&
-                                         simulator.videoRecorderState() != c.leftState));
-         ++tries) {
-      std::this_thread::sleep_for(10ms);
-    }
+    Eventually([&] {
+      return simulator.dataRecorderState() == c.leftState &&
+             (c.device != sim::DeviceKind::Orm || simulator.videoRecorderState() == c.leftState);
+    });
     ASSERT_EQ(simulator.dataRecorderState(), c.leftState);
 
     const ProgramResult result = RunDemo(
