@@ -131,12 +131,16 @@ void LogAccuracy(const AccuracyResultStruct& accuracy) {
 // The run is over: no point is due any more and the window closes. The
 // state changes before the wake-ups, so that a blocking tr_Validate that
 // returns when the window has gone finds the validation no longer running.
-void StopValidationRun() {
+// `validated` changes after the run has stopped: a caller that sees the
+// run ended and at once starts the next finds nothing of this one left to
+// stop the new one.
+void StopValidationRun(int validated) {
   ValidationState& validation = Validation();
   ValidationAnswers().EndRun();
   validation.running.Stop();
   validation.watchWake.Set();
   ValidationWindow().Close();
+  validation.validated = validated;
   if (auto close = TargetWindows().closeValidationWindow) close();
   PublishCurrentValidationPoint();
   validation.pointChanged.Set();
@@ -144,7 +148,6 @@ void StopValidationRun() {
 
 // The reply for the last point has come.
 void EndValidation() {
-  ValidationState& validation = Validation();
   ValidationGrid& grid = ValidationWindow();
   if (auto draw = TargetWindows().drawAccuracyMonitor) draw();
   // The result is in place before anything tells that the validation has
@@ -156,9 +159,8 @@ void EndValidation() {
     std::lock_guard guard(Accuracy().lock);
     Accuracy().result = accuracy;
   }
-  validation.validated = 1;
   LogValidation("DEBUG_VALIDATION: Validation end received");
-  StopValidationRun();
+  StopValidationRun(1);
   LogAccuracy(accuracy);
 }
 
@@ -238,9 +240,8 @@ int Validate() {
 void CancelValidation() {
   ValidationState& validation = Validation();
   if (!validation.running.IsRunning()) return;
-  validation.validated = 0;
   validation.result = RC_CALIBRATION_ABORTED;
-  StopValidationRun();
+  StopValidationRun(0);
 }
 
 namespace {
@@ -251,9 +252,8 @@ void FailValidation(std::uint64_t run) {
   ValidationState& validation = Validation();
   if (ValidationAnswers().run() != run) return;  // a new run has begun meanwhile
   Logger().LogMask(log_mask::kErrors, "Validation failed: the server did not answer a point");
-  validation.validated = 0;
   validation.result = RC_RESPONSE_TIMEOUT;
-  StopValidationRun();
+  StopValidationRun(0);
   ValidationAnswers().FailRun();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_output.h"
+#include "eventually.h"
 #include "temp_dir.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -26,17 +27,58 @@ namespace fs = std::filesystem;
 
 struct Summary {
   int samples = 0;
-  int rateHz = 0;
+  double seconds = 0.0;
   int fixations = 0;
+  int lost = 0;
 };
 
 // The demo's closing "summary:" line, or nothing.
 std::optional<Summary> ReadSummary(const std::string& output) {
   static const std::regex line(
-      R"(summary: (\d+) samples in [0-9.]+ s \((\d+) Hz\), (\d+) fixations, \d+ lost, \d+ late)");
+      R"(summary: (\d+) samples in ([0-9.]+) s \(\d+ Hz\), (\d+) fixations, (\d+) lost, \d+ late)");
   std::smatch match;
   if (!std::regex_search(output, match, line)) return std::nullopt;
-  return Summary{std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])};
+  return Summary{std::stoi(match[1]), std::stod(match[2]), std::stoi(match[3]),
+                 std::stoi(match[4])};
+}
+
+// A remark of the data file: `MSG time "text"`; time -1 and the whole line
+// as the text when the line has another form.
+struct Remark {
+  long long time = -1;
+  std::string text;
+};
+
+std::vector<Remark> ReadRemarks(const fs::path& file) {
+  static const std::regex form(R"re(MSG (\d+) "(.*)")re");
+  std::vector<Remark> remarks;
+  for (const std::string& line : FileLinesStartingWith(file, "MSG ")) {
+    std::smatch match;
+    if (std::regex_match(line, match, form)) {
+      remarks.push_back({std::stoll(match[1]), match[2]});
+    } else {
+      remarks.push_back({-1, line});
+    }
+  }
+  return remarks;
+}
+
+// The time stamps of the data file's samples, `SMP time ...`, in file order.
+std::vector<long long> SampleTimes(const fs::path& file) {
+  std::vector<long long> times;
+  for (const std::string& line : FileLinesStartingWith(file, "SMP ")) {
+    const std::vector<std::string> tokens = SplitTokens(line);
+    times.push_back(tokens.size() > 1 ? std::stoll(tokens[1]) : -1);
+  }
+  return times;
+}
+
+std::string Listed(const std::vector<Remark>& remarks) {
+  std::string listed = "the remarks:";
+  for (const Remark& remark : remarks) {
+    listed += "\n  " + std::to_string(remark.time) + " " + remark.text;
+  }
+  return listed;
 }
 
 TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
@@ -58,33 +100,64 @@ TEST(DemoProgram, StreamsRecordsAndSavesWithTheBuiltInSimulator) {
 
   const auto summary = ReadSummary(result.output);
   ASSERT_TRUE(summary) << result.output;
-  // Loose bounds: they catch a stream that is missing or counted twice, not
-  // a slow machine.
-  EXPECT_GE(summary->rateHz, 250) << result.output;
-  EXPECT_LE(summary->rateHz, 600) << result.output;
+  // The stream's time stamps cover its 500 samples a second, each received
+  // or counted lost: a busy machine's simulator skips frames, which leaves
+  // gaps. Loose bounds: they catch a stream that is missing or counted
+  // twice, not a slow machine.
+  EXPECT_GT(summary->samples, 0) << result.output;
+  ASSERT_GT(summary->seconds, 0.0) << result.output;
+  const double covered = (summary->samples + summary->lost) / summary->seconds;
+  EXPECT_GE(covered, 250.0) << result.output;
+  EXPECT_LE(covered, 600.0) << result.output;
   EXPECT_GT(summary->fixations, 0) << result.output;
 
   const fs::path file = ReadDataFile(result.output);
   ASSERT_TRUE(fs::is_regular_file(file)) << result.output;
   EXPECT_EQ(fs::canonical(file.parent_path()), fs::canonical(data.path()));
   EXPECT_EQ(file.extension(), ".trd");
-  EXPECT_GE(FileLinesStartingWith(file, "SMP ").size(), 500u);
-  // The stream's remarks first and last; the AOI's entries and exits between.
-  const std::vector<std::string> remarks = FileLinesStartingWith(file, "MSG ");
-  ASSERT_GE(remarks.size(), 2u);
-  EXPECT_NE(remarks.front().find("tiravo-demo: stream start"), std::string::npos);
-  EXPECT_NE(remarks.back().find("tiravo-demo: stream end"), std::string::npos);
-  for (size_t index = 1; index + 1 < remarks.size(); ++index) {
-    EXPECT_NE(remarks[index].find("tiravo-demo: gaze in AOI centre"), std::string::npos)
-        << remarks[index];
+  // The recording's samples in time order, over much of the 3 s streamed
+  // (the simulator's time stamps follow the clock also when it skips frames).
+  const std::vector<long long> sampleTimes = SampleTimes(file);
+  ASSERT_FALSE(sampleTimes.empty()) << result.output;
+  EXPECT_TRUE(std::is_sorted(sampleTimes.begin(), sampleTimes.end()));
+  EXPECT_EQ(std::adjacent_find(sampleTimes.begin(), sampleTimes.end()), sampleTimes.end());
+  EXPECT_GE(sampleTimes.back() - sampleTimes.front(), 1'500'000);
+  // The remarks in time order: the stream's start first, its end once; all
+  // others the AOI's entries and exits, one after the other, which come
+  // from the library's gaze thread while the stream runs (the last may land
+  // after the end, before the recording stops).
+  const std::string start = "tiravo-demo: stream start";
+  const std::string end = "tiravo-demo: stream end";
+  const std::string entering = "Entering AOI centre - Message: tiravo-demo: gaze in AOI centre";
+  const std::string leaving = "Leaving AOI centre - Message: tiravo-demo: gaze in AOI centre";
+  const std::vector<Remark> remarks = ReadRemarks(file);
+  const std::string all = Listed(remarks);
+  ASSERT_GE(remarks.size(), 2u) << all;
+  EXPECT_EQ(remarks.front().text, start) << all;
+  const auto count = [&](const std::string& text) {
+    return std::count_if(remarks.begin(), remarks.end(),
+                         [&](const Remark& remark) { return remark.text == text; });
+  };
+  EXPECT_EQ(count(start), 1) << all;
+  EXPECT_EQ(count(end), 1) << all;
+  const std::string* lastAoi = nullptr;
+  for (std::size_t index = 1; index < remarks.size(); ++index) {
+    const std::string& text = remarks[index].text;
+    EXPECT_GE(remarks[index].time, remarks[index - 1].time) << all;
+    if (text == end) continue;
+    EXPECT_TRUE(text == entering || text == leaving) << text << "\n" << all;
+    if (lastAoi != nullptr) {
+      EXPECT_NE(text, *lastAoi) << "entries and exits alternate\n" << all;
+    }
+    lastAoi = text == entering ? &entering : &leaving;
   }
   EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos);
 }
 
 TEST(DemoProgram, CtrlCEndsTheStreamButStillStopsSavesAndDisconnects) {
   TempDir data;
-  // Were Ctrl-C ignored, the 300 s run would outlast the limit.
-  ProgramRun run({"--seconds", "300", "--data-dir", data.path().string()});
+  // Were Ctrl-C ignored, the hour-long run would outlast the limit.
+  ProgramRun run({"--seconds", "3600", "--data-dir", data.path().string()});
   run.interruptOnceOutputHas = " Hz  gaze ";
   const ProgramResult result = RunDemo(run);
   ASSERT_FALSE(result.timedOut) << result.output;
@@ -293,12 +366,10 @@ TEST(DemoProgram, RecordingLeftByAnEarlierRunIsStoppedAndCleared) {
     for (const std::string& command : c.earlierCommands) {
       ASSERT_TRUE(earlierClient.SendTo("127.0.0.1", simulator.listenPort(), command + "\n"));
     }
-    for (int tries = 0; tries < 200 && (simulator.dataRecorderState() != c.leftState ||
-                                        (c.device == sim::DeviceKind::Orm &&
-                                         simulator.videoRecorderState() != c.leftState));
-         ++tries) {
-      std::this_thread::sleep_for(10ms);
-    }
+    Eventually([&] {
+      return simulator.dataRecorderState() == c.leftState &&
+             (c.device != sim::DeviceKind::Orm || simulator.videoRecorderState() == c.leftState);
+    });
     ASSERT_EQ(simulator.dataRecorderState(), c.leftState);
 
     const ProgramResult result = RunDemo(

@@ -225,6 +225,11 @@ TEST_F(CalibrationAgainstSimulator, CalibrationMakesTheAccuracySeveralTimesBette
   SetUp(5, 1);
   TakePoints();
   ASSERT_EQ(tr_Calibrate(), RC_SUCCESS);
+  // Calibrated once the server has finished, and the callback reports the
+  // end. The callback alone does not tell: it gets the validation's points
+  // too, and the end of the validation before may come after this run's
+  // first point on a busy machine.
+  WaitUntilCalibrated();
   ASSERT_TRUE(IsEnd(WaitForEndAfterAPoint().back()));
   const double after = MeanDeviation(Validate());
   EXPECT_GT(before, 1.0);

@@ -13,6 +13,7 @@
 #include "TiravoAPI.h"
 #include "calibration_setup.h"
 #include "scripted_tracker.h"
+#include "temp_dir.h"
 
 namespace tiravo::test {
 namespace {
@@ -251,6 +252,19 @@ class Validation : public Calibration {
     tracker().Answer("ET_VLX 320 768", {"ET_VLX 321 769 1.0 2.0 322 770 5.0 6.0"});
     tracker().Answer("ET_VLX 960 768", {"ET_VLX 961 769 3.0 4.0 962 770 7.0 8.0"});
   }
+  // The same with every deviation `shift` degrees larger: means 2, 3, 6
+  // and 7 plus the shift.
+  void AnswerShiftedGrid(int shift) {
+    const auto reply = [shift](const char* gazeLeft, int left, const char* gazeRight, int right) {
+      return "ET_VLX " + std::string(gazeLeft) + " " + std::to_string(left + shift) + " " +
+             std::to_string(left + 1 + shift) + " " + gazeRight + " " +
+             std::to_string(right + shift) + " " + std::to_string(right + 1 + shift);
+    };
+    tracker().Answer("ET_VLX 320 256", {reply("321 257", 1, "322 258", 5)});
+    tracker().Answer("ET_VLX 960 256", {reply("961 257", 3, "962 258", 7)});
+    tracker().Answer("ET_VLX 320 768", {reply("321 769", 1, "322 770", 5)});
+    tracker().Answer("ET_VLX 960 768", {reply("961 769", 3, "962 770", 7)});
+  }
 
   // The grid is built by the set-up on the calibration area of that moment.
   void SetUpOn1280x1024() {
@@ -310,6 +324,37 @@ TEST_F(Validation, WalksTheGridAndAveragesAndTwoRunsGiveTheSameMeans) {
   }));
   for (const CalibPointStruct& point : DeliveredPoints()) {
     EXPECT_TRUE(IsNoPoint(point) || (point.number >= 1 && point.number <= 4));
+  }
+}
+
+// A validation started as soon as the one before has ended (its accuracy
+// can be read) walks its whole grid and reports its own means: the end of
+// the run before is over by then and cannot stop the new one half-way.
+TEST_F(Validation, ARunStartedAsSoonAsTheOneBeforeEndedWalksItsWholeGrid) {
+  // The validation's debug lines, written to a file, make the end of a run
+  // take longer; the test looks at the accuracy without pausing, so that it
+  // starts the next run at once.
+  TempDir logs;
+  ASSERT_EQ(tr_SetLogger(1, logs.File("library.log").c_str()), RC_SUCCESS);
+  ASSERT_EQ(tr_Log("ENABLE API DEBUGGING: DEBUG_VALIDATION"), RC_SUCCESS);
+  ConnectCalibrated();
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE(run);
+    // Each run's answers differ from those of the run before.
+    const int shift = run % 2 == 0 ? 0 : 10;
+    AnswerShiftedGrid(shift);
+    const std::size_t mark = tracker().Mark();
+    AccuracyResultStruct accuracy{};
+    ASSERT_EQ(tr_Validate(), RC_SUCCESS);
+    int result = RC_NOT_VALIDATED;
+    Eventually([&] { return (result = tr_GetAccuracy(&accuracy, 0)) != RC_NOT_VALIDATED; }, 10s,
+               0ms);
+    ASSERT_EQ(result, RC_SUCCESS);
+    std::size_t sent = 0;
+    for (const std::string& c : tracker().CommandsSince(mark)) sent += c.starts_with("ET_VLX");
+    ASSERT_EQ(sent, 4u);
+    ASSERT_DOUBLE_EQ(accuracy.deviationLeftX, 2.0 + shift);
+    ASSERT_DOUBLE_EQ(accuracy.deviationRightY, 7.0 + shift);
   }
 }
 

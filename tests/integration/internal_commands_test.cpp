@@ -39,11 +39,12 @@ TEST_F(InternalCommandsThreads, SendCommandPassesAllButTheManagedWords) {
 
 TEST_F(InternalCommandsThreads, FunctionalityWithoutColonStartsEyeImages) {
   EXPECT_EQ(tr_Log("ENABLE API FUNCTIONALITY EYEIMAGE_STREAMING"), RC_SUCCESS);
-  EXPECT_TRUE(simulator().waitForCommand("ET_SIM", 1s));
+  EXPECT_TRUE(simulator().waitForCommand("ET_SIM", 10s));
   EXPECT_EQ(tr_Log("DISABLE API FUNCTIONALITY: EYEIMAGE_STREAMING"), RC_SUCCESS);
-  EXPECT_TRUE(simulator().waitForCommand("ET_EIM", 1s));
+  EXPECT_TRUE(simulator().waitForCommand("ET_EIM", 10s));
   EXPECT_EQ(tr_Log("DISABLE API FUNCTIONALITY: RAW_DATA_STREAMING EVENT_DATA_STREAMING"), RC_SUCCESS);
-  std::this_thread::sleep_for(100ms);
+  // The last of the stream stops has come; the list holds all, in order.
+  EXPECT_TRUE(simulator().waitForCommand("ET_EFX", 10s));
   EXPECT_EQ(CommandsReceived(),
             (std::vector<std::string>{"ET_SIM 10", "ET_EIM", "ET_EST", "ET_EFX"}));
   // The switches live as long as the library: back to their defaults.

@@ -74,6 +74,18 @@ void TR_API CountSecond(ImageStruct) {
   ++Log().secondCalls;
 }
 
+std::vector<Delivery> Deliveries() {
+  std::lock_guard guard(Log().lock);
+  return Log().deliveries;
+}
+
+// Bounded generously: under a sanitizer the simulator draws a NOX frame in
+// about half a second, and a loaded machine takes longer still, so only the
+// arrival, never the speed, is tested here.
+bool WaitForDeliveries(std::size_t count, std::chrono::milliseconds limit = 60s) {
+  return Eventually([&] { return Deliveries().size() >= count; }, limit, 5ms);
+}
+
 class SceneVideoTest : public SimulatorTest, public ::testing::WithParamInterface<sim::DeviceKind> {
  protected:
   void SetUp() override {
@@ -94,17 +106,6 @@ class SceneVideoTest : public SimulatorTest, public ::testing::WithParamInterfac
     StartSimulator(config);
     simulator().setSceneFrameObserver([](const sim::SceneFrame& frame) { Log().Filmed(frame); });
     ASSERT_EQ(Connect(), RC_SUCCESS);
-  }
-
-  std::vector<Delivery> Deliveries() {
-    std::lock_guard guard(Log().lock);
-    return Log().deliveries;
-  }
-
-  // Bounded generously: under a sanitizer the simulator draws a NOX frame in
-  // about half a second, so only the arrival, never the speed, is tested here.
-  bool WaitForDeliveries(std::size_t count, std::chrono::milliseconds limit = 60s) {
-    return Eventually([&] { return Deliveries().size() >= count; }, limit, 5ms);
   }
 
   int Width() const { return GetParam() == sim::DeviceKind::Nox ? 1280 : 640; }
@@ -220,12 +221,7 @@ TEST_F(SceneVideoDevicesTest, NoxGlassesAreNotAskedForEyePicturesThatWouldBreakT
   tr_SetEyeImageCallback(CountSecond);
   ASSERT_EQ(tr_Log("ENABLE API FUNCTIONALITY: EYEIMAGE_STREAMING"), RC_SUCCESS);
   tr_SetSceneVideoCallback(KeepFrame);
-  ASSERT_TRUE(Eventually(
-      [] {
-        std::lock_guard guard(Log().lock);
-        return Log().deliveries.size() >= 10;
-      },
-      10s, 5ms));
+  ASSERT_TRUE(WaitForDeliveries(10));
   std::lock_guard guard(Log().lock);
   for (const Delivery& d : Log().deliveries) EXPECT_GT(d.own, 30.0);
   EXPECT_EQ(Log().secondCalls, 0);

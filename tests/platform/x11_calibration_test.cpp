@@ -21,8 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tiravo {
@@ -34,6 +37,28 @@ using platform::DisplayRect;
 // The monitors of scripts/with-xvfb: display 0 and display 1.
 constexpr DisplayRect kPrimary{1920, 1080, 0, 0};
 constexpr DisplayRect kSecondary{1280, 1024, 1920, 0};
+
+// The first datagram the simulator sends that the test keeps (on the
+// simulator's thread), and the test's bounded wait for it.
+class HeldReply {
+ public:
+  void Keep(std::string_view datagram) {
+    std::lock_guard guard(lock_);
+    if (!kept_) kept_ = std::string(datagram);
+  }
+  std::optional<std::string> Wait() {
+    std::optional<std::string> kept;
+    test::Eventually([&] {
+      std::lock_guard guard(lock_);
+      return (kept = kept_).has_value();
+    });
+    return kept;
+  }
+
+ private:
+  std::mutex lock_;
+  std::optional<std::string> kept_;
+};
 
 class X11Calibration : public test::SimulatorTest, protected test::X11Connection {
  protected:
@@ -206,6 +231,14 @@ TEST_F(X11Calibration, FivePointsAcceptedBySpaceOnTheSecondMonitorThenABlockingV
   EXPECT_EQ(tr_GetAccuracy(&accuracy, 0), RC_NOT_VALIDATED) << "calibrated";
 
   simulator().clearReceived();
+  // The simulator answers each point at once, so the whole validation may
+  // be over before a loaded machine looks at its window: the server's reply
+  // to the first point is held back until the test has seen the window.
+  const auto heldReply = std::make_shared<HeldReply>();
+  simulator().setSendObserver([heldReply](std::string_view datagram) {
+    if (datagram.starts_with("ET_VLX")) heldReply->Keep(datagram);
+  });
+  simulator().setFault("ET_VLX", sim::ReplyFault{.dropFirst = 1});
   call_ = std::async(std::launch::async, [] { return tr_Validate(); });
   const std::optional<::Window> validation = WaitForWindow("Validation Window");
   ASSERT_TRUE(validation.has_value());
@@ -219,6 +252,10 @@ TEST_F(X11Calibration, FivePointsAcceptedBySpaceOnTheSecondMonitorThenABlockingV
     return corner[0] == grey && corner[1] == grey && corner[2] == grey;
   }));
   SaveScreenshot("x11_validation_on_display_1");
+  const std::optional<std::string> firstReply = heldReply->Wait();
+  ASSERT_TRUE(firstReply.has_value()) << "the server answered the first point";
+  EXPECT_EQ(call_.wait_for(0s), std::future_status::timeout) << "waits for the first point";
+  simulator().sendRaw(*firstReply);
   EXPECT_EQ(Result(), RC_SUCCESS);
   EXPECT_TRUE(WindowGone("Validation Window"));
   EXPECT_EQ(tr_GetAccuracy(&accuracy, 0), RC_SUCCESS);

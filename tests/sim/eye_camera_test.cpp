@@ -103,7 +103,9 @@ class EyeCameraTest : public SimulatorTest {
     sync();
   }
 
-  // The next whole picture, with the sample sent just before it.
+  // The next whole picture, with the sample sent just before it. A picture
+  // whose sample went by unseen (during the sync before it, whose reply can
+  // come between a frame's sample and its picture) is passed over.
   std::optional<Picture> nextPicture() {
     Picture picture;
     std::vector<std::string> lastSample;
@@ -115,7 +117,7 @@ class EyeCameraTest : public SimulatorTest {
         lastSample = splitTokens(datagram->text);
       } else if (startsWith(datagram->text, "ET_IMG")) {
         picture = {};
-        picture.header = splitTokens(datagram->text);
+        if (!lastSample.empty()) picture.header = splitTokens(datagram->text);
         picture.sample = lastSample;
       } else if (!picture.header.empty() && !startsWith(datagram->text, "ET_")) {
         picture.fragments.push_back(datagram->text.size());

@@ -162,8 +162,11 @@ TEST_F(SampleStream, TimestampsFollowTheSkewedServerClock) {
   ASSERT_FALSE(tokens.empty());
   const auto received = Clock::now();
   const double stamp = std::stod(tokens[1]);
-  // The stamp was taken between the request and its arrival here.
-  EXPECT_GE(stamp, static_cast<double>(sim->serverTimeAt(madeBefore)));
+  // The stamp is the time of a frame made between the request and its
+  // arrival here. A busy machine makes a frame late, up to a fifth of a
+  // second after its time (later, the frame clock starts a new schedule),
+  // and the frame keeps its time.
+  EXPECT_GE(stamp, static_cast<double>(sim->serverTimeAt(madeBefore - 250ms)));
   EXPECT_LE(stamp, static_cast<double>(sim->serverTimeAt(received)));
   const auto steadyUs = [](Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ std::vector<ReceivedFrame> Assemble(const std::vector<Datagram>& datagrams) {
   return frames;
 }
 
+// How long the tests wait for frames: generous, since an encoder slowed by
+// a sanitizer on a loaded machine takes a second or more for a NOX frame;
+// only a failing test waits that long.
+constexpr auto kFrameLimit = 30s;
+
 class SceneVideoStream : public SimulatorTest {
  protected:
   // The observer writes into this fixture: the simulator stops first.
@@ -47,13 +53,13 @@ class SceneVideoStream : public SimulatorTest {
     sim->setSceneFrameObserver([this](const SceneFrame& frame) {
       std::lock_guard lock(mutex_);
       sent_[frame.number] = frame.encoded;
+      sentAt_[frame.number] = Clock::now();
     });
   }
-  // What arrives until it holds `count` whole frames (bounded: an encoder
-  // slowed by a sanitizer takes longer than a second for three frames).
+  // What arrives until it holds `count` whole frames (bounded).
   std::vector<Datagram> collectFrames(std::size_t count) {
     std::vector<Datagram> datagrams;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + kFrameLimit;
     while (Assemble(datagrams).size() < count && std::chrono::steady_clock::now() < deadline) {
       for (Datagram& datagram : client.collect(200ms)) datagrams.push_back(std::move(datagram));
     }
@@ -64,10 +70,17 @@ class SceneVideoStream : public SimulatorTest {
     const auto found = sent_.find(number);
     return found == sent_.end() ? std::string{} : found->second;
   }
+  // When the frame left the camera (just before its datagrams are sent).
+  std::optional<Clock::time_point> sentAt(int number) {
+    std::lock_guard lock(mutex_);
+    const auto found = sentAt_.find(number);
+    return found == sentAt_.end() ? std::nullopt : std::optional(found->second);
+  }
 
  private:
   std::mutex mutex_;
   std::map<int, std::string> sent_;
+  std::map<int, Clock::time_point> sentAt_;
 };
 
 TEST_F(SceneVideoStream, NoxStreamsH264UnitsInFragmentsUntilStopped) {
@@ -117,11 +130,10 @@ TEST_F(SceneVideoStream, ANewStartBeginsANewStream) {
   startCamera(DeviceKind::Nox);
   send("ET_SSV");
   ASSERT_TRUE(client.receiveMatching(
-      [](const Datagram& d) { return startsWith(d.text, "ET_SVF 1280 960 "); }, 2000ms));
+      [](const Datagram& d) { return startsWith(d.text, "ET_SVF 1280 960 "); }, kFrameLimit));
   send("ET_SSV");
   sync();
-  // Some header after the restart names frame 0 again (bounded wait: an
-  // encoder slowed by a sanitizer takes a while per frame).
+  // Some header after the restart names frame 0 again.
   const bool restarted =
       client
           .receiveMatching(
@@ -129,7 +141,7 @@ TEST_F(SceneVideoStream, ANewStartBeginsANewStream) {
                 const auto tokens = splitTokens(d.text);
                 return tokens.size() == 6 && tokens[0] == "ET_SVF" && tokens[4] == "0";
               },
-              10000ms)
+              kFrameLimit)
           .has_value();
   EXPECT_TRUE(restarted);
   send("ET_ESV");
@@ -147,10 +159,14 @@ TEST_F(SceneVideoStream, RateIsSettable) {
   startCamera(DeviceKind::Orm);
   sim->setSceneVideoRate(5);
   send("ET_SSV");
-  const auto frames = Assemble(client.collect(1000ms));
-  // At 5 frames a second, a second holds a handful of frames, far from 25.
-  EXPECT_GE(frames.size(), 2u);
-  EXPECT_LE(frames.size(), 10u);
+  ASSERT_GE(Assemble(collectFrames(7)).size(), 7u);
+  // From frame 1 to frame 6 are five periods: a second at 5 frames a second,
+  // a fifth of it at the default 25. A slow machine only stretches that; a
+  // sender held up catches up by at most about one period per hold-up.
+  const auto first = sentAt(1);
+  const auto sixth = sentAt(6);
+  ASSERT_TRUE(first && sixth);
+  EXPECT_GE(*sixth - *first, 500ms);
   send("ET_ESV");
 }
 

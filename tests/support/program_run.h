@@ -15,7 +15,9 @@ struct ProgramRun {
 
   std::vector<std::string> arguments;                            // after the program name
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
-  std::chrono::seconds limit{60};
+  // Only a program that hangs runs this long: a sanitized demo on a loaded
+  // machine takes about a minute.
+  std::chrono::seconds limit{240};
   // Sends SIGINT once, as soon as the output contains this text (if not empty).
   std::string interruptOnceOutputHas;
 };
