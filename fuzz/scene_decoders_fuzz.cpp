@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "imaging/h264/h264_decoder.h"
 #include "imaging/h264/h264_parser.h"
 #include "imaging/scene_video_decoding.h"
 #include "link/system_info.h"
@@ -27,10 +28,10 @@ int Dimension(const std::uint8_t* bytes) { return (bytes[0] | bytes[1] << 8) % 2
 
 void ParseAlone(std::span<const std::uint8_t> frame) {
   std::vector<std::uint8_t> padded(frame.begin(), frame.end());
-  padded.resize(frame.size() + kScenePaddingSize);
+  padded.resize(frame.size() + tiravoapi::kPacketPaddingSize);
   tiravoapi::H264Parser parser;
   if (parser.parse(padded.data(), frame.size()) == tiravoapi::H264Parser::kParsed) {
-    const auto slice = parser.alignedSlice(padded.data(), kScenePaddingSize);
+    const auto slice = parser.alignedSlice(padded.data(), tiravoapi::kPacketPaddingSize);
     if (slice.size() != parser.slice().length) __builtin_trap();
   }
 }

@@ -7,6 +7,7 @@
 #include "imaging/h264/stream_dump.h"
 #include "imaging/scene_video_header.h"
 #include "link/system_info.h"
+#include "platform/h264.h"
 
 namespace tiravo {
 namespace {
@@ -21,7 +22,10 @@ constexpr std::size_t kMaxSceneFrameBytes = static_cast<std::size_t>(kMaxSceneFr
 
 }  // namespace
 
-SceneVideoDecoder::SceneVideoDecoder(int sliceThreads) : decoder_(nullptr, 0, sliceThreads) {}
+SceneVideoDecoder::SceneVideoDecoder(int sliceThreads) : decoder_(DecoderLog(), sliceThreads) {}
+
+SceneVideoDecoder::SceneVideoDecoder(DecoderLog log, int sliceThreads)
+    : decoder_(log, sliceThreads) {}
 
 bool SceneVideoDecoder::DecodeJPEGBuffer(const SceneFramePacket& frame,
                                          std::span<std::uint8_t> image) {
@@ -31,28 +35,26 @@ bool SceneVideoDecoder::DecodeJPEGBuffer(const SceneFramePacket& frame,
                    image.first(bytes))) {
     return true;
   }
-  if (logger_ != nullptr && !platform::JpegDecodingAvailable()) {
-    logger_->LogMask(log_mask::kErrors, "DecodeJPEGBuffer: no JPEG decoder in this build");
+  if (!platform::JpegDecodingAvailable()) {
+    log().error("DecodeJPEGBuffer: no JPEG decoder in this build");
   }
   return false;
 }
 
 void SceneVideoDecoder::setLogger(ApiLogger* logger, int debugFlag) {
-  logger_ = logger;
-  debugFlag_ = debugFlag;
-  decoder_.setLogger(logger, debugFlag);
+  decoder_.setLog(DecoderLog(logger, debugFlag));
 }
 
 std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
     const SceneFramePacket& frame, std::vector<std::uint8_t>& image) {
-  debugLine("DEBUG_SCENE_VIDEO_DECODER: Start Decoder ");
+  log().debug("DEBUG_SCENE_VIDEO_DECODER: Start Decoder ");
   if (frame.packet.empty() || ImageBytes(frame) == 0) return std::nullopt;
 
   // The input: [parameter sets, first unit only] the unit, zero padding. The
   // decoder is given all of it but the padding.
   const std::size_t prefix = firstPacket_ ? tiravoapi::kParameterSetLength : 0;
   const std::size_t length = prefix + frame.packet.size();
-  input_.resize(length + kScenePaddingSize);
+  input_.resize(length + tiravoapi::kPacketPaddingSize);
   if (firstPacket_) {
     std::copy(tiravoapi::parameterSetBlock.begin(), tiravoapi::parameterSetBlock.end(),
               input_.begin());
@@ -64,18 +66,15 @@ std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
 
   // With the decoder's debug category on, the units go to a file that the
   // first unit starts afresh.
-  if (debugFlag_ == 1) {
+  if (log().debugSwitchOn()) {
     tiravoapi::DumpStream("NOXVideo_datacollector.h264", input_.data(), length, prefix > 0);
   }
   const auto size = decoder_.decodeToVector(input_.data(), length, image, kMaxSceneFrameBytes);
   if (!size) {
-    if (logger_ != nullptr) {
-      logger_->LogMask(log_mask::kErrors,
-                       tiravoapi::H264DecodingAvailable()
-                           ? "DecodeH264Buffer: no picture from the unit of " +
-                                 std::to_string(frame.packet.size()) + " bytes"
-                           : std::string("DecodeH264Buffer: no H.264 decoder in this build"));
-    }
+    log().error(platform::H264DecodingAvailable()
+                    ? "DecodeH264Buffer: no picture from the unit of " +
+                          std::to_string(frame.packet.size()) + " bytes"
+                    : std::string("DecodeH264Buffer: no H.264 decoder in this build"));
     return std::nullopt;
   }
   // A server may announce another size than it encodes: the picture is what
@@ -90,34 +89,26 @@ std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
   } else if (!same(*size, loggedDecoded_) || !same(announced, loggedAnnounced_)) {
     loggedDecoded_ = *size;
     loggedAnnounced_ = announced;
-    if (logger_ != nullptr) {
-      logger_->LogMask(log_mask::kErrors,
-                       "DecodeH264Buffer: decoded picture of " + std::to_string(size->width) +
-                           " x " + std::to_string(size->height) + ", announced " +
-                           std::to_string(frame.width) + " x " + std::to_string(frame.height) +
-                           ": handed out as decoded");
-    }
+    log().error("DecodeH264Buffer: decoded picture of " + std::to_string(size->width) + " x " +
+                std::to_string(size->height) + ", announced " + std::to_string(frame.width) +
+                " x " + std::to_string(frame.height) + ": handed out as decoded");
   }
   return size;
 }
 
 std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeSceneVideo(
     int deviceKind, const SceneFramePacket& frame, std::vector<std::uint8_t>& image) {
-  if (logger_ != nullptr) logger_->LogMask(log_mask::kSteps, "Start DecodeSceneVideo Function");
+  log().step("Start DecodeSceneVideo Function");
   if (deviceKind == device_kind::kOrm) {
-    debugLine("Start DecodeSceneVideo Function for ORM");
+    log().debug("Start DecodeSceneVideo Function for ORM");
     if (!DecodeJPEGBuffer(frame, image)) return std::nullopt;
     return DecodedFrameSize{frame.width, frame.height};
   }
   if (deviceKind == device_kind::kNox) {
-    debugLine("Start DecodeSceneVideo Function for NOX");
+    log().debug("Start DecodeSceneVideo Function for NOX");
     return DecodeH264Buffer(frame, image);
   }
   return std::nullopt;
-}
-
-void SceneVideoDecoder::debugLine(const char* text) const {
-  if (logger_ != nullptr && debugFlag_ == 1) logger_->LogAny(text);
 }
 
 }  // namespace tiravo

@@ -12,14 +12,12 @@
 #include <span>
 #include <vector>
 
+#include "imaging/h264/decoder_log.h"
 #include "imaging/h264/h264_decoder_wrapper.h"
 #include "log/api_logger.h"
 #include "platform/jpeg.h"
 
 namespace tiravo {
-
-// Zero bytes behind every unit handed to the H.264 decoder.
-inline constexpr std::size_t kScenePaddingSize = 128;
 
 // An assembled frame as the header announced it.
 struct SceneFramePacket {
@@ -30,11 +28,14 @@ struct SceneFramePacket {
 
 class SceneVideoDecoder {
  public:
-  // `sliceThreads` as for H264DecoderFFmpeg.
+  // `sliceThreads` as for H264DecoderFFmpeg. The lines go to `log`: the
+  // library gives its logger with the scene video decoder's debug category;
+  // without one, none are written.
   explicit SceneVideoDecoder(int sliceThreads = 1);
+  explicit SceneVideoDecoder(DecoderLog log, int sliceThreads = 1);
 
-  // The debug lines go to `logger` when `debugFlag` is 1 (the scene video
-  // decoder's debug category); errors go to it under the error mask.
+  // Replaces the sink given at construction: the debug lines go to `logger`
+  // when `debugFlag` is 1; errors go to it under the error mask.
   void setLogger(ApiLogger* logger, int debugFlag);
 
   // ORM: the JPEG picture into `image` (width * height * 3 bytes). False when
@@ -61,12 +62,11 @@ class SceneVideoDecoder {
   const H264DecoderWrapper& decoder() const { return decoder_; }
 
  private:
-  void debugLine(const char* text) const;
+  // The one sink of this object's lines, the H.264 decoder's.
+  const DecoderLog& log() const { return decoder_.log(); }
 
   H264DecoderWrapper decoder_;
   platform::JpegDecoder jpeg_;
-  ApiLogger* logger_ = nullptr;
-  int debugFlag_ = 0;
   bool firstPacket_ = true;
   // The last decoded size that differed from its header's, and that
   // header's, as logged; 0 x 0 while the sizes agree.

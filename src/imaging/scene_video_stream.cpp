@@ -37,8 +37,9 @@ struct SceneVideoBuffer {
   // The newest decoded frame; the callback thread hands each out once.
   NewestPicture picture;
   // Lives as long as the library: the parameter sets go in front of the
-  // first unit it is given only.
-  SceneVideoDecoder decoder;
+  // first unit it is given only. Its lines go to the library's logger, the
+  // debug lines while the decoder's category is on.
+  SceneVideoDecoder decoder{DecoderLog(Logger(), Logger().categories().sceneVideoDecoder)};
 
   // Auto-reset: a frame is complete (wakes the drawing thread); a new frame
   // was decoded (wakes the callback thread).
@@ -64,8 +65,6 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   if (!buffer.announced.TakeComplete()) return false;
   const int width = buffer.announced.width();
   const int height = buffer.announced.height();
-  ApiLogger& logger = Logger();
-  buffer.decoder.setLogger(&logger, logger.categories().sceneVideoDecoder.load());
   const int kind = State().tracker.deviceKind;
   // The gaze point NOX frames are shown with, as the frame is decoded.
   const GazeSampleStruct gaze = kind == device_kind::kNox ? GetDecodedSample() : GazeSampleStruct{};

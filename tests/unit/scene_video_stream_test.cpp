@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -233,6 +234,40 @@ TEST_F(SceneVideoStreamTest, AFrameOfAnotherSizeThanAnnouncedIsHandedOutAsDecode
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
                        "DecodeH264Buffer: decoded picture of 1280 x 960, announced 640 x 480: "
                        "handed out as decoded"),
+            1);
+}
+
+// The stream's decoder writes to the library's logger, its debug lines
+// while the decoder's category is on: switched at run time, between frames.
+TEST_F(SceneVideoStreamTest, TheDecoderCategorySwitchesTheDecodersDebugLinesBetweenFrames) {
+  test::TempDir dir;
+  const std::string logPath = (dir.path() / "scene.log").string();
+  // The category's unit dump goes to the working folder.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  ASSERT_EQ(Logger().Open(log_mask::kErrors, logPath.c_str()), RC_SUCCESS);
+  DebugFlag& category = Logger().categories().sceneVideoDecoder;
+  const std::vector<sim::SceneFrame> frames = test::SceneFrames(Settings(), 3);
+  for (int n : {0, 1, 2}) {
+    category = n == 1 ? 1 : 0;
+    Send(frames[n]);
+    // This frame's picture, not the one before.
+    ASSERT_TRUE(test::Eventually([&] {
+      tr_GetSceneVideo(&image);
+      const double own = Psnr(frames[n].source);
+      return own > 30.0 && (n == 0 || own > Psnr(frames[n - 1].source) + 1.0);
+    })) << n;
+  }
+  category = 0;
+  Logger().Close();
+  std::filesystem::current_path(previous);
+  const std::vector<std::string> texts = test::ReadLogTexts(logPath);
+  const auto count = [&](const std::string& text) {
+    return std::count(texts.begin(), texts.end(), text);
+  };
+  EXPECT_EQ(count("Start DecodeSceneVideo Function for NOX"), 1);
+  EXPECT_EQ(count("DEBUG_SCENE_VIDEO_DECODER: Start Decoder "), 1);
+  EXPECT_EQ(count("DEBUG_SCENE_VIDEO_DECODER: decoded image height: 960 width: 1280 size: 3686400"),
             1);
 }
 

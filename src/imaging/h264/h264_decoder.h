@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "imaging/h264/api_video_frame_picture.h"
+#include "platform/h264.h"
 
 namespace tiravoapi {
 
-// Zero bytes that must follow every unit handed to a decoder: the decoder's
-// bit reader may read that far ahead.
-inline constexpr std::size_t kPacketPaddingSize = 128;
+// Zero bytes that must follow every unit handed to a decoder: the codec's.
+inline constexpr std::size_t kPacketPaddingSize = tiravo::platform::kH264PaddingSize;
 
 class H264Decoder {
  public:

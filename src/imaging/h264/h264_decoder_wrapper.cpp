@@ -6,7 +6,10 @@
 namespace tiravo {
 
 H264DecoderWrapper::H264DecoderWrapper(ApiLogger* logger, int debug, int sliceThreads)
-    : H264DecoderFFmpeg(nullptr, 0, sliceThreads), wrapperLogger_(logger), wrapperDebug_(debug) {}
+    : H264DecoderWrapper(DecoderLog(logger, debug), sliceThreads) {}
+
+H264DecoderWrapper::H264DecoderWrapper(DecoderLog log, int sliceThreads)
+    : H264DecoderFFmpeg(nullptr, 0, sliceThreads), log_(log) {}
 
 std::optional<DecodedFrameSize> H264DecoderWrapper::decodeToBuffer(
     const std::uint8_t* data, std::size_t length, std::span<std::uint8_t> destination) {
@@ -36,12 +39,12 @@ std::optional<DecodedFrameSize> H264DecoderWrapper::decodeToVector(
 
 DecodedFrameSize H264DecoderWrapper::logDecodedSize(std::size_t bytes) const {
   const DecodedFrameSize size{decodedWidth(), decodedHeight()};
-  if (wrapperLogger_ != nullptr && wrapperDebug_ == 1) {
+  if (log_.debugSwitchOn()) {
     char line[128];
     std::snprintf(line, sizeof line,
                   "DEBUG_SCENE_VIDEO_DECODER: decoded image height: %i width: %i size: %llu",
                   size.height, size.width, static_cast<unsigned long long>(bytes));
-    wrapperLogger_->LogAny(line);
+    log_.debug(line);
   }
   return size;
 }

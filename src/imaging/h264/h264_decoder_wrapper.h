@@ -1,5 +1,6 @@
 // The scene video's decoder: H264DecoderFFmpeg that decodes straight into a
-// caller's pixel buffer.
+// caller's pixel buffer. Its own log sink (the base class's stays silent)
+// takes the scene video decoder's lines.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "imaging/h264/decoder_log.h"
 #include "imaging/h264/h264_decoder_ffmpeg.h"
 
 namespace tiravo {
@@ -20,11 +22,12 @@ struct DecodedFrameSize {
 class H264DecoderWrapper : public tiravoapi::H264DecoderFFmpeg {
  public:
   explicit H264DecoderWrapper(ApiLogger* logger = nullptr, int debug = 0, int sliceThreads = 1);
+  explicit H264DecoderWrapper(DecoderLog log, int sliceThreads = 1);
 
-  void setLogger(ApiLogger* logger, int debug) {
-    wrapperLogger_ = logger;
-    wrapperDebug_ = debug;
-  }
+  const DecoderLog& log() const { return log_; }
+  // Replaces the sink given at construction.
+  void setLog(DecoderLog log) { log_ = log; }
+
   // Decodes one padded unit (see decodeCompletePaddedPacket) and writes its
   // picture into `destination`: at most destination.size() bytes. The
   // picture's size, or nothing when the unit gave no picture.
@@ -40,8 +43,7 @@ class H264DecoderWrapper : public tiravoapi::H264DecoderFFmpeg {
  private:
   DecodedFrameSize logDecodedSize(std::size_t bytes) const;
 
-  ApiLogger* wrapperLogger_ = nullptr;
-  int wrapperDebug_ = 0;
+  DecoderLog log_;
 };
 
 }  // namespace tiravo
