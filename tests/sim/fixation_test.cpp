@@ -117,10 +117,21 @@ TEST_F(FixationEventsTiming, TooShortFixationsAndBlinksAreNotFixations) {
 TEST_F(FixationEvents, StopDetectionEndsTheEvents) {
   const long long t0 = startStreaming({{2000ms, 100, 100}, {2000ms, 800, 800}}, "ET_FIX 80 30");
   ASSERT_GT(t0, 0);
-  ASSERT_TRUE(client.receiveWord("ET_FIX", 1000ms));
+  const auto first = client.receiveWord("ET_FIX", 1000ms);
+  ASSERT_TRUE(first);
+  const auto started = readFixation(first->text);
+  ASSERT_TRUE(started);
   send("ET_EFX");
   sync();
-  EXPECT_TRUE(eventsWithin(2500ms).empty());
+  // The other eye's start, made in the same frame as the first, may still
+  // follow the ping's reply: the stream sends while the stop is handled.
+  // Nothing made after the stop comes: neither the first fixation's end nor
+  // the second fixation, which begins 2 s into the path.
+  for (const auto& [word, fixation] : eventsWithin(2500ms)) {
+    EXPECT_EQ(word, "ET_FIX");
+    EXPECT_EQ(fixation.startUs, started->startUs);
+    EXPECT_NE(fixation.eye, started->eye);
+  }
 }
 
 // The eyes of each event, in order, when the engine tracks a scripted
