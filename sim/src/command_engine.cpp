@@ -10,72 +10,6 @@
 namespace tiravo::sim {
 namespace {
 
-// One handler per command word; later features add their words here.
-constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
-    {"ET_PNG", &EngineState::ping},
-    {"ET_INF", &EngineState::systemInfo},
-    {"ET_SRT", &EngineState::frameRate},
-    {"ET_HDR", &EngineState::headBox},
-    {"ET_QUT", &EngineState::quit},
-    {"ET_FRM", &EngineState::sampleFormat},
-    {"ET_STR", &EngineState::startSamples},
-    {"ET_EST", &EngineState::stopSamples},
-    {"ET_FIX", &EngineState::startFixations},
-    {"ET_EFX", &EngineState::stopFixations},
-    {"ET_GST", &EngineState::trackingState},
-    {"ET_PDI", &EngineState::precision},
-    {"ET_BIN", &EngineState::binocularMode},
-    {"ET_PHP", &EngineState::highPerformance},
-    {"ET_CSZ", &EngineState::screenSize},
-    {"ET_SFT", &EngineState::trackingParameter},
-    // "ET_SIM"/"ET_EIM" (eye camera) and "ET_SSV"/"ET_ESV" (scene video): components.
-    {"ET_QRS", &EngineState::recorderState},
-    {"ET_REC", &EngineState::startRecording},
-    {"ET_VRE", &EngineState::startVideoRecording},
-    {"ET_STP", &EngineState::stopRecording},
-    {"ET_VST", &EngineState::stopVideoRecording},
-    {"ET_PSE", &EngineState::pauseRecording},
-    {"ET_CNT", &EngineState::continueRecording},
-    {"ET_CLR", &EngineState::clearRecording},
-    {"ET_VCL", &EngineState::clearVideoRecording},
-    {"ET_SAV", &EngineState::saveData},
-    {"ET_VSV", &EngineState::saveVideo},
-    {"ET_REM", &EngineState::remark},
-};
-
-// The words that a component of the engine handles.
-using ComponentHandler = void (*)(EngineState&, std::string_view, EngineState::Replies&);
-constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
-    {"ET_SRP", &componentHandler<&EngineState::geometryStore, &GeometryStore::handle>},
-    {"ET_CAL", &componentHandler<&EngineState::calibration, &CalibrationSession::start>},
-    {"ET_ACC", &componentHandler<&EngineState::calibration, &CalibrationSession::accept>},
-    {"ET_BRK", &componentHandler<&EngineState::calibration, &CalibrationSession::abort>},
-    {"ET_PNT", &componentHandler<&EngineState::calibration, &CalibrationSession::movePoint>},
-    {"ET_DEF", &componentHandler<&EngineState::calibration, &CalibrationSession::restoreDefaults>},
-    {"ET_CPA", &componentHandler<&EngineState::calibration, &CalibrationSession::parameter>},
-    {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
-    {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
-    {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
-    {"ET_SSV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::start>},
-    {"ET_ESV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::stop>},
-    {"ET_SIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::start>},
-    {"ET_EIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::stop>},
-};
-
-EngineState::Handler handlerOf(std::string_view word) {
-  for (const auto& [candidate, handler] : kHandlers) {
-    if (candidate == word) return handler;
-  }
-  return nullptr;
-}
-
-ComponentHandler componentHandlerOf(std::string_view word) {
-  for (const auto& [candidate, handler] : kComponentHandlers) {
-    if (candidate == word) return handler;
-  }
-  return nullptr;
-}
-
 std::int64_t steadyMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -111,6 +45,13 @@ EngineState::EngineState(EngineSettings engineSettings)
   eyeCamera.setRate(settings.eyeImageRate);
   eyeLosses.setRates(settings.eyeLosses);
   person.setOwnBlinks(!settings.eyeLosses.blinksPerMinute);
+  for (const auto& concern : {connectionWords(), streamWords(), settingsWords(), recorderWords()}) {
+    wordTable.add(*this, concern);
+  }
+  wordTable.add(geometryStore, GeometryStore::words());
+  wordTable.add(calibration, CalibrationSession::words());
+  wordTable.add(sceneVideo, SceneVideoSwitch::words());
+  wordTable.add(eyeCamera, EyeCamera::words());
 }
 
 std::int64_t EngineState::now() const {
@@ -140,18 +81,12 @@ CommandEngine::~CommandEngine() = default;
 
 void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
   const auto command = wire::splitCommand(datagram);
-  if (command) {
-    if (const ComponentHandler handler = componentHandlerOf(command->word)) {
-      handler(*impl_, command->arguments, replies);
-      return;
-    }
-  }
-  const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
+  const WordTable::Handler* handler = command ? impl_->wordTable.find(command->word) : nullptr;
   if (handler == nullptr) {
     impl_->log("ignored a datagram without a known command word");
     return;
   }
-  (impl_.get()->*handler)(command->arguments, replies);
+  (*handler)(command->arguments, replies);
 }
 
 void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string>& out) {

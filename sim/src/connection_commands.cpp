@@ -29,6 +29,15 @@ std::string serialToken(std::string_view serial) {
 
 }  // namespace
 
+std::span<const CommandWord<EngineState>> EngineState::connectionWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_PNG", &EngineState::ping},     {"ET_INF", &EngineState::systemInfo},
+      {"ET_SRT", &EngineState::frameRate}, {"ET_HDR", &EngineState::headBox},
+      {"ET_QUT", &EngineState::quit},
+  };
+  return kWords;
+}
+
 void EngineState::ping(std::string_view, Replies& replies) { replies.emplace_back("ET_PNG"); }
 
 // The three replies differ the way a client tells them apart: the serial
@@ -72,7 +81,5 @@ void EngineState::headBox(std::string_view, Replies& replies) {
 }
 
 void EngineState::quit(std::string_view, Replies&) { quitRequested = true; }
-
-void EngineState::acceptSilently(std::string_view, Replies&) {}
 
 }  // namespace tiravo::sim

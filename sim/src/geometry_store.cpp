@@ -123,6 +123,11 @@ void appendPoints(std::string& reply, const std::vector<Point>& points) {
 
 }  // namespace
 
+std::span<const CommandWord<GeometryStore>> GeometryStore::words() {
+  static constexpr CommandWord<GeometryStore> kWords[] = {{"ET_SRP", &GeometryStore::handle}};
+  return kWords;
+}
+
 GeometryStore::GeometryStore(Links links, std::filesystem::path folder)
     : links_(std::move(links)), folder_(std::move(folder)) {
   load();

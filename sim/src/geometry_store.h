@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calibration_layout.h"
+#include "command_words.h"
 #include "device.h"
 #include "geometry_profiles.h"
 
@@ -38,6 +40,8 @@ class GeometryStore {
   GeometryStore(Links links, std::filesystem::path folder);
 
   // "ET_SRP" and its request; answered for LYN trackers only.
+  // The command words it handles, for the engine's word table.
+  static std::span<const CommandWord<GeometryStore>> words();
   void handle(std::string_view arguments, Replies& replies);
 
   // The points of a `count` point calibration (2, 5, 9 or 13; else none)

@@ -5,6 +5,15 @@
 
 namespace tiravo::sim {
 
+std::span<const CommandWord<EngineState>> EngineState::settingsWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_PDI", &EngineState::precision},       {"ET_BIN", &EngineState::binocularMode},
+      {"ET_PHP", &EngineState::highPerformance}, {"ET_CSZ", &EngineState::screenSize},
+      {"ET_SFT", &EngineState::trackingParameter},
+  };
+  return kWords;
+}
+
 void EngineState::precision(std::string_view arguments, Replies& replies) {
   const auto words = wire::tokens(arguments);
   const auto level = words.empty() ? std::nullopt : wire::parseInteger(words[0]);

@@ -80,6 +80,15 @@ EyeScene eyeScene(const EyeCameraView& view, const HeadState& head, const Binocu
 
 }  // namespace
 
+std::span<const CommandWord<EngineState>> EngineState::streamWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_FRM", &EngineState::sampleFormat},   {"ET_STR", &EngineState::startSamples},
+      {"ET_EST", &EngineState::stopSamples},    {"ET_FIX", &EngineState::startFixations},
+      {"ET_EFX", &EngineState::stopFixations},  {"ET_GST", &EngineState::trackingState},
+  };
+  return kWords;
+}
+
 void EngineState::sampleFormat(std::string_view arguments, Replies&) {
   auto fields = parseFieldList(arguments);
   if (!fields) {
