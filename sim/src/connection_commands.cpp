@@ -49,9 +49,9 @@ void EngineState::systemInfo(std::string_view arguments, Replies& replies) {
   if (equalsIgnoringCase(words[0], "dev")) {
     replies.push_back("ET_INF " + std::string(device.replyWords()));
   } else if (equalsIgnoringCase(words[0], "ver")) {
-    replies.push_back("ET_INF " + version.text());
+    replies.push_back("ET_INF " + settings.version.text());
   } else if (equalsIgnoringCase(words[0], "ser")) {
-    replies.push_back("ET_INF ser " + serialToken(serialNumber));
+    replies.push_back("ET_INF ser " + serialToken(settings.serialNumber));
   } else {
     log("ET_INF: unknown question");
   }
@@ -70,7 +70,7 @@ void EngineState::frameRate(std::string_view arguments, Replies& replies) {
     }
   }
   std::string reply = "ET_SRT";
-  wire::appendInteger(reply, sampleRate);
+  wire::appendInteger(reply, settings.sampleRate);
   replies.push_back(std::move(reply));
 }
 

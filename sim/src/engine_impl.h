@@ -47,7 +47,12 @@ struct EngineState {
 
   std::int64_t now() const;
   void log(std::string_view line) const;
+  // Brings the components that keep a setting of their own in line with
+  // `settings`: every one at construction (`before` empty), else those whose
+  // setting differs from `before`.
+  void applySettings(const EngineSettings* before);
   void applyDevice(DeviceIdentity identity);
+  // Clamps the sample rate in force and restarts the frame schedule.
   void setSampleRate(int rate);
 
   // The command words of each of the engine's own concerns.
@@ -99,11 +104,9 @@ struct EngineState {
   void transition(Recorder& recorder, bool (Recorder::*change)(), std::string_view word,
                   Replies& replies);
 
+  // The settings in force; each is read where it is used.
   EngineSettings settings;
-  DeviceIdentity device;
-  ServerVersion version;
-  std::string serialNumber;
-  int sampleRate = 500;
+  DeviceIdentity device;  // of settings.device and settings.subKind
   std::uint64_t scheduleGeneration = 0;
   bool quitRequested = false;
 
@@ -116,8 +119,7 @@ struct EngineState {
   std::optional<std::int64_t> lastFrameUs;
   int planeNumber = 1;
 
-  // Settings a client changes.
-  EyeMode eyeMode = EyeMode::Binocular;
+  // Settings a client changes (and the sample rate and eye mode in `settings`).
   double screenWidth = 1920.0;
   double screenHeight = 1080.0;
   int precisionCommand = 1;
@@ -131,8 +133,6 @@ struct EngineState {
   GazeNoise noise;
   HeadModel head;
   std::optional<ScriptedGaze> script;
-  // A live source (the mouse gaze) before the script and the person.
-  std::function<LiveGaze()> liveGaze;
   EyeLossSchedule eyeLosses;
 
   // Components.

@@ -134,10 +134,8 @@ GeometryStore::GeometryStore(Links links, std::filesystem::path folder)
 }
 
 OperationMode GeometryStore::operationMode() const {
-  return switchedMode_.value_or(links_.device.operationMode());
+  return links_.operationMode.value_or(links_.device.operationMode());
 }
-
-void GeometryStore::setOperationMode(OperationMode mode) { switchedMode_ = mode; }
 
 void GeometryStore::useFolder(std::filesystem::path folder) {
   folder_ = std::move(folder);

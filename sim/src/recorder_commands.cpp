@@ -85,9 +85,9 @@ void EngineState::saveData(std::string_view arguments, Replies& replies) {
   }
   DataFileHeader header;
   header.device = device.replyWords();
-  header.sampleRate = sampleRate;
-  header.serverVersion = version.text();
-  header.serialNumber = serialNumber;
+  header.sampleRate = settings.sampleRate;
+  header.serverVersion = settings.version.text();
+  header.serialNumber = settings.serialNumber;
   header.sampleColumns = recordColumnNames(recordFields);
   header.description = fields.size() >= 2 ? fields[1] : "";
   header.user = fields.size() >= 3 ? fields[2] : "";
