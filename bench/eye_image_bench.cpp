@@ -218,10 +218,10 @@ double LibraryCpuPercent(double seconds) {
 }
 
 void CpuPhase(tiravo::sim::Simulator& simulator, double seconds) {
-  simulator.setSampleRate(2000);
+  simulator.configure([](auto& s) { s.sampleRate = 2000; });
   std::this_thread::sleep_for(300ms);
   const double samplesOnly = LibraryCpuPercent(seconds);
-  simulator.setEyeImageRate(25);
+  simulator.configure([](auto& s) { s.eyeImageRate = 25; });
   tr_SetEyeImageCallback(Ignore);  // asks for the pictures again
   std::this_thread::sleep_for(300ms);
   const double withPictures = LibraryCpuPercent(seconds);

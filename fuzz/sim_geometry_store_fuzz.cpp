@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "ET_SRP STANDALONE GETPOINTS  PX 13", "ET_SRP STANDALONE SET Desk 1 2 3 4 5 6"}) {
     engine.handleDatagram(request, out);
   }
-  engine.setOperationMode(tiravo::sim::OperationMode::MonitorIntegrated);
+  engine.configure([](tiravo::sim::EngineSettings& s) {
+    s.operationMode = tiravo::sim::OperationMode::MonitorIntegrated;
+  });
   for (const char* request :
        {"ET_SRP MONITOR_INTEGRATED GETSELECTED", "ET_SRP MONITOR_INTEGRATED GETPOINTS  PX 9"}) {
     engine.handleDatagram(request, out);

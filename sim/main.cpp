@@ -72,9 +72,10 @@ int main(int argc, char** argv) {
   sigaddset(&endSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
 
-  Simulator simulator(options.config);
+  SimulatorConfig simulatorConfig = options.config;
+  if (mouse) simulatorConfig.gazeSource = [source = mouse.get()] { return source->now(); };
+  Simulator simulator(std::move(simulatorConfig));
   if (path) simulator.setGazePath(std::move(*path), GazePathStart::EachStreamStart);
-  if (mouse) simulator.setGazeSource([source = mouse.get()] { return source->now(); });
   try {
     simulator.start();
   } catch (const std::exception& error) {

@@ -72,6 +72,17 @@ std::optional<std::int64_t> integerAt(const std::vector<std::string_view>& words
 
 }  // namespace
 
+std::span<const CommandWord<CalibrationSession>> CalibrationSession::words() {
+  static constexpr CommandWord<CalibrationSession> kWords[] = {
+      {"ET_CAL", &CalibrationSession::start},    {"ET_ACC", &CalibrationSession::accept},
+      {"ET_BRK", &CalibrationSession::abort},    {"ET_PNT", &CalibrationSession::movePoint},
+      {"ET_DEF", &CalibrationSession::restoreDefaults}, {"ET_CPA", &CalibrationSession::parameter},
+      {"ET_VLX", &CalibrationSession::validate}, {"ET_SAC", &CalibrationSession::save},
+      {"ET_LOC", &CalibrationSession::load},
+  };
+  return kWords;
+}
+
 CalibrationSession::CalibrationSession(Setup setup)
     : setup_(std::move(setup)), calibration_(setup_.error), random_(setup_.seed) {}
 

@@ -11,10 +11,12 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "calibration_layout.h"
+#include "command_words.h"
 #include "device.h"
 #include "gaze_calibration.h"
 #include "gaze_model.h"
@@ -55,6 +57,8 @@ class CalibrationSession {
   explicit CalibrationSession(Setup setup);
 
   // The handlers of the session's words, in the engine's word table.
+  // The command words it handles, for the engine's word table.
+  static std::span<const CommandWord<CalibrationSession>> words();
   void start(std::string_view arguments, Replies& replies);            // "ET_CAL"
   void accept(std::string_view arguments, Replies& replies);           // "ET_ACC"
   void abort(std::string_view arguments, Replies& replies);            // "ET_BRK"

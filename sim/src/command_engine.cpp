@@ -10,72 +10,6 @@
 namespace tiravo::sim {
 namespace {
 
-// One handler per command word; later features add their words here.
-constexpr std::pair<std::string_view, EngineState::Handler> kHandlers[] = {
-    {"ET_PNG", &EngineState::ping},
-    {"ET_INF", &EngineState::systemInfo},
-    {"ET_SRT", &EngineState::frameRate},
-    {"ET_HDR", &EngineState::headBox},
-    {"ET_QUT", &EngineState::quit},
-    {"ET_FRM", &EngineState::sampleFormat},
-    {"ET_STR", &EngineState::startSamples},
-    {"ET_EST", &EngineState::stopSamples},
-    {"ET_FIX", &EngineState::startFixations},
-    {"ET_EFX", &EngineState::stopFixations},
-    {"ET_GST", &EngineState::trackingState},
-    {"ET_PDI", &EngineState::precision},
-    {"ET_BIN", &EngineState::binocularMode},
-    {"ET_PHP", &EngineState::highPerformance},
-    {"ET_CSZ", &EngineState::screenSize},
-    {"ET_SFT", &EngineState::trackingParameter},
-    // "ET_SIM"/"ET_EIM" (eye camera) and "ET_SSV"/"ET_ESV" (scene video): components.
-    {"ET_QRS", &EngineState::recorderState},
-    {"ET_REC", &EngineState::startRecording},
-    {"ET_VRE", &EngineState::startVideoRecording},
-    {"ET_STP", &EngineState::stopRecording},
-    {"ET_VST", &EngineState::stopVideoRecording},
-    {"ET_PSE", &EngineState::pauseRecording},
-    {"ET_CNT", &EngineState::continueRecording},
-    {"ET_CLR", &EngineState::clearRecording},
-    {"ET_VCL", &EngineState::clearVideoRecording},
-    {"ET_SAV", &EngineState::saveData},
-    {"ET_VSV", &EngineState::saveVideo},
-    {"ET_REM", &EngineState::remark},
-};
-
-// The words that a component of the engine handles.
-using ComponentHandler = void (*)(EngineState&, std::string_view, EngineState::Replies&);
-constexpr std::pair<std::string_view, ComponentHandler> kComponentHandlers[] = {
-    {"ET_SRP", &componentHandler<&EngineState::geometryStore, &GeometryStore::handle>},
-    {"ET_CAL", &componentHandler<&EngineState::calibration, &CalibrationSession::start>},
-    {"ET_ACC", &componentHandler<&EngineState::calibration, &CalibrationSession::accept>},
-    {"ET_BRK", &componentHandler<&EngineState::calibration, &CalibrationSession::abort>},
-    {"ET_PNT", &componentHandler<&EngineState::calibration, &CalibrationSession::movePoint>},
-    {"ET_DEF", &componentHandler<&EngineState::calibration, &CalibrationSession::restoreDefaults>},
-    {"ET_CPA", &componentHandler<&EngineState::calibration, &CalibrationSession::parameter>},
-    {"ET_VLX", &componentHandler<&EngineState::calibration, &CalibrationSession::validate>},
-    {"ET_SAC", &componentHandler<&EngineState::calibration, &CalibrationSession::save>},
-    {"ET_LOC", &componentHandler<&EngineState::calibration, &CalibrationSession::load>},
-    {"ET_SSV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::start>},
-    {"ET_ESV", &componentHandler<&EngineState::sceneVideo, &SceneVideoSwitch::stop>},
-    {"ET_SIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::start>},
-    {"ET_EIM", &componentHandler<&EngineState::eyeCamera, &EyeCamera::stop>},
-};
-
-EngineState::Handler handlerOf(std::string_view word) {
-  for (const auto& [candidate, handler] : kHandlers) {
-    if (candidate == word) return handler;
-  }
-  return nullptr;
-}
-
-ComponentHandler componentHandlerOf(std::string_view word) {
-  for (const auto& [candidate, handler] : kComponentHandlers) {
-    if (candidate == word) return handler;
-  }
-  return nullptr;
-}
-
 std::int64_t steadyMicroseconds() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -86,31 +20,63 @@ std::int64_t steadyMicroseconds() {
 
 EngineState::EngineState(EngineSettings engineSettings)
     : settings(std::move(engineSettings)),
-      version(settings.version),
-      serialNumber(settings.serialNumber),
       person(settings.seed, screenWidth, screenHeight),
       noise(settings.seed),
       head(settings.seed),
       eyeLosses(settings.seed),
-      geometryStore({device, screenWidth, screenHeight, settings.log}, settings.dataDirectory),
-      calibration({settings.seed, settings.gazeError,
-                   [this] {
-                     return CalibrationSession::Surroundings{
-                         device, eyeMode, version, {screenWidth, screenHeight}, now()};
-                   },
-                   [this] { return settings.dataDirectory; },
-                   [this](std::string_view line) { log(line); }}),
+      geometryStore({device, screenWidth, screenHeight, settings.operationMode,
+                     [this](std::string_view line) { log(line); }},
+                    settings.dataDirectory),
+      calibration(
+          {settings.seed, settings.gazeError,
+           [this] {
+             return CalibrationSession::Surroundings{
+                 device, settings.eyeMode, settings.version, {screenWidth, screenHeight}, now()};
+           },
+           [this] { return settings.dataDirectory; },
+           [this](std::string_view line) { log(line); }}),
       sceneVideo([this] { return device; }, [this](std::string_view line) { log(line); }),
-      eyeCamera({device, version, settings.log}) {
-  calibration.setScripted(settings.scriptedCalibration);
-  noise.setSigma(settings.gazeNoisePixels);
+      eyeCamera({device, settings.version, [this](std::string_view line) { log(line); }}) {
   calibration.setProfilePoints(
       [this](int count) { return geometryStore.calibrationPoints(count); });
-  applyDevice({settings.device, settings.subKind});
-  setSampleRate(settings.sampleRate);
-  eyeCamera.setRate(settings.eyeImageRate);
-  eyeLosses.setRates(settings.eyeLosses);
-  person.setOwnBlinks(!settings.eyeLosses.blinksPerMinute);
+  applySettings(nullptr);
+  for (const auto& concern : {connectionWords(), streamWords(), settingsWords(), recorderWords()}) {
+    wordTable.add(*this, concern);
+  }
+  wordTable.add(geometryStore, GeometryStore::words());
+  wordTable.add(calibration, CalibrationSession::words());
+  wordTable.add(sceneVideo, SceneVideoSwitch::words());
+  wordTable.add(eyeCamera, EyeCamera::words());
+}
+
+// Only the settings that a component keeps a copy of, or whose change must
+// restart something, are here; the others are read where they are used.
+void EngineState::applySettings(const EngineSettings* before) {
+  const auto changed = [&](auto EngineSettings::*setting) {
+    return before == nullptr || !(before->*setting == settings.*setting);
+  };
+  if (changed(&EngineSettings::device) || changed(&EngineSettings::subKind)) {
+    applyDevice({settings.device, settings.subKind});
+  }
+  if (changed(&EngineSettings::sampleRate)) setSampleRate(settings.sampleRate);
+  // The store loaded the first folder when it was made.
+  if (before != nullptr && changed(&EngineSettings::dataDirectory)) {
+    geometryStore.useFolder(settings.dataDirectory);
+  }
+  if (changed(&EngineSettings::gazeError)) calibration.setError(settings.gazeError);
+  if (changed(&EngineSettings::scriptedCalibration)) {
+    calibration.setScripted(settings.scriptedCalibration);
+  }
+  if (changed(&EngineSettings::gazeNoisePixels)) noise.setSigma(settings.gazeNoisePixels);
+  if (changed(&EngineSettings::eyeImageRate)) eyeCamera.setRate(settings.eyeImageRate);
+  if (changed(&EngineSettings::eyeImageWidth) || changed(&EngineSettings::eyeImageHeight)) {
+    eyeCamera.setPictureSize(settings.eyeImageWidth, settings.eyeImageHeight);
+  }
+  if (changed(&EngineSettings::eyeLosses)) {
+    eyeLosses.setRates(settings.eyeLosses);
+    person.setOwnBlinks(!settings.eyeLosses.blinksPerMinute);
+  }
+  if (changed(&EngineSettings::headPosition)) head.hold(settings.headPosition);
 }
 
 std::int64_t EngineState::now() const {
@@ -129,7 +95,8 @@ void EngineState::applyDevice(DeviceIdentity identity) {
 }
 
 void EngineState::setSampleRate(int rate) {
-  sampleRate = std::clamp(rate, CommandEngine::kMinSampleRate, CommandEngine::kMaxSampleRate);
+  settings.sampleRate =
+      std::clamp(rate, CommandEngine::kMinSampleRate, CommandEngine::kMaxSampleRate);
   ++scheduleGeneration;
 }
 
@@ -140,18 +107,12 @@ CommandEngine::~CommandEngine() = default;
 
 void CommandEngine::handleDatagram(std::string_view datagram, std::vector<std::string>& replies) {
   const auto command = wire::splitCommand(datagram);
-  if (command) {
-    if (const ComponentHandler handler = componentHandlerOf(command->word)) {
-      handler(*impl_, command->arguments, replies);
-      return;
-    }
-  }
-  const EngineState::Handler handler = command ? handlerOf(command->word) : nullptr;
+  const WordTable::Handler* handler = command ? impl_->wordTable.find(command->word) : nullptr;
   if (handler == nullptr) {
     impl_->log("ignored a datagram without a known command word");
     return;
   }
-  (impl_.get()->*handler)(command->arguments, replies);
+  (*handler)(command->arguments, replies);
 }
 
 void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string>& out) {
@@ -159,34 +120,16 @@ void CommandEngine::trackFrame(std::int64_t timestampUs, std::vector<std::string
 }
 
 bool CommandEngine::trackingRunning() const { return impl_->trackingRunning; }
-int CommandEngine::sampleRate() const { return impl_->sampleRate; }
+int CommandEngine::sampleRate() const { return impl_->settings.sampleRate; }
 std::uint64_t CommandEngine::scheduleGeneration() const { return impl_->scheduleGeneration; }
 bool CommandEngine::quitRequested() const { return impl_->quitRequested; }
 
-void CommandEngine::setDevice(DeviceKind device, LynSubKind subKind) {
-  impl_->applyDevice({device, subKind});
-}
+const EngineSettings& CommandEngine::settings() const { return impl_->settings; }
 
-void CommandEngine::setVersion(ServerVersion version) { impl_->version = version; }
-
-void CommandEngine::setSerialNumber(std::string serialNumber) {
-  impl_->serialNumber = std::move(serialNumber);
-}
-
-void CommandEngine::setSampleRate(int rate) { impl_->setSampleRate(rate); }
-void CommandEngine::setEyeMode(EyeMode mode) { impl_->eyeMode = mode; }
-void CommandEngine::setEyeImageRate(double perSecond) { impl_->eyeCamera.setRate(perSecond); }
-void CommandEngine::setEyeImageSize(int width, int height) {
-  impl_->eyeCamera.setPictureSize(width, height);
-}
-
-void CommandEngine::setDataDirectory(std::filesystem::path directory) {
-  impl_->settings.dataDirectory = std::move(directory);
-  impl_->geometryStore.useFolder(impl_->settings.dataDirectory);
-}
-
-void CommandEngine::setOperationMode(OperationMode mode) {
-  impl_->geometryStore.setOperationMode(mode);
+void CommandEngine::configure(const std::function<void(EngineSettings&)>& change) {
+  const EngineSettings before = impl_->settings;
+  change(impl_->settings);
+  impl_->applySettings(&before);
 }
 
 void CommandEngine::setGazePath(std::vector<ScriptedFixation> path, GazePathStart start) {
@@ -195,25 +138,6 @@ void CommandEngine::setGazePath(std::vector<ScriptedFixation> path, GazePathStar
   } else {
     impl_->script.emplace(std::move(path), start);
   }
-}
-
-void CommandEngine::setGazeSource(std::function<LiveGaze()> source) {
-  impl_->liveGaze = std::move(source);
-}
-
-void CommandEngine::setEyeLossRates(EyeLossRates rates) {
-  impl_->eyeLosses.setRates(rates);
-  impl_->person.setOwnBlinks(!rates.blinksPerMinute);
-}
-
-void CommandEngine::setHeadPosition(std::optional<HeadPosition> position) {
-  impl_->head.hold(position);
-}
-void CommandEngine::setGazeNoise(double sigmaPixels) { impl_->noise.setSigma(sigmaPixels); }
-
-void CommandEngine::setGazeError(GazeError error) { impl_->calibration.setError(error); }
-void CommandEngine::setScriptedCalibration(bool scripted) {
-  impl_->calibration.setScripted(scripted);
 }
 
 std::optional<SceneEncoding> CommandEngine::sceneVideoEncoding() const {

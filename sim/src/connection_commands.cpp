@@ -29,6 +29,15 @@ std::string serialToken(std::string_view serial) {
 
 }  // namespace
 
+std::span<const CommandWord<EngineState>> EngineState::connectionWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_PNG", &EngineState::ping},     {"ET_INF", &EngineState::systemInfo},
+      {"ET_SRT", &EngineState::frameRate}, {"ET_HDR", &EngineState::headBox},
+      {"ET_QUT", &EngineState::quit},
+  };
+  return kWords;
+}
+
 void EngineState::ping(std::string_view, Replies& replies) { replies.emplace_back("ET_PNG"); }
 
 // The three replies differ the way a client tells them apart: the serial
@@ -40,9 +49,9 @@ void EngineState::systemInfo(std::string_view arguments, Replies& replies) {
   if (equalsIgnoringCase(words[0], "dev")) {
     replies.push_back("ET_INF " + std::string(device.replyWords()));
   } else if (equalsIgnoringCase(words[0], "ver")) {
-    replies.push_back("ET_INF " + version.text());
+    replies.push_back("ET_INF " + settings.version.text());
   } else if (equalsIgnoringCase(words[0], "ser")) {
-    replies.push_back("ET_INF ser " + serialToken(serialNumber));
+    replies.push_back("ET_INF ser " + serialToken(settings.serialNumber));
   } else {
     log("ET_INF: unknown question");
   }
@@ -61,7 +70,7 @@ void EngineState::frameRate(std::string_view arguments, Replies& replies) {
     }
   }
   std::string reply = "ET_SRT";
-  wire::appendInteger(reply, sampleRate);
+  wire::appendInteger(reply, settings.sampleRate);
   replies.push_back(std::move(reply));
 }
 
@@ -72,7 +81,5 @@ void EngineState::headBox(std::string_view, Replies& replies) {
 }
 
 void EngineState::quit(std::string_view, Replies&) { quitRequested = true; }
-
-void EngineState::acceptSilently(std::string_view, Replies&) {}
 
 }  // namespace tiravo::sim

@@ -1,20 +1,23 @@
 // The state of the simulated server and its command handlers, one per
-// command word. The handlers of each concern live in their own file:
-// connection_commands.cpp, stream_commands.cpp, settings_commands.cpp,
-// recorder_commands.cpp; the word table is in command_engine.cpp. Newer
-// concerns are components that own their state and handlers
-// (GeometryStore, CalibrationSession, EyeCamera); the engine holds them.
+// command word. The handlers of each concern live in their own file, which
+// also lists the concern's words: connection_commands.cpp,
+// stream_commands.cpp, settings_commands.cpp, recorder_commands.cpp. Newer
+// concerns are components that own their state, handlers and words
+// (GeometryStore, CalibrationSession, SceneVideoSwitch, EyeCamera); the
+// engine holds them and builds one word table from every list.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calibration_session.h"
+#include "command_words.h"
 #include "device.h"
 #include "eye_camera.h"
 #include "eye_loss_schedule.h"
@@ -39,14 +42,24 @@ struct EyeFixationDetectors {
 
 struct EngineState {
   using Replies = std::vector<std::string>;
-  using Handler = void (EngineState::*)(std::string_view arguments, Replies& replies);
 
   explicit EngineState(EngineSettings engineSettings);
 
   std::int64_t now() const;
   void log(std::string_view line) const;
+  // Brings the components that keep a setting of their own in line with
+  // `settings`: every one at construction (`before` empty), else those whose
+  // setting differs from `before`.
+  void applySettings(const EngineSettings* before);
   void applyDevice(DeviceIdentity identity);
+  // Clamps the sample rate in force and restarts the frame schedule.
   void setSampleRate(int rate);
+
+  // The command words of each of the engine's own concerns.
+  static std::span<const CommandWord<EngineState>> connectionWords();
+  static std::span<const CommandWord<EngineState>> streamWords();
+  static std::span<const CommandWord<EngineState>> settingsWords();
+  static std::span<const CommandWord<EngineState>> recorderWords();
 
   // connection_commands.cpp
   void ping(std::string_view arguments, Replies& replies);
@@ -54,7 +67,6 @@ struct EngineState {
   void frameRate(std::string_view arguments, Replies& replies);
   void headBox(std::string_view arguments, Replies& replies);
   void quit(std::string_view arguments, Replies& replies);
-  void acceptSilently(std::string_view arguments, Replies& replies);
 
   // stream_commands.cpp
   void sampleFormat(std::string_view arguments, Replies& replies);
@@ -92,11 +104,9 @@ struct EngineState {
   void transition(Recorder& recorder, bool (Recorder::*change)(), std::string_view word,
                   Replies& replies);
 
+  // The settings in force; each is read where it is used.
   EngineSettings settings;
-  DeviceIdentity device;
-  ServerVersion version;
-  std::string serialNumber;
-  int sampleRate = 500;
+  DeviceIdentity device;  // of settings.device and settings.subKind
   std::uint64_t scheduleGeneration = 0;
   bool quitRequested = false;
 
@@ -109,8 +119,7 @@ struct EngineState {
   std::optional<std::int64_t> lastFrameUs;
   int planeNumber = 1;
 
-  // Settings a client changes.
-  EyeMode eyeMode = EyeMode::Binocular;
+  // Settings a client changes (and the sample rate and eye mode in `settings`).
   double screenWidth = 1920.0;
   double screenHeight = 1080.0;
   int precisionCommand = 1;
@@ -124,8 +133,6 @@ struct EngineState {
   GazeNoise noise;
   HeadModel head;
   std::optional<ScriptedGaze> script;
-  // A live source (the mouse gaze) before the script and the person.
-  std::function<LiveGaze()> liveGaze;
   EyeLossSchedule eyeLosses;
 
   // Components.
@@ -134,14 +141,9 @@ struct EngineState {
   SceneVideoSwitch sceneVideo;
 
   EyeCamera eyeCamera;
-};
 
-// A handler of a component's command word: `Method` of the component
-// `Component` of the engine.
-template <auto Component, auto Method>
-void componentHandler(EngineState& engine, std::string_view arguments,
-                      EngineState::Replies& replies) {
-  ((engine.*Component).*Method)(arguments, replies);
-}
+  // Every command word of the concerns above, built with them.
+  WordTable wordTable;
+};
 
 }  // namespace tiravo::sim

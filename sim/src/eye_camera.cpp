@@ -13,6 +13,12 @@ constexpr int kJpegQuality = 90;
 
 }  // namespace
 
+std::span<const CommandWord<EyeCamera>> EyeCamera::words() {
+  static constexpr CommandWord<EyeCamera> kWords[] = {{"ET_SIM", &EyeCamera::start},
+                                                      {"ET_EIM", &EyeCamera::stop}};
+  return kWords;
+}
+
 EyeCamera::EyeCamera(Links links) : links_(std::move(links)) {}
 
 void EyeCamera::log(std::string_view line) const {

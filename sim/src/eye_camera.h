@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_words.h"
 #include "device.h"
 #include "eye_picture.h"
 #include "tiravo/sim/types.h"
@@ -42,6 +44,8 @@ class EyeCamera {
   explicit EyeCamera(Links links);
 
   // "ET_SIM <n>": start streaming; "ET_EIM": stop.
+  // The command words it handles, for the engine's word table.
+  static std::span<const CommandWord<EyeCamera>> words();
   void start(std::string_view arguments, Replies& replies);
   void stop(std::string_view arguments, Replies& replies);
 

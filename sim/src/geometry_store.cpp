@@ -123,16 +123,19 @@ void appendPoints(std::string& reply, const std::vector<Point>& points) {
 
 }  // namespace
 
+std::span<const CommandWord<GeometryStore>> GeometryStore::words() {
+  static constexpr CommandWord<GeometryStore> kWords[] = {{"ET_SRP", &GeometryStore::handle}};
+  return kWords;
+}
+
 GeometryStore::GeometryStore(Links links, std::filesystem::path folder)
     : links_(std::move(links)), folder_(std::move(folder)) {
   load();
 }
 
 OperationMode GeometryStore::operationMode() const {
-  return switchedMode_.value_or(links_.device.operationMode());
+  return links_.operationMode.value_or(links_.device.operationMode());
 }
-
-void GeometryStore::setOperationMode(OperationMode mode) { switchedMode_ = mode; }
 
 void GeometryStore::useFolder(std::filesystem::path folder) {
   folder_ = std::move(folder);

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calibration_layout.h"
+#include "command_words.h"
 #include "device.h"
 #include "geometry_profiles.h"
 
@@ -31,12 +33,16 @@ class GeometryStore {
     const DeviceIdentity& device;
     const double& screenWidth;  // the screen area "ET_CSZ" announced
     const double& screenHeight;
+    // The operation mode a test set instead of the device's own; none: the device's.
+    const std::optional<OperationMode>& operationMode;
     std::function<void(std::string_view)> log;  // may be empty
   };
 
   // Loads the profiles kept in `folder` (none: the defaults, kept in memory only).
   GeometryStore(Links links, std::filesystem::path folder);
 
+  // The command words it handles, for the engine's word table.
+  static std::span<const CommandWord<GeometryStore>> words();
   // "ET_SRP" and its request; answered for LYN trackers only.
   void handle(std::string_view arguments, Replies& replies);
 
@@ -46,7 +52,6 @@ class GeometryStore {
 
   // The device's own mode unless a test switched it.
   OperationMode operationMode() const;
-  void setOperationMode(OperationMode mode);
 
   // Uses the store kept in another data folder from now on.
   void useFolder(std::filesystem::path folder);
@@ -74,7 +79,6 @@ class GeometryStore {
 
   Links links_;
   std::filesystem::path folder_;
-  std::optional<OperationMode> switchedMode_;
   GeometryProfiles profiles_;
 };
 

@@ -6,6 +6,18 @@
 
 namespace tiravo::sim {
 
+std::span<const CommandWord<EngineState>> EngineState::recorderWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_QRS", &EngineState::recorderState},      {"ET_REC", &EngineState::startRecording},
+      {"ET_VRE", &EngineState::startVideoRecording}, {"ET_STP", &EngineState::stopRecording},
+      {"ET_VST", &EngineState::stopVideoRecording},  {"ET_PSE", &EngineState::pauseRecording},
+      {"ET_CNT", &EngineState::continueRecording},   {"ET_CLR", &EngineState::clearRecording},
+      {"ET_VCL", &EngineState::clearVideoRecording}, {"ET_SAV", &EngineState::saveData},
+      {"ET_VSV", &EngineState::saveVideo},           {"ET_REM", &EngineState::remark},
+  };
+  return kWords;
+}
+
 void EngineState::transition(Recorder& recorder, bool (Recorder::*change)(), std::string_view word,
                              Replies& replies) {
   if ((recorder.*change)()) {
@@ -73,9 +85,9 @@ void EngineState::saveData(std::string_view arguments, Replies& replies) {
   }
   DataFileHeader header;
   header.device = device.replyWords();
-  header.sampleRate = sampleRate;
-  header.serverVersion = version.text();
-  header.serialNumber = serialNumber;
+  header.sampleRate = settings.sampleRate;
+  header.serverVersion = settings.version.text();
+  header.serialNumber = settings.serialNumber;
   header.sampleColumns = recordColumnNames(recordFields);
   header.description = fields.size() >= 2 ? fields[1] : "";
   header.user = fields.size() >= 3 ? fields[2] : "";

@@ -4,6 +4,12 @@
 
 namespace tiravo::sim {
 
+std::span<const CommandWord<SceneVideoSwitch>> SceneVideoSwitch::words() {
+  static constexpr CommandWord<SceneVideoSwitch> kWords[] = {{"ET_SSV", &SceneVideoSwitch::start},
+                                                             {"ET_ESV", &SceneVideoSwitch::stop}};
+  return kWords;
+}
+
 SceneVideoSwitch::SceneVideoSwitch(std::function<DeviceIdentity()> device,
                                    std::function<void(std::string_view)> log)
     : device_(std::move(device)), log_(std::move(log)) {}

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_words.h"
 #include "device.h"
 #include "tiravo/sim/scene_camera.h"
 
@@ -23,6 +25,8 @@ class SceneVideoSwitch {
   SceneVideoSwitch(std::function<DeviceIdentity()> device,
                    std::function<void(std::string_view)> log);
 
+  // The command words it handles, for the engine's word table.
+  static std::span<const CommandWord<SceneVideoSwitch>> words();
   void start(std::string_view arguments, Replies& replies);  // "ET_SSV"
   void stop(std::string_view arguments, Replies& replies);   // "ET_ESV"
   // A device without a scene camera ends the stream.

@@ -5,6 +5,15 @@
 
 namespace tiravo::sim {
 
+std::span<const CommandWord<EngineState>> EngineState::settingsWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_PDI", &EngineState::precision},       {"ET_BIN", &EngineState::binocularMode},
+      {"ET_PHP", &EngineState::highPerformance}, {"ET_CSZ", &EngineState::screenSize},
+      {"ET_SFT", &EngineState::trackingParameter},
+  };
+  return kWords;
+}
+
 void EngineState::precision(std::string_view arguments, Replies& replies) {
   const auto words = wire::tokens(arguments);
   const auto level = words.empty() ? std::nullopt : wire::parseInteger(words[0]);
@@ -13,7 +22,7 @@ void EngineState::precision(std::string_view arguments, Replies& replies) {
 }
 
 char EngineState::eyeIndicator() const {
-  switch (eyeMode) {
+  switch (settings.eyeMode) {
     case EyeMode::MonocularLeft:
       return 'l';
     case EyeMode::MonocularRight:
@@ -25,8 +34,8 @@ char EngineState::eyeIndicator() const {
 
 std::string EngineState::binocularModeReply() const {
   // Servers before 2.10.9 know the flexible mode without an eye word.
-  const bool flexEyeWords = version.atLeast(2, 10, 9);
-  switch (eyeMode) {
+  const bool flexEyeWords = settings.version.atLeast(2, 10, 9);
+  switch (settings.eyeMode) {
     case EyeMode::Binocular:
       return "ET_BIN BINOCULAR";
     case EyeMode::MonocularLeft:
@@ -50,15 +59,15 @@ void EngineState::binocularMode(std::string_view arguments, Replies& replies) {
   const std::string_view mode = words.empty() ? std::string_view{} : words[0];
   const std::string_view eye = words.size() >= 2 ? words[1] : std::string_view{};
   if (mode == "MONOCULAR" && eye == "LEFT") {
-    eyeMode = EyeMode::MonocularLeft;
+    settings.eyeMode = EyeMode::MonocularLeft;
   } else if (mode == "MONOCULAR" && eye == "RIGHT") {
-    eyeMode = EyeMode::MonocularRight;
+    settings.eyeMode = EyeMode::MonocularRight;
   } else if (mode == "FLEXBINOCULAR") {
-    eyeMode = eye == "LEFT"    ? EyeMode::FlexLeft
-              : eye == "RIGHT" ? EyeMode::FlexRight
-                               : EyeMode::FlexBoth;
+    settings.eyeMode = eye == "LEFT"    ? EyeMode::FlexLeft
+                       : eye == "RIGHT" ? EyeMode::FlexRight
+                                        : EyeMode::FlexBoth;
   } else if (mode == "BINOCULAR") {
-    eyeMode = EyeMode::Binocular;
+    settings.eyeMode = EyeMode::Binocular;
   } else if (!mode.empty()) {
     log("ET_BIN: unknown mode, kept");
   }

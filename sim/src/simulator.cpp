@@ -38,6 +38,14 @@ std::int64_t microsecondsOf(Clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count();
 }
 
+// The fields of the config that the socket front end takes when it is made,
+// and the seed, which seeds what is made.
+bool sameFrontEnd(const SimulatorConfig& a, const SimulatorConfig& b) {
+  return a.listen == b.listen && a.reply == b.reply && a.allowNetwork == b.allowNetwork &&
+         a.seed == b.seed && a.verbose == b.verbose && a.clockSkew == b.clockSkew &&
+         a.sampleFaults == b.sampleFaults && a.sceneVideoRate == b.sceneVideoRate;
+}
+
 std::string printable(std::string_view bytes) {
   std::string text = wire::singleLine(bytes.substr(0, 200));
   return wire::trimBlanks(text) == "" ? "(no text)" : text;
@@ -74,7 +82,9 @@ struct Simulator::Impl {
   // The server clock's time stamp of a steady-clock instant.
   std::int64_t serverTime(Clock::time_point time) const;
 
-  SimulatorConfig config;
+  // The front end's part; the engine holds the settings in force (read
+  // them there, under engineMutex).
+  const SimulatorConfig config;
   // Before the engine, whose components may log while they are made.
   std::mutex logMutex;
   // Where the server clock's drift starts.
@@ -122,20 +132,8 @@ struct Simulator::Impl {
 Simulator::Impl::Impl(SimulatorConfig simulatorConfig)
     : config(std::move(simulatorConfig)),
       engine([this] {
-        EngineSettings settings;
-        settings.device = config.device;
-        settings.subKind = config.subKind;
-        settings.version = config.version;
-        settings.serialNumber = config.serialNumber;
-        settings.sampleRate = config.sampleRate;
-        settings.dataDirectory = config.dataDirectory;
-        settings.seed = config.seed;
-        settings.gazeError = config.gazeError;
-        settings.scriptedCalibration = config.scriptedCalibration;
-        settings.gazeNoisePixels = config.gazeNoisePixels;
+        EngineSettings settings = config;
         settings.clock = [this] { return serverTime(Clock::now()); };
-        settings.eyeImageRate = config.eyeImageRate;
-        settings.eyeLosses = config.eyeLosses;
         if (config.verbose) settings.log = [this](std::string_view line) { log(line); };
         return settings;
       }()),
@@ -354,10 +352,11 @@ void Simulator::start() {
     }
     if (config.reply) impl.onlyFrom = config.reply->address;
   }
-  if (!impl.config.dataDirectory.empty()) {
-    if (const auto reason = createDataFolder(impl.config.dataDirectory)) {
-      throw std::runtime_error("cannot create the data folder " +
-                               impl.config.dataDirectory.string() + ": " + *reason);
+  const std::filesystem::path dataDirectory = settings().dataDirectory;
+  if (!dataDirectory.empty()) {
+    if (const auto reason = createDataFolder(dataDirectory)) {
+      throw std::runtime_error("cannot create the data folder " + dataDirectory.string() + ": " +
+                               *reason);
     }
   }
   impl.socket.emplace(UdpSocket::bound(config.listen, config.allowNetwork));
@@ -399,32 +398,25 @@ void Simulator::setReplyEndpoint(Endpoint endpoint) {
   impl_->replyTo = std::move(endpoint);
 }
 
-void Simulator::setDevice(DeviceKind device, LynSubKind subKind) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setDevice(device, subKind); });
+void Simulator::configure(const std::function<void(EngineSettings&)>& change) {
+  impl_->changeEngine([&](CommandEngine& engine) {
+    engine.configure([&](EngineSettings& settings) {
+      const EngineSettings before = settings;
+      change(settings);
+      // The front end took its fields when it was made: a change of one
+      // here would do nothing, so it is refused rather than ignored.
+      if (!sameFrontEnd(before, settings)) {
+        settings = before;
+        throw std::invalid_argument(
+            "Simulator::configure changes the engine's settings only, not the front end's");
+      }
+    });
+  });
 }
 
-void Simulator::setVersion(ServerVersion version) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setVersion(version); });
-}
-
-void Simulator::setSerialNumber(std::string serialNumber) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setSerialNumber(serialNumber); });
-}
-
-void Simulator::setSampleRate(int rate) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setSampleRate(rate); });
-}
-
-void Simulator::setEyeMode(EyeMode mode) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeMode(mode); });
-}
-
-void Simulator::setEyeImageRate(double perSecond) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeImageRate(perSecond); });
-}
-
-void Simulator::setEyeImageSize(int width, int height) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeImageSize(width, height); });
+EngineSettings Simulator::settings() const {
+  std::lock_guard lock(impl_->engineMutex);
+  return impl_->engine.settings();
 }
 
 void Simulator::setSendObserver(std::function<void(std::string_view)> observer) {
@@ -432,36 +424,8 @@ void Simulator::setSendObserver(std::function<void(std::string_view)> observer) 
   impl_->sendObserver = std::move(observer);
 }
 
-void Simulator::setOperationMode(OperationMode mode) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setOperationMode(mode); });
-}
-
 void Simulator::setGazePath(std::vector<ScriptedFixation> path, GazePathStart start) {
   impl_->changeEngine([&](CommandEngine& engine) { engine.setGazePath(std::move(path), start); });
-}
-
-void Simulator::setGazeSource(std::function<LiveGaze()> source) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeSource(std::move(source)); });
-}
-
-void Simulator::setEyeLossRates(EyeLossRates rates) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setEyeLossRates(rates); });
-}
-
-void Simulator::setHeadPosition(std::optional<HeadPosition> position) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setHeadPosition(position); });
-}
-
-void Simulator::setGazeError(GazeError error) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeError(error); });
-}
-
-void Simulator::setGazeNoise(double sigmaPixels) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setGazeNoise(sigmaPixels); });
-}
-
-void Simulator::setScriptedCalibration(bool scripted) {
-  impl_->changeEngine([&](CommandEngine& engine) { engine.setScriptedCalibration(scripted); });
 }
 
 RecorderState Simulator::dataRecorderState() const {

@@ -80,6 +80,15 @@ EyeScene eyeScene(const EyeCameraView& view, const HeadState& head, const Binocu
 
 }  // namespace
 
+std::span<const CommandWord<EngineState>> EngineState::streamWords() {
+  static constexpr CommandWord<EngineState> kWords[] = {
+      {"ET_FRM", &EngineState::sampleFormat},   {"ET_STR", &EngineState::startSamples},
+      {"ET_EST", &EngineState::stopSamples},    {"ET_FIX", &EngineState::startFixations},
+      {"ET_EFX", &EngineState::stopFixations},  {"ET_GST", &EngineState::trackingState},
+  };
+  return kWords;
+}
+
 void EngineState::sampleFormat(std::string_view arguments, Replies&) {
   auto fields = parseFieldList(arguments);
   if (!fields) {
@@ -150,7 +159,7 @@ void EngineState::reportFixations(const FrameMeasurement& frame, Replies& out) {
 void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   if (!trackingRunning) return;
   const double dt = lastFrameUs ? static_cast<double>(timestampUs - *lastFrameUs) / 1e6
-                                : 1.0 / static_cast<double>(sampleRate);
+                                : 1.0 / static_cast<double>(settings.sampleRate);
   lastFrameUs = timestampUs;
   // Where the eyes truly look (the person follows the calibration session's
   // points), and what the tracker makes of it in its calibration state.
@@ -158,8 +167,8 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   person.lookAt(calibration.gazeTarget(timestampUs));
   BinocularGaze looked;
   EyeLoss lost = eyeLosses.at(timestampUs);
-  if (liveGaze) {
-    const LiveGaze live = liveGaze();
+  if (settings.gazeSource) {
+    const LiveGaze live = settings.gazeSource();
     looked = {live.eyesOpen, {live.x, live.y}, {live.x, live.y}};
     lost.left = lost.left || live.leftLost;
     lost.right = lost.right || live.rightLost;
@@ -175,7 +184,7 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
   frame.timestampUs = timestampUs;
   frame.eyeIndicator = eyeIndicator();
   const EyeCameraView view{device, screenWidth, screenHeight,
-                           device.kind == DeviceKind::LynOem && version.atLeast(2, 10, 0)};
+                           device.kind == DeviceKind::LynOem && settings.version.atLeast(2, 10, 0)};
   // A lost eye is open but not found: it reads as a closed one.
   frame.left = measureEye(view, headState, gaze.left,
                           gaze.eyesOpen && !lost.left && frame.eyeIndicator != 'r', -1);
@@ -183,11 +192,11 @@ void EngineState::produceFrame(std::int64_t timestampUs, Replies& out) {
                            gaze.eyesOpen && !lost.right && frame.eyeIndicator != 'l', +1);
   // Newer servers report each eye's validity (bit 0 left, bit 1 right);
   // older ones only whether any eye was found.
-  frame.validity = version.atLeast(2, 10, 4)
+  frame.validity = settings.version.atLeast(2, 10, 4)
                        ? (frame.left.valid ? 1 : 0) | (frame.right.valid ? 2 : 0)
                        : (frame.left.valid || frame.right.valid ? 1 : 0);
   frame.planeNumber = planeNumber;
-  frame.pupilPositionsTimes32 = !version.atLeast(2, 10, 0);
+  frame.pupilPositionsTimes32 = !settings.version.atLeast(2, 10, 0);
 
   if (streamingSamples) {
     std::string sample = "ET_SPL";

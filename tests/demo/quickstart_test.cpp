@@ -19,7 +19,7 @@ TEST(QuickstartProgram, ReadsHundredSamplesAndAFixationThenDisconnects) {
   sim::Simulator simulator(config);
   simulator.start();
   // One tracked eye: its fixations name it, and the quickstart prints that eye.
-  simulator.setEyeMode(sim::EyeMode::MonocularLeft);
+  simulator.configure([](auto& s) { s.eyeMode = sim::EyeMode::MonocularLeft; });
 
   const ProgramResult result = RunProgram(
       TIRAVO_QUICKSTART_PATH,

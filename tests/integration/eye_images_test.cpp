@@ -190,7 +190,7 @@ TEST_F(EyeImagesTest, TimingTheCallbackFollowsTheSimulatorsRate) {
   tr_SetEyeImageCallback(KeepPicture);
   ASSERT_TRUE(WaitForPictures(1));
   for (double rate : {25.0, 40.0}) {
-    simulator().setEyeImageRate(rate);
+    simulator().configure([&](auto& s) { s.eyeImageRate = rate; });
     std::this_thread::sleep_for(200ms);
     const std::size_t before = Pictures().size();
     std::this_thread::sleep_for(2s);
@@ -247,8 +247,10 @@ TEST_F(EyeImagesTest, CustomTrackersAndOldServersAreRefused) {
   EXPECT_EQ(tr_GetEyeImage(&image), RC_WRONG_DEVICE);
   EXPECT_EQ(tr_ShowEyeImageMonitor(), RC_WRONG_DEVICE);
   tr_Disconnect();
-  simulator().setDevice(sim::DeviceKind::Lyn);
-  simulator().setVersion({1, 6, 0});
+  simulator().configure([](auto& s) {
+    s.device = sim::DeviceKind::Lyn;
+    s.version = sim::ServerVersion{1, 6, 0};
+  });
   ASSERT_EQ(Connect(), RC_SUCCESS);
   EXPECT_EQ(tr_GetEyeImage(&image), RC_SERVER_VERSION_TOO_OLD);
   EXPECT_EQ(tr_ShowEyeImageMonitor(), RC_SERVER_VERSION_TOO_OLD);

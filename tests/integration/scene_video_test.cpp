@@ -203,8 +203,10 @@ TEST_F(SceneVideoDevicesTest, TrackersWithoutASceneCameraAndOldOrmServersAreRefu
   EXPECT_EQ(tr_ShowSceneVideoMonitor(), RC_WRONG_DEVICE);
   EXPECT_FALSE(simulator().waitForCommand("ET_SSV", 100ms));
   tr_Disconnect();
-  simulator().setDevice(sim::DeviceKind::Orm);
-  simulator().setVersion({2, 0, 9});
+  simulator().configure([](auto& s) {
+    s.device = sim::DeviceKind::Orm;
+    s.version = sim::ServerVersion{2, 0, 9};
+  });
   ASSERT_EQ(Connect(), RC_SUCCESS);
   EXPECT_EQ(tr_GetSceneVideo(&image), RC_SERVER_VERSION_TOO_OLD);
   EXPECT_EQ(tr_ShowSceneVideoMonitor(), RC_SERVER_VERSION_TOO_OLD);

@@ -111,7 +111,7 @@ TEST_F(Calibration, RefusesCountsTheTrackerDoesNotCalibrateWith) {
   startSimulator();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    sim->setDevice(c.device);
+    sim->configure([&](auto& s) { s.device = c.device; });
     EXPECT_EQ(exchange(c.command), words({}));
   }
 }
@@ -211,9 +211,11 @@ TEST_F(Calibration, ValidationRepliesFollowTheTrackedEyes) {
   send("ET_CSZ 1280 1024");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim->setDevice(c.device);
-    sim->setVersion(c.version);
-    sim->setEyeMode(c.mode);
+    sim->configure([&](auto& s) {
+      s.device = c.device;
+      s.version = c.version;
+      s.eyeMode = c.mode;
+    });
     const auto values = validate(640, 512);
     ASSERT_EQ(values.size(), c.values.size());
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(values[i], c.values[i], 0.051);

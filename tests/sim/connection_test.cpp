@@ -105,14 +105,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SimulatorTest, SettingsChangedWhileRunningAreAnsweredAtOnce) {
   startSimulator();
-  sim->setDevice(DeviceKind::Nox);
-  sim->setVersion({3, 2, 1});
-  sim->setSerialNumber("0");
-  sim->setSampleRate(2000);
+  sim->configure([](auto& s) {
+    s.device = DeviceKind::Nox;
+    s.version = ServerVersion{3, 2, 1};
+    s.serialNumber = "0";
+    s.sampleRate = 2000;
+  });
   EXPECT_EQ(ask("ET_INF dev", "ET_INF"), "ET_INF NOX");
   EXPECT_EQ(ask("ET_INF ver", "ET_INF"), "ET_INF 3.2.1");
   EXPECT_EQ(ask("ET_INF SER", "ET_INF"), "ET_INF ser 0");
   EXPECT_EQ(ask("ET_SRT", "ET_SRT"), "ET_SRT 2000");
+}
+
+// A change of one setting leaves what a client set alone: its frame rate,
+// its eye mode and its sample format.
+TEST_F(SimulatorTest, AChangedSettingKeepsWhatTheClientSet) {
+  startSimulator();
+  ASSERT_EQ(ask("ET_SRT 250", "ET_SRT"), "ET_SRT 250");
+  send("ET_BIN MONOCULAR LEFT");
+  send("ET_FRM \"%TU %ET\"");
+  sync();
+  EXPECT_EQ(sim->settings().sampleRate, 250);
+  EXPECT_EQ(sim->settings().eyeMode, EyeMode::MonocularLeft);
+
+  sim->configure([](EngineSettings& s) { s.gazeNoisePixels = 1.5; });
+  EXPECT_EQ(sim->settings().gazeNoisePixels, 1.5);
+  EXPECT_EQ(ask("ET_SRT", "ET_SRT"), "ET_SRT 250");
+  EXPECT_EQ(sim->settings().eyeMode, EyeMode::MonocularLeft);
+  send("ET_STR");
+  const auto sample = client.receiveWord("ET_SPL", 1000ms);
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(splitTokens(sample->text).size(), 3u);  // word, %TU, %ET
+}
+
+// The front end takes its fields when it is made: configure refuses a change
+// of one instead of doing nothing, and keeps every setting as it was.
+TEST_F(SimulatorTest, ConfigureRefusesTheFrontEndsFields) {
+  startSimulator();
+  const std::uint16_t port = sim->listenPort();
+  EXPECT_THROW(sim->configure([](EngineSettings& s) {
+    s.serialNumber = "changed";
+    s.listen = {"127.0.0.1", 1};
+  }),
+               std::invalid_argument);
+  EXPECT_THROW(sim->configure([](EngineSettings& s) { s.sceneVideoRate = 5; }),
+               std::invalid_argument);
+  EXPECT_EQ(sim->settings().serialNumber, "TRV-100234");
+  EXPECT_EQ(sim->listenPort(), port);
+  EXPECT_EQ(ask("ET_INF SER", "ET_INF"), "ET_INF ser TRV-100234");
 }
 
 TEST_F(SimulatorTest, RepliesComeFromTheListenAddress) {

@@ -210,7 +210,7 @@ TEST_F(EyeCameraTest, StopsOnEimAndNeverStreamsForCustomOrUnknownTrackers) {
   EXPECT_TRUE(client.waitForQuiet("ET_IMG"));
 
   for (DeviceKind kind : {DeviceKind::Custom, DeviceKind::Unknown}) {
-    sim->setDevice(kind);
+    sim->configure([&](auto& s) { s.device = kind; });
     send("ET_SIM 10");
     sync();
     EXPECT_FALSE(client.receiveWord("ET_IMG", 300ms));
@@ -220,7 +220,7 @@ TEST_F(EyeCameraTest, StopsOnEimAndNeverStreamsForCustomOrUnknownTrackers) {
 TEST_F(EyeCameraTest, TimingPicturesComeAtTheSetRate) {
   startCamera(DeviceKind::Lyn, {2, 11, 3});
   for (double rate : {25.0, 50.0}) {
-    sim->setEyeImageRate(rate);
+    sim->configure([&](auto& s) { s.eyeImageRate = rate; });
     client.drain();
     int headers = 0;
     for (const Datagram& d : client.collect(2000ms)) headers += startsWith(d.text, "ET_IMG");

@@ -152,7 +152,7 @@ std::string eventEyes(CommandEngine& engine, int firstFrame, int frames) {
 
 // Detection on a long scripted fixation, tracked with `mode`.
 void startDetection(CommandEngine& engine, EyeMode mode) {
-  engine.setEyeMode(mode);
+  engine.configure([&](auto& s) { s.eyeMode = mode; });
   engine.setGazePath({{10s, 500, 500}});
   std::vector<std::string> ignored;
   engine.handleDatagram("ET_FIX 80 50\n", ignored);
@@ -182,9 +182,9 @@ TEST(FixationEyes, AnEyeThatStopsBeingTrackedEndsOnlyItsOwnFixation) {
   CommandEngine engine;
   startDetection(engine, EyeMode::Binocular);
   ASSERT_EQ(eventEyes(engine, 0, 100), "FIXl FIXr ");
-  engine.setEyeMode(EyeMode::MonocularLeft);
+  engine.configure([](auto& s) { s.eyeMode = EyeMode::MonocularLeft; });
   EXPECT_EQ(eventEyes(engine, 100, 100), "EFXr ");
-  engine.setEyeMode(EyeMode::Binocular);
+  engine.configure([](auto& s) { s.eyeMode = EyeMode::Binocular; });
   EXPECT_EQ(eventEyes(engine, 200, 100), "FIXr ");
   // Pausing the camera ends both.
   std::vector<std::string> out;

@@ -258,13 +258,13 @@ TEST_F(GeometryTest, OperationModeSwitchesAndEachModeKeepsItsSelection) {
   ASSERT_EQ(answer("ET_SRP STANDALONE SET Desk 1 2 3 4 5 6"),
             "ET_SRP STANDALONE SET Desk 1 2 3 4 5 6");
   ASSERT_EQ(answer("ET_SRP STANDALONE SELECT Desk"), "ET_SRP STANDALONE SELECT Desk");
-  sim->setOperationMode(OperationMode::MonitorIntegrated);
+  sim->configure([](auto& s) { s.operationMode = OperationMode::MonitorIntegrated; });
   expectExchanges({
       {"ET_SRP", "ET_SRP MONITOR_INTEGRATED"},
       {"ET_SRP STANDALONE LIST", "ET_SRP MONITOR_INTEGRATED LIST 1 LYNOEM"},
       {"ET_SRP STANDALONE GETSELECTED", "ET_SRP MONITOR_INTEGRATED GETSELECTED 1 LYNOEM"},
   });
-  sim->setOperationMode(OperationMode::StandAlone);
+  sim->configure([](auto& s) { s.operationMode = OperationMode::StandAlone; });
   expectExchanges({
       {"ET_SRP", "ET_SRP STANDALONE"},
       {"ET_SRP STANDALONE GETSELECTED", "ET_SRP STANDALONE GETSELECTED Desk"},
@@ -276,7 +276,7 @@ TEST_F(GeometryTest, OperationModeSwitchesAndEachModeKeepsItsSelection) {
 
 TEST_F(GeometryTest, StandAlonePointsOfALynOemCarryTheCountAsTokenSix) {
   startLyn(DeviceKind::LynOem);
-  sim->setOperationMode(OperationMode::StandAlone);
+  sim->configure([](auto& s) { s.operationMode = OperationMode::StandAlone; });
   EXPECT_EQ(answer("ET_SRP STANDALONE GETPOINTS LYNSTANDALONE PX 2"),
             "ET_SRP STANDALONE GETPOINTS LYNSTANDALONE PX 2 192 108 1728 972");
 }
@@ -295,7 +295,7 @@ TEST_F(GeometryTest, ProfilesSurviveARestartOnTheSameDataFolder) {
       {"ET_SRP STANDALONE SETPOINTS Lab%20Desk 2 100 100 1800 1000",
        "ET_SRP STANDALONE SETPOINTS Lab%20Desk 2"},
   });
-  sim->setOperationMode(OperationMode::MonitorIntegrated);
+  sim->configure([](auto& s) { s.operationMode = OperationMode::MonitorIntegrated; });
   expectExchanges({
       {"ET_SRP STANDALONE SET Wide 600 340 20 0 25",
        "ET_SRP MONITOR_INTEGRATED SET Wide 600 340 20 0 25"},
@@ -321,7 +321,7 @@ TEST_F(GeometryTest, ProfilesSurviveARestartOnTheSameDataFolder) {
        "ET_SRP STANDALONE GETPOINTS Lab%20Desk 2 100 100 1800 1000"},
   });
   // The geometry numbers stay, gaps included.
-  sim->setOperationMode(OperationMode::MonitorIntegrated);
+  sim->configure([](auto& s) { s.operationMode = OperationMode::MonitorIntegrated; });
   expectExchanges({
       {"ET_SRP STANDALONE LIST", "ET_SRP MONITOR_INTEGRATED LIST 2 LYNOEM Narrow"},
       {"ET_SRP MONITOR_INTEGRATED GETSELECTED", "ET_SRP MONITOR_INTEGRATED GETSELECTED 3 Narrow"},

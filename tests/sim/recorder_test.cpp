@@ -64,7 +64,7 @@ TEST_F(Recording, StatesFollowTheCommands) {
 
 TEST_F(Recording, VideoRecorderBelongsToSceneCameraTrackers) {
   EXPECT_FALSE(ask("ET_VRE", "ET_VRE", 150ms));
-  sim->setDevice(DeviceKind::Orm);
+  sim->configure([](auto& s) { s.device = DeviceKind::Orm; });
   EXPECT_EQ(ask("ET_VRE", "ET_VRE"), "ET_VRE");
   EXPECT_EQ(states(), "ET_QRS READY RECORDING");
   EXPECT_EQ(ask("ET_VST", "ET_VST"), "ET_VST");

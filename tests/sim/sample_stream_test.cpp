@@ -112,7 +112,7 @@ TEST_F(SampleStream, PupilPositionsFollowTheHeadAsTheCameraSeesIt) {
     double distance;
   };
   const auto pupilsAt = [&](HeadPosition head) {
-    sim->setHeadPosition(head);
+    sim->configure([&](auto& s) { s.headPosition = head; });
     const auto tokens = sampleFor("%PX %EZ");  // left x, right x, left z, right z
     EXPECT_EQ(tokens.size(), 5u);
     if (tokens.size() != 5u) return Pupils{};

@@ -93,7 +93,10 @@ TEST_F(EyeImageMonitorTest, APictureOfANewSizeShowsAtTheTopLeft) {
     const auto windows = EyeMonitorWindows();
     return windows.size() == 1 && windows[0].presentCount > 0;
   }));
-  simulator_->setEyeImageSize(160, 120);
+  simulator_->configure([](auto& s) {
+    s.eyeImageWidth = 160;
+    s.eyeImageHeight = 120;
+  });
   // The window keeps its size; the smaller picture fills its top left.
   ASSERT_TRUE(Eventually([] {
     const auto windows = EyeMonitorWindows();

@@ -85,7 +85,7 @@ class TrackingMonitor : public SimulatorTest {
     config.gazeError = sim::GazeError::none();
     StartSimulator(config);
     simulator().setGazePath({{std::chrono::minutes(5), 960.0, 540.0, true}});
-    simulator().setHeadPosition(head);
+    simulator().configure([&](auto& s) { s.headPosition = head; });
     ASSERT_EQ(Connect(), RC_SUCCESS);
   }
 
@@ -116,19 +116,19 @@ TEST_F(TrackingMonitor, EyesFollowTheSimulatedHead) {
   EXPECT_EQ(PixelOf(image_, 150 - 31, 120), (Rgb{255, 255, 255}));  // left eye, on the left
 
   // 60 mm to the user's right: camera centre 400, mirrored 880, picture 206.25.
-  simulator().setHeadPosition(sim::HeadPosition{60.0, 0.0, 650.0});
+  simulator().configure([](auto& s) { s.headPosition = sim::HeadPosition{60.0, 0.0, 650.0}; });
   EXPECT_TRUE(PictureBecomes([](const ImageStruct& i) { return EyesCentredAt(i, 206.25, 120); }));
   // 40 mm down: camera y 672, picture 157.5.
-  simulator().setHeadPosition(sim::HeadPosition{0.0, 40.0, 650.0});
+  simulator().configure([](auto& s) { s.headPosition = sim::HeadPosition{0.0, 40.0, 650.0}; });
   EXPECT_TRUE(PictureBecomes([](const ImageStruct& i) { return EyesCentredAt(i, 150, 157.5); }));
   // Further away: smaller eyes at the same place.
-  simulator().setHeadPosition(sim::HeadPosition{0.0, 0.0, 720.0});
+  simulator().configure([](auto& s) { s.headPosition = sim::HeadPosition{0.0, 0.0, 720.0}; });
   EXPECT_TRUE(PictureBecomes([&](const ImageStruct& i) {
     return EyesCentredAt(i, 150, 120) && WhiteEyes(i)->Width() < nearWidth;
   }));
   // 100 mm to the user's left: mirrored centre 240, in the left warning
   // zone, so the arrow points right, green = trunc(240 - 320) & 0xFF = 176.
-  simulator().setHeadPosition(sim::HeadPosition{-100.0, 0.0, 650.0});
+  simulator().configure([](auto& s) { s.headPosition = sim::HeadPosition{-100.0, 0.0, 650.0}; });
   EXPECT_TRUE(PictureBecomes([](const ImageStruct& i) {
     return PixelOf(i, 21, 120) == Rgb{255, 176, 0};
   }));

@@ -40,7 +40,7 @@ TEST_F(TrackingMonitorX11Test, ShowTrackingMonitorOpensItsWindowWithTheEyes) {
   simulator_->setGazePath({{std::chrono::minutes(5), 960.0, 540.0, true}});
   // To the user's left and close: the eyes sit left of the centre, large,
   // with the "move back" arrow below them.
-  simulator_->setHeadPosition(sim::HeadPosition{-30.0, 0.0, 590.0});
+  simulator_->configure([](auto& s) { s.headPosition = sim::HeadPosition{-30.0, 0.0, 590.0}; });
   tr_SetConnectionTimeout(5);
   ASSERT_EQ(tr_Connect("127.0.0.1", simulator_->listenPort(), "127.0.0.1", libraryPort),
             RC_SUCCESS);

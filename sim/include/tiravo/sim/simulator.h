@@ -20,48 +20,9 @@
 
 namespace tiravo::sim {
 
-struct SimulatorConfig {
-  DeviceKind device = DeviceKind::Lyn;
-  LynSubKind subKind = LynSubKind::Usb;
-  ServerVersion version{};
-  std::string serialNumber = "TRV-100234";
-  int sampleRate = 500;
-  // Where the simulator listens; port 0 picks a free one.
-  Endpoint listen{"127.0.0.1", 0};
-  // Where replies and streams go. Unset: to the sender of the last datagram.
-  std::optional<Endpoint> reply{};
-  // Lets `listen` and `reply` be addresses other than loopback ones, for a
-  // client on another computer. The simulator then takes datagrams only from
-  // the `reply` address's computer; listening on a network address, it needs one.
-  bool allowNetwork = false;
-  // Folder of saved data files and the geometry store, created with its
-  // parents at start; empty refuses every save and keeps the geometry
-  // profiles in memory only.
-  std::filesystem::path dataDirectory{};
-  std::uint64_t seed = 1;
-  bool verbose = false;  // log commands and events to stderr
-  // The systematic error of the reported gaze until a calibration;
-  // GazeError::none() for a tracker that reports the true gaze.
-  GazeError gazeError = GazeError::typical();
-  // Scripted calibration for tests (setScriptedCalibration).
-  bool scriptedCalibration = false;
-  // The server clock against this computer's steady clock (serverTimeAt).
-  ClockSkew clockSkew{};
-  // Noise on the reported gaze (setGazeNoise), pixels.
-  double gazeNoisePixels = 0.0;
-
-  // Lost, reordered and repeated samples (setSampleStreamFaults).
-  SampleStreamFaults sampleFaults{};
-
-  // Frames a second of the scene video of ORM and NOX trackers.
-  int sceneVideoRate = 25;
-
-  // Eye pictures a second while a client streams them ("ET_SIM").
-  double eyeImageRate = 25.0;
-
-  // Blinks and lost eyes at set rates (setEyeLossRates).
-  EyeLossRates eyeLosses{};
-};
+// A simulator is configured with the settings of its engine, which also
+// hold the socket front end's (see EngineSettings).
+using SimulatorConfig = EngineSettings;
 
 class Simulator {
  public:
@@ -97,44 +58,21 @@ class Simulator {
   // config allows the network).
   void setReplyEndpoint(Endpoint endpoint);
 
-  void setDevice(DeviceKind device, LynSubKind subKind = LynSubKind::Usb);
-  void setVersion(ServerVersion version);
-  void setSerialNumber(std::string serialNumber);
-  void setSampleRate(int rate);
-  void setEyeMode(EyeMode mode);
-  // Eye pictures a second (0.1 to 200) and their size in pixels (320 x 240
-  // unless set; servers before 2.7.13 announce only the sizes of their table).
-  void setEyeImageRate(double perSecond);
-  void setEyeImageSize(int width, int height);
-  // LYN trackers: the geometry store's operation mode, instead of the device's own.
-  void setOperationMode(OperationMode mode);
-  // A scripted gaze path instead of the person model (see CommandEngine).
+  // Changes the engine's settings while the simulator runs: `change` runs
+  // on them under the engine's lock (so it must be quick and must not call
+  // the simulator), then the engine brings itself in line with the new
+  // settings and the frame clock restarts if the rate changed; the front
+  // end's fields are not the engine's and keep what the config gave. E.g.
+  //   simulator.configure([](EngineSettings& s) { s.gazeNoisePixels = 2.0; });
+  void configure(const std::function<void(EngineSettings&)>& change);
+  // The engine's settings in force (a copy).
+  EngineSettings settings() const;
+
+  // A scripted gaze path instead of the person model (see CommandEngine);
+  // each call starts the path anew.
   void setGazePath(std::vector<ScriptedFixation> path,
                    GazePathStart start = GazePathStart::NextFrame);
-  // A live source of where the eyes look (the program's mouse gaze), asked
-  // at every frame on the frame thread, so it must answer at once; it comes
-  // before a gaze path and the person model. Empty: none.
-  void setGazeSource(std::function<LiveGaze()> source);
-  // Blinks and lost eyes at set rates, on top of any gaze source.
-  void setEyeLossRates(EyeLossRates rates);
-  // Holds the head at a position from the next frame on; none lets it sway again.
-  void setHeadPosition(std::optional<HeadPosition> position);
 
-  // Noise on the reported gaze: each eye's x and y get independent Gaussian
-  // noise of standard deviation `sigmaPixels` in every sample (0: none,
-  // negative counts as 0). On a still gaze (a scripted path) the RMS of the
-  // sample-to-sample distances is then 2 sigma, as each axis' difference has
-  // the variance 2 sigma^2, and the standard deviation of the positions,
-  // sqrt(sd_x^2 + sd_y^2), is sqrt(2) sigma.
-  void setGazeNoise(double sigmaPixels);
-  // The uncalibrated tracker's gaze error; a calibration corrects it.
-  void setGazeError(GazeError error);
-  // Scripted calibration: replies come at once and carry fixed numbers (a
-  // calibration leaves a residual of 0.4 degrees in x and 0.3 in y, the left
-  // eye's to the right and down, the right eye's to the left and down;
-  // validation replies carry no noise), and the person never fixates a
-  // point, so that only "ET_ACC" accepts one (taking it as looked at exactly).
-  void setScriptedCalibration(bool scripted);
   RecorderState dataRecorderState() const;
   RecorderState videoRecorderState() const;
   // Frames a second of the scene video (1..100); restarts the stream's clock.

@@ -85,6 +85,8 @@ struct EyeLossRates {
   // Times a minute that the tracker loses one eye, the left or the right at
   // random, for 200 ms to 1 s, while the other eye is tracked on.
   double lossesPerMinute = 0.0;
+
+  friend bool operator==(const EyeLossRates&, const EyeLossRates&) = default;
 };
 
 // Where a test holds the simulated head: millimetres from the camera axis,
@@ -94,6 +96,8 @@ struct HeadPosition {
   double x = 0.0;
   double y = 0.0;
   double z = 650.0;
+
+  friend bool operator==(const HeadPosition&, const HeadPosition&) = default;
 };
 
 // A systematic error of the gaze that one eye reports, per axis in degrees
@@ -104,6 +108,8 @@ struct EyeError {
   double offsetY = 0.0;
   double gainX = 1.0;
   double gainY = 1.0;
+
+  friend bool operator==(const EyeError&, const EyeError&) = default;
 };
 
 struct GazeError {
@@ -115,6 +121,8 @@ struct GazeError {
   // The simulator's default: two to two and a half degrees off on each axis, the gain a
   // few per cent wrong, differently for each eye.
   static GazeError typical() { return {{2.5, -2.0, 1.08, 0.94}, {-2.2, 2.3, 0.93, 1.06}}; }
+
+  friend bool operator==(const GazeError&, const GazeError&) = default;
 };
 
 // How the server's clock runs against this computer's steady clock: its
@@ -124,6 +132,7 @@ struct GazeError {
 struct ClockSkew {
   std::chrono::microseconds offset{0};
   double driftPpm = 0.0;
+  friend bool operator==(const ClockSkew&, const ClockSkew&) = default;
 };
 
 // States of the data and the video recorder, as "ET_QRS" names them.
@@ -145,6 +154,7 @@ struct SampleStreamFaults {
   double lossPercent = 0.0;       // dropped before sending
   double reorderPercent = 0.0;    // held back and sent after the next sample
   double duplicatePercent = 0.0;  // sent twice
+  friend bool operator==(const SampleStreamFaults&, const SampleStreamFaults&) = default;
 };
 
 // What the sample stream faults did, so that a test knows the truth.
