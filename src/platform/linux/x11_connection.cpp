@@ -3,9 +3,12 @@
 #include "platform/displays.h"
 
 #ifdef TIRAVO_HAVE_X11
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <type_traits>
 
@@ -157,6 +160,7 @@ std::unique_ptr<X11Client> X11Client::Connect() {
 }
 
 std::unique_ptr<X11Client> X11Client::Open() {
+  const QuietBrokenPipe quiet;
   std::lock_guard guard(openingLock);
   // Before the first connection: a request of the library's never meets
   // Xlib's exiting defaults.
@@ -174,6 +178,7 @@ std::unique_ptr<X11Client> X11Client::Open() {
 
 X11Client::~X11Client() {
   if (display_ == nullptr) return;
+  const QuietBrokenPipe quiet;
   // Still known to the handlers while it closes: the close syncs, and
   // errors of the last requests (or a server that ends now) arrive then.
   XCloseDisplay(display_);
@@ -194,6 +199,32 @@ bool X11Client::ErrorAbout(XID resource) const {
   std::lock_guard guard(errorsLock_);
   return std::find(errorResources_.begin(), errorResources_.end(), resource) !=
          errorResources_.end();
+}
+
+QuietBrokenPipe::QuietBrokenPipe() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &previousMask_);
+  sigset_t pending;
+  sigpending(&pending);
+  pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+}
+
+QuietBrokenPipe::~QuietBrokenPipe() {
+  const int savedErrno = errno;
+  sigset_t pending;
+  sigpending(&pending);
+  if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{};
+    while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  errno = savedErrno;
 }
 
 void RestoreX11ErrorHandlers() {
