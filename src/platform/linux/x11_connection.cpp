@@ -167,11 +167,14 @@ std::unique_ptr<X11Client> X11Client::Open() {
   InstallHandlers();
   if (!extensionsKnown) {
     // Its own connection, so that the records outlive none of the callers'.
+    // It closes only once the caller's is open: were it the server's last
+    // client, its close would reset the server (Xvfb and others do), and a
+    // connection made during the reset fails.
     std::unique_ptr<X11Client> first = Connect();
     if (first == nullptr) return nullptr;
     MakeExtensionsKnown(first->display());
-    first.reset();
     extensionsKnown = true;
+    return Connect();
   }
   return Connect();
 }
