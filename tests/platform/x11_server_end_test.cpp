@@ -29,6 +29,8 @@
 #include "frame_pattern.h"
 #include "platform/window_system.h"
 #include "program_run.h"
+// Xlib last: its macros (None, Bool) clash with names above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -187,9 +189,15 @@ TEST(X11ServerEnd, AWriteToAConnectionWhoseOtherEndWentLeavesTheProcessRunningAn
   const DisplayNamed named(*server.display());
   constexpr int kWidth = 640;
   constexpr int kHeight = 480;
+  // A client of the test's own until the window is open: the server
+  // answers, and no other client's close resets it meanwhile.
+  Display* watcher = nullptr;
+  ASSERT_TRUE(test::Eventually([&] { return (watcher = XOpenDisplay(nullptr)) != nullptr; }, 20s,
+                               10ms));
   const std::set<int> before = OpenSockets();
   std::optional<std::unique_ptr<platform::Window>> window = platform::OpenX11Window(
       {platform::WindowKind::kTarget, {kWidth, kHeight, 0, 0}, "Calibration Window"});
+  XCloseDisplay(watcher);
   ASSERT_TRUE(window.has_value() && *window != nullptr);
   std::vector<int> opened;
   for (int fd : OpenSockets()) {

@@ -19,6 +19,7 @@
 #include <X11/extensions/XShm.h>
 #endif
 #ifdef TIRAVO_HAVE_XI
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #endif
 
@@ -106,7 +107,8 @@ static_assert(std::is_trivially_destructible_v<X11ClientErrors>);
 std::mutex openingLock;
 bool extensionsKnown = false;
 
-void MakeExtensionsKnown(Display* display) {
+void MakeExtensionsKnown(const X11Client& client) {
+  Display* display = client.display();
 #ifdef TIRAVO_HAVE_XRANDR
   int randrEvent = 0;
   int randrError = 0;
@@ -117,9 +119,7 @@ void MakeExtensionsKnown(Display* display) {
 #endif
 #ifdef TIRAVO_HAVE_XI
   int opcode = 0;
-  int event = 0;
-  int error = 0;
-  if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) {
+  if (XInput2Usable(client, &opcode)) {
     int major = 2;
     int minor = 0;
     XIQueryVersion(display, &major, &minor);
@@ -172,7 +172,7 @@ std::unique_ptr<X11Client> X11Client::Open() {
     // connection made during the reset fails.
     std::unique_ptr<X11Client> first = Connect();
     if (first == nullptr) return nullptr;
-    MakeExtensionsKnown(first->display());
+    MakeExtensionsKnown(*first);
     extensionsKnown = true;
     return Connect();
   }
@@ -203,6 +203,23 @@ bool X11Client::ErrorAbout(XID resource) const {
   return std::find(errorResources_.begin(), errorResources_.end(), resource) !=
          errorResources_.end();
 }
+
+#ifdef TIRAVO_HAVE_XI
+bool XInput2Usable(const X11Client& client, int* opcode) {
+  Display* display = client.display();
+  int event = 0;
+  int error = 0;
+  if (client.Broken() || !XQueryExtension(display, "XInputExtension", opcode, &event, &error)) {
+    return false;
+  }
+  XExtensionVersion* version = XGetExtensionVersion(display, "XInputExtension");
+  if (version != nullptr && version != reinterpret_cast<XExtensionVersion*>(NoSuchExtension)) {
+    XFree(version);
+  }
+  return !client.Broken() && version != nullptr &&
+         version != reinterpret_cast<XExtensionVersion*>(NoSuchExtension);
+}
+#endif
 
 QuietBrokenPipe::QuietBrokenPipe() {
   sigset_t pipe;

@@ -68,6 +68,17 @@ class X11Client {
   std::vector<XID> errorResources_;  // guarded by errorsLock_; a few at most
 };
 
+#ifdef TIRAVO_HAVE_XI
+// Whether XInput2 calls may be made on the connection, with the
+// extension's major opcode. libXi keeps, per display, the extension version
+// its first call asked the server for, and its XInput2 calls read that
+// version unchecked: had the connection ended during that first request,
+// they would crash. So the version is asked for first by a call that does
+// not read it, and XInput2 is used only if the connection is still up
+// after that, when the version has come.
+bool XInput2Usable(const X11Client& client, int* opcode);
+#endif
+
 // While alive, SIGPIPE is held back on the calling thread: a request
 // written to a server that has just ended (its socket closed before Xlib
 // read the end) fails with EPIPE, and Xlib marks the connection broken,
