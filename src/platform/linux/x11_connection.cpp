@@ -4,6 +4,8 @@
 
 #ifdef TIRAVO_HAVE_X11
 #include <pthread.h>
+#include <setjmp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +26,14 @@
 #endif
 
 namespace tiravo::platform {
+
+namespace {
+
+// Set while this thread is in the library's XOpenDisplay: where a break of
+// that connection, not yet known to the handlers, goes.
+thread_local sigjmp_buf* openingBroken = nullptr;
+
+}  // namespace
 
 // The library's connections, which the process-wide handlers look up. Of
 // trivial destruction: a handler may run on any thread up to the process's
@@ -90,6 +100,15 @@ struct X11ClientErrors {
   static int OnIoError(Display* display) {
     X11ClientErrors& errors = Get();
     if (errors.Find(display) != nullptr) return 0;
+    // A connection of the library's that broke while it opened (XOpenDisplay
+    // asks the server for its resources): its exit handler is still Xlib's,
+    // which would end the process once this returns, so this does not
+    // return. The half-open connection is left as it is, its socket closed;
+    // nothing uses it again. Xlib holds no lock of its own here.
+    if (openingBroken != nullptr) {
+      close(ConnectionNumber(display));
+      siglongjmp(*openingBroken, 1);
+    }
     const XIOErrorHandler previous = errors.previousIoError;
     return previous != nullptr ? previous(display) : 0;
   }
@@ -143,8 +162,21 @@ X11ClientErrors& X11ClientErrors::Get() { return clientErrors; }
 
 X11Client::X11Client(Display* display) : display_(display) {}
 
-std::unique_ptr<X11Client> X11Client::Connect() {
+// XOpenDisplay, or null, also when the server went during the opening.
+static Display* OpenDisplay() {
+  sigjmp_buf broken;
+  if (sigsetjmp(broken, 0) != 0) {
+    openingBroken = nullptr;
+    return nullptr;
+  }
+  openingBroken = &broken;
   Display* display = XOpenDisplay(nullptr);
+  openingBroken = nullptr;
+  return display;
+}
+
+std::unique_ptr<X11Client> X11Client::Connect() {
+  Display* display = OpenDisplay();
   if (display == nullptr) return nullptr;
   std::unique_ptr<X11Client> client(new X11Client(display));
   if (!X11ClientErrors::Get().Add(client.get())) {
