@@ -3,25 +3,34 @@
 // neither ends nor hangs the caller's process. The caller is a program of
 // its own (x11_server_end_program.cpp) on a private Xvfb that this test
 // starts and that the program ends once its windows are shown; the program
-// must then end by itself, normally, with status 0, within a bound.
+// must then end by itself, normally, with status 0, within a bound. A
+// window of the test's own process meets a connection whose other end went.
 #ifdef TIRAVO_TEST_X11
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "TiravoAPI.h"
 #include "eventually.h"
+#include "frame_pattern.h"
+#include "platform/window_system.h"
 #include "program_run.h"
+// Xlib last: its macros (None, Bool) clash with names above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -59,6 +68,7 @@ class PrivateXServer {
   ~PrivateXServer() {
     if (pid_ <= 0) return;
     if (!Reaped(0ms)) {
+      kill(pid_, SIGCONT);  // a test may have stopped it
       kill(pid_, SIGTERM);
       if (!Reaped(10s)) {
         kill(pid_, SIGKILL);
@@ -129,6 +139,78 @@ TEST(X11ServerEnd, TheCallerGoesOnWhenTheXServerEndsDuringACalibrationWithAMonit
       << result.output;
   EXPECT_NE(result.output.find("monitor closed"), std::string::npos) << result.output;
   EXPECT_TRUE(server.Reaped(10s)) << "the program ended the server";
+}
+
+// DISPLAY names another server while the object lives.
+class DisplayNamed {
+ public:
+  explicit DisplayNamed(const std::string& name) {
+    if (const char* current = std::getenv("DISPLAY")) previous_ = current;
+    setenv("DISPLAY", name.c_str(), 1);
+  }
+  ~DisplayNamed() {
+    if (previous_) {
+      setenv("DISPLAY", previous_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayNamed(const DisplayNamed&) = delete;
+  DisplayNamed& operator=(const DisplayNamed&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// The sockets this process has open.
+std::set<int> OpenSockets() {
+  std::set<int> sockets;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode)) sockets.insert(fd);
+  }
+  return sockets;
+}
+
+// The server's end of a window's connection goes between the moment the
+// library finds the socket writable and its write, as when the server ends
+// at that moment: the write fails with EPIPE. That must fail quietly (no
+// SIGPIPE, whose default ends this process) and the window then reads as
+// closed. With the server stopped, so that it cannot answer the end,
+// shutting the connection down for writing on this side makes that moment
+// every time.
+TEST(X11ServerEnd, AWriteToAConnectionWhoseOtherEndWentLeavesTheProcessRunningAndTheWindowClosed) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Xvfb is missing (scripts/bootstrap installs it)";
+  }
+  PrivateXServer server;
+  ASSERT_TRUE(server.display().has_value()) << "Xvfb did not start";
+  const DisplayNamed named(*server.display());
+  constexpr int kWidth = 640;
+  constexpr int kHeight = 480;
+  // A client of the test's own until the window is open: the server
+  // answers, and no other client's close resets it meanwhile.
+  Display* watcher = nullptr;
+  ASSERT_TRUE(test::Eventually([&] { return (watcher = XOpenDisplay(nullptr)) != nullptr; }, 20s,
+                               10ms));
+  const std::set<int> before = OpenSockets();
+  std::optional<std::unique_ptr<platform::Window>> window = platform::OpenX11Window(
+      {platform::WindowKind::kTarget, {kWidth, kHeight, 0, 0}, "Calibration Window"});
+  XCloseDisplay(watcher);
+  ASSERT_TRUE(window.has_value() && *window != nullptr);
+  std::vector<int> opened;
+  for (int fd : OpenSockets()) {
+    if (!before.contains(fd)) opened.push_back(fd);
+  }
+  ASSERT_EQ(opened.size(), 1U) << "the window's connection is its only new socket";
+
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  ASSERT_EQ(shutdown(opened.front(), SHUT_WR), 0);
+  const test::FramePattern frame(kWidth, kHeight, 1, kWidth * 4);
+  EXPECT_TRUE((*window)->Present(frame.View()));
+  EXPECT_TRUE((*window)->Pump(0)) << "a window whose connection ended reads as closed";
+  window->reset();
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ X11Client* readingConnection = nullptr;  // guarded by readingLock
 
 std::optional<DisplayList> ReadX11Displays() {
   std::lock_guard guard(readingLock);
+  const QuietBrokenPipe quiet;
   if (readingConnection != nullptr && readingConnection->Broken()) readingConnection = nullptr;
   if (readingConnection == nullptr) readingConnection = X11Client::Open().release();
   if (readingConnection == nullptr) return std::nullopt;

@@ -97,6 +97,7 @@ class X11Window final : public Window {
   // destroyed by another client stay on this connection; the connection
   // closes last.
   ~X11Window() override {
+    const QuietBrokenPipe quiet;
     DestroyImage();
     if (gc_ != nullptr) XFreeGC(display_, gc_);
     if (window_ != 0 && !destroyed_) XDestroyWindow(display_, window_);
@@ -105,6 +106,7 @@ class X11Window final : public Window {
 
   // Creates and maps the window; false when the server refused something.
   bool Create() {
+    const QuietBrokenPipe quiet;
     const int screen = DefaultScreen(display_);
     Visual* visual = DefaultVisual(display_, screen);
     const int depth = DefaultDepth(display_, screen);
@@ -143,6 +145,7 @@ class X11Window final : public Window {
  protected:
   void PresentRect(const FrameView& frame, const PixelRect& changed) override {
     if (Lost()) return;
+    const QuietBrokenPipe quiet;
     CopyRect(frame, changed, reinterpret_cast<std::uint8_t*>(image_->data),
              static_cast<std::size_t>(image_->bytes_per_line));
     PutImage(changed);
@@ -152,6 +155,7 @@ class X11Window final : public Window {
   }
 
   bool PumpEvents(int timeoutMs, const Event* wake) override {
+    const QuietBrokenPipe quiet;
     if (HandlePendingEvents() || Lost()) return true;
     pollfd watched[2] = {{ConnectionNumber(display_), POLLIN, 0}, {-1, POLLIN, 0}};
     if (wake != nullptr) watched[1].fd = wake->native_handle();

@@ -3,9 +3,14 @@
 #include "platform/displays.h"
 
 #ifdef TIRAVO_HAVE_X11
+#include <pthread.h>
+#include <setjmp.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <type_traits>
 
@@ -16,10 +21,19 @@
 #include <X11/extensions/XShm.h>
 #endif
 #ifdef TIRAVO_HAVE_XI
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #endif
 
 namespace tiravo::platform {
+
+namespace {
+
+// Set while this thread is in the library's XOpenDisplay: where a break of
+// that connection, not yet known to the handlers, goes.
+thread_local sigjmp_buf* openingBroken = nullptr;
+
+}  // namespace
 
 // The library's connections, which the process-wide handlers look up. Of
 // trivial destruction: a handler may run on any thread up to the process's
@@ -86,6 +100,15 @@ struct X11ClientErrors {
   static int OnIoError(Display* display) {
     X11ClientErrors& errors = Get();
     if (errors.Find(display) != nullptr) return 0;
+    // A connection of the library's that broke while it opened (XOpenDisplay
+    // asks the server for its resources): its exit handler is still Xlib's,
+    // which would end the process once this returns, so this does not
+    // return. The half-open connection is left as it is, its socket closed;
+    // nothing uses it again. Xlib holds no lock of its own here.
+    if (openingBroken != nullptr) {
+      close(ConnectionNumber(display));
+      siglongjmp(*openingBroken, 1);
+    }
     const XIOErrorHandler previous = errors.previousIoError;
     return previous != nullptr ? previous(display) : 0;
   }
@@ -103,7 +126,8 @@ static_assert(std::is_trivially_destructible_v<X11ClientErrors>);
 std::mutex openingLock;
 bool extensionsKnown = false;
 
-void MakeExtensionsKnown(Display* display) {
+void MakeExtensionsKnown(const X11Client& client) {
+  Display* display = client.display();
 #ifdef TIRAVO_HAVE_XRANDR
   int randrEvent = 0;
   int randrError = 0;
@@ -114,9 +138,7 @@ void MakeExtensionsKnown(Display* display) {
 #endif
 #ifdef TIRAVO_HAVE_XI
   int opcode = 0;
-  int event = 0;
-  int error = 0;
-  if (XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) {
+  if (XInput2Usable(client, &opcode)) {
     int major = 2;
     int minor = 0;
     XIQueryVersion(display, &major, &minor);
@@ -140,8 +162,21 @@ X11ClientErrors& X11ClientErrors::Get() { return clientErrors; }
 
 X11Client::X11Client(Display* display) : display_(display) {}
 
-std::unique_ptr<X11Client> X11Client::Connect() {
+// XOpenDisplay, or null, also when the server went during the opening.
+static Display* OpenDisplay() {
+  sigjmp_buf broken;
+  if (sigsetjmp(broken, 0) != 0) {
+    openingBroken = nullptr;
+    return nullptr;
+  }
+  openingBroken = &broken;
   Display* display = XOpenDisplay(nullptr);
+  openingBroken = nullptr;
+  return display;
+}
+
+std::unique_ptr<X11Client> X11Client::Connect() {
+  Display* display = OpenDisplay();
   if (display == nullptr) return nullptr;
   std::unique_ptr<X11Client> client(new X11Client(display));
   if (!X11ClientErrors::Get().Add(client.get())) {
@@ -157,23 +192,28 @@ std::unique_ptr<X11Client> X11Client::Connect() {
 }
 
 std::unique_ptr<X11Client> X11Client::Open() {
+  const QuietBrokenPipe quiet;
   std::lock_guard guard(openingLock);
   // Before the first connection: a request of the library's never meets
   // Xlib's exiting defaults.
   InstallHandlers();
   if (!extensionsKnown) {
     // Its own connection, so that the records outlive none of the callers'.
+    // It closes only once the caller's is open: were it the server's last
+    // client, its close would reset the server (Xvfb and others do), and a
+    // connection made during the reset fails.
     std::unique_ptr<X11Client> first = Connect();
     if (first == nullptr) return nullptr;
-    MakeExtensionsKnown(first->display());
-    first.reset();
+    MakeExtensionsKnown(*first);
     extensionsKnown = true;
+    return Connect();
   }
   return Connect();
 }
 
 X11Client::~X11Client() {
   if (display_ == nullptr) return;
+  const QuietBrokenPipe quiet;
   // Still known to the handlers while it closes: the close syncs, and
   // errors of the last requests (or a server that ends now) arrive then.
   XCloseDisplay(display_);
@@ -194,6 +234,49 @@ bool X11Client::ErrorAbout(XID resource) const {
   std::lock_guard guard(errorsLock_);
   return std::find(errorResources_.begin(), errorResources_.end(), resource) !=
          errorResources_.end();
+}
+
+#ifdef TIRAVO_HAVE_XI
+bool XInput2Usable(const X11Client& client, int* opcode) {
+  Display* display = client.display();
+  int event = 0;
+  int error = 0;
+  if (client.Broken() || !XQueryExtension(display, "XInputExtension", opcode, &event, &error)) {
+    return false;
+  }
+  XExtensionVersion* version = XGetExtensionVersion(display, "XInputExtension");
+  if (version != nullptr && version != reinterpret_cast<XExtensionVersion*>(NoSuchExtension)) {
+    XFree(version);
+  }
+  return !client.Broken() && version != nullptr &&
+         version != reinterpret_cast<XExtensionVersion*>(NoSuchExtension);
+}
+#endif
+
+QuietBrokenPipe::QuietBrokenPipe() {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &previousMask_);
+  sigset_t pending;
+  sigpending(&pending);
+  pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+}
+
+QuietBrokenPipe::~QuietBrokenPipe() {
+  const int savedErrno = errno;
+  sigset_t pending;
+  sigpending(&pending);
+  if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec now{};
+    while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  errno = savedErrno;
 }
 
 void RestoreX11ErrorHandlers() {

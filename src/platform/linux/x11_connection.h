@@ -18,6 +18,7 @@
 
 #ifdef TIRAVO_HAVE_X11
 #include <X11/Xlib.h>
+#include <signal.h>
 
 #include <atomic>
 #include <memory>
@@ -65,6 +66,36 @@ class X11Client {
   std::atomic<bool> broken_{false};
   mutable std::mutex errorsLock_;
   std::vector<XID> errorResources_;  // guarded by errorsLock_; a few at most
+};
+
+#ifdef TIRAVO_HAVE_XI
+// Whether XInput2 calls may be made on the connection, with the
+// extension's major opcode. libXi keeps, per display, the extension version
+// its first call asked the server for, and its XInput2 calls read that
+// version unchecked: had the connection ended during that first request,
+// they would crash. So the version is asked for first by a call that does
+// not read it, and XInput2 is used only if the connection is still up
+// after that, when the version has come.
+bool XInput2Usable(const X11Client& client, int* opcode);
+#endif
+
+// While alive, SIGPIPE is held back on the calling thread: a request
+// written to a server that has just ended (its socket closed before Xlib
+// read the end) fails with EPIPE, and Xlib marks the connection broken,
+// instead of the signal ending the caller's process. A SIGPIPE raised in
+// that time is taken away before the thread's signal mask is restored.
+// Every stretch of Xlib calls on one of the library's connections runs
+// under one.
+class QuietBrokenPipe {
+ public:
+  QuietBrokenPipe();
+  ~QuietBrokenPipe();
+  QuietBrokenPipe(const QuietBrokenPipe&) = delete;
+  QuietBrokenPipe& operator=(const QuietBrokenPipe&) = delete;
+
+ private:
+  sigset_t previousMask_;
+  bool pendingBefore_ = false;  // not ours to take away
 };
 
 }  // namespace tiravo::platform
