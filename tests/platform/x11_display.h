@@ -26,6 +26,7 @@
 #include "TiravoAPI.h"
 #include "eventually.h"
 #include "tiravo/sim/simulator.h"
+#include "x11_windows.h"
 
 namespace tiravo::test {
 
@@ -155,25 +156,7 @@ class X11Connection {
 
   // The mapped top-level window of that name (the newest when several).
   std::optional<::Window> FindWindowNamed(const std::string& name) {
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      return std::nullopt;
-    }
-    std::optional<::Window> found;
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      char* title = nullptr;
-      if (XGetWindowAttributes(display_, children[i], &attributes) &&
-          attributes.map_state == IsViewable && XFetchName(display_, children[i], &title)) {
-        if (name == title) found = children[i];
-        XFree(title);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
+    return FindMappedWindowNamed(display_, name);
   }
 
   Display* display_ = nullptr;

@@ -26,31 +26,15 @@
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
 
+#include "x11_windows.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
 // Whether a mapped top-level window of that name is on the screen.
 bool WindowShown(Display* display, const char* name) {
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    return false;
-  }
-  bool found = false;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes{};
-    char* title = nullptr;
-    if (XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable && XFetchName(display, children[i], &title)) {
-      found = std::string(name) == title;
-      XFree(title);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  return tiravo::test::FindMappedWindowNamed(display, name).has_value();
 }
 
 int Fail(const char* step, int status) {
