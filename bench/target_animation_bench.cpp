@@ -45,6 +45,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "x11_windows.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -94,27 +96,6 @@ double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1));
   return values[index];
-}
-
-// The library's mapped calibration window, found from the root's children.
-std::optional<::Window> FindCalibrationWindow(Display* display) {
-  ::Window root = 0;
-  ::Window parent = 0;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-    return std::nullopt;
-  }
-  std::optional<::Window> found;
-  for (unsigned i = 0; i < count; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name != nullptr) {
-      if (std::strcmp(name, "Calibration Window") == 0) found = children[i];
-      XFree(name);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
 }
 
 // The server's drawing reports for the window.
@@ -218,7 +199,7 @@ int main(int argc, char** argv) {
   std::optional<::Window> window;
   for (int i = 0; i < 400 && !window; ++i) {
     std::this_thread::sleep_for(5ms);
-    window = FindCalibrationWindow(display);
+    window = tiravo::test::FindMappedWindowNamed(display, "Calibration Window");
   }
   std::vector<CalibPointStruct> points;
   for (int number = 1; number <= 5; ++number) {
