@@ -86,6 +86,22 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   return true;
 }
 
+// With the lock held, before a header replaces the frame being assembled.
+// Each H.264 unit refers to the one before it, so none may be left out: a
+// complete frame that the drawing thread has not decoded yet (it may be
+// slow to run on a loaded machine) is decoded now, and one that never
+// arrived whole tells the decoder to withhold the pictures that would be
+// decoded against it.
+void KeepTheChainWhole(SceneVideoBuffer& buffer) {
+  const AnnouncedPicture& announced = buffer.announced;
+  if (!announced.Expected() || announced.Taken()) return;
+  if (announced.Complete() && State().switches.sceneVideoStreaming == 1) {
+    if (DecodeSceneVideo(buffer)) buffer.readyEvent.Set();
+  } else {
+    buffer.decoder.FrameLost();
+  }
+}
+
 int GetSceneVideo(ImageStruct* image) {
   LibraryState& state = State();
   if (state.connected != 1) return RC_NOT_CONNECTED;
@@ -130,6 +146,7 @@ void HandleSceneVideoHeader(std::string_view text) {
 
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
+  if (State().tracker.deviceKind == device_kind::kNox) KeepTheChainWhole(buffer);
   // Lets a monitor window that waits for its size be created.
   if (buffer.announced.Start(header)) buffer.window.setPictureSize(header->width, header->height);
 }
