@@ -56,6 +56,8 @@ class AnnouncedPicture {
   // The encoded picture (whole after Add returned kComplete).
   std::span<const std::uint8_t> Bytes() const { return assembly_.Bytes(); }
   std::size_t Size() const { return assembly_.Size(); }
+  // Every byte of the picture arrived (FragmentAssembly::Whole).
+  bool Whole() const { return assembly_.Whole(); }
 
  private:
   std::atomic<int>& pendingSize_;

@@ -67,6 +67,13 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   ApiLogger& logger = Logger();
   buffer.decoder.setLogger(&logger, logger.categories().sceneVideoDecoder.load());
   const int kind = State().tracker.deviceKind;
+  // A NOX unit that lost a fragment would decode to a spoilt picture, and
+  // so would the units after it.
+  if (kind == device_kind::kNox && !buffer.announced.Whole()) {
+    logger.LogMask(log_mask::kErrors, "DecodeSceneVideo: NOX frame incomplete, not decoded");
+    buffer.decoder.FrameLost();
+    return false;
+  }
   // The gaze point NOX frames are shown with, as the frame is decoded.
   const GazeSampleStruct gaze = kind == device_kind::kNox ? GetDecodedSample() : GazeSampleStruct{};
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;

@@ -259,7 +259,7 @@ TEST_F(SceneVideoStreamTest, ANoxFrameNotDecodedYetIsDecodedBeforeTheNextHeaderR
 TEST_F(SceneVideoStreamTest, AfterALostNoxFrameOnlyTheNextKeyFrameIsHandedOut) {
   sim::SceneCameraSettings settings = Settings();
   settings.keyFrameInterval = 4;
-  const std::vector<sim::SceneFrame> frames = test::SceneFrames(settings, 10);  // IDR 0, 4, 8
+  const std::vector<sim::SceneFrame> frames = test::SceneFrames(settings, 17);  // IDR 0, 4, 8...
   for (int n : {0, 1}) Send(frames[n]);
   ASSERT_TRUE(test::Eventually([&] {
     tr_GetSceneVideo(&image);
@@ -283,6 +283,20 @@ TEST_F(SceneVideoStreamTest, AfterALostNoxFrameOnlyTheNextKeyFrameIsHandedOut) {
   withheld(2, {3});
   // Frame 5 lost whole, header and fragment.
   withheld(5, {6, 7});
+  // Key frame 12 without its second fragment: its last one, come early,
+  // would complete it with a hole.
+  for (int n : {9, 10, 11}) Send(frames[n]);
+  ASSERT_TRUE(test::Eventually([&] {
+    tr_GetSceneVideo(&image);
+    return Psnr(frames[11].source) > 30.0;
+  }));
+  sim::SceneCamera camera(settings);
+  const std::vector<std::string> datagrams = camera.datagrams(frames[12]);
+  ASSERT_GT(datagrams.size(), 3u);
+  for (std::size_t i = 0; i < datagrams.size(); ++i) {
+    if (i != 2) Dispatch(datagrams[i]);
+  }
+  withheld(12, {13, 14, 15});
 }
 
 TEST_F(SceneVideoStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
