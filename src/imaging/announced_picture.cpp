@@ -22,6 +22,7 @@ std::optional<PictureHeader> BoundedPictureHeader(const PictureHeader& header, l
 
 bool AnnouncedPicture::Start(const std::optional<PictureHeader>& header) {
   complete_ = false;
+  taken_ = false;
   if (!header || !assembly_.Start(header->size)) {
     assembly_.Clear();
     width_ = 0;
@@ -44,6 +45,7 @@ FragmentAssembly::Result AnnouncedPicture::Add(std::span<const std::uint8_t> fra
 bool AnnouncedPicture::TakeComplete() {
   if (!complete_ || width_ < 1 || height_ < 1) return false;
   complete_ = false;
+  taken_ = true;
   return true;
 }
 

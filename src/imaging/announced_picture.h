@@ -46,11 +46,18 @@ class AnnouncedPicture {
   bool TakeComplete();
 
   bool Expected() const { return assembly_.Size() > 0; }
+  // The expected picture is complete, or has been taken: it did not go
+  // missing. False for a picture still waiting for fragments.
+  bool Complete() const { return complete_ || taken_; }
+  // The complete picture has been taken (TakeComplete).
+  bool Taken() const { return taken_; }
   int width() const { return width_; }
   int height() const { return height_; }
   // The encoded picture (whole after Add returned kComplete).
   std::span<const std::uint8_t> Bytes() const { return assembly_.Bytes(); }
   std::size_t Size() const { return assembly_.Size(); }
+  // Every byte of the picture arrived (FragmentAssembly::Whole).
+  bool Whole() const { return assembly_.Whole(); }
 
  private:
   std::atomic<int>& pendingSize_;
@@ -58,6 +65,7 @@ class AnnouncedPicture {
   int width_ = 0;
   int height_ = 0;
   bool complete_ = false;
+  bool taken_ = false;
 };
 
 }  // namespace tiravo

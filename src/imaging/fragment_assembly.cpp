@@ -16,6 +16,7 @@ void FragmentAssembly::Clear() {
   size_ = 0;
   fragmentCount_ = 0;
   buffer_.clear();
+  whole_ = false;
 }
 
 FragmentAssembly::Result FragmentAssembly::Add(std::span<const std::uint8_t> fragment) {
@@ -25,6 +26,7 @@ FragmentAssembly::Result FragmentAssembly::Add(std::span<const std::uint8_t> fra
   }
   std::memcpy(buffer_.data() + offset, fragment.data(), fragment.size());
   const bool reachesEnd = offset + fragment.size() == size_;
+  whole_ = reachesEnd;
   if (fragment.size() == kFragmentBytes) {
     ++fragmentCount_;
     // A size that is a multiple of the fragment size ends with a full one.

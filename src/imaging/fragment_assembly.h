@@ -45,6 +45,10 @@ class FragmentAssembly {
   std::size_t Size() const { return size_; }
   // Full fragments stored for the current picture.
   int FragmentCount() const { return fragmentCount_; }
+  // The fragments stored reach the announced size: false for a picture
+  // completed by a short fragment that came early, a fragment before it
+  // having been lost.
+  bool Whole() const { return whole_; }
   // The encoded picture (Size() bytes; only complete after kComplete).
   std::span<const std::uint8_t> Bytes() const { return {buffer_.data(), size_}; }
 
@@ -52,6 +56,7 @@ class FragmentAssembly {
   std::vector<std::uint8_t> buffer_;
   std::size_t size_ = 0;
   int fragmentCount_ = 0;
+  bool whole_ = false;
 };
 
 }  // namespace tiravo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "imaging/h264/parameter_set_block.h"
+#include "imaging/h264/slice_start.h"
 #include "imaging/h264/stream_dump.h"
 #include "imaging/scene_video_header.h"
 #include "link/system_info.h"
@@ -48,7 +49,10 @@ void SceneVideoDecoder::setLogger(ApiLogger* logger, int debugFlag) {
 std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
     const SceneFramePacket& frame, std::vector<std::uint8_t>& image) {
   log().debug("DEBUG_SCENE_VIDEO_DECODER: Start Decoder ");
-  if (frame.packet.empty() || ImageBytes(frame) == 0) return std::nullopt;
+  if (frame.packet.empty() || ImageBytes(frame) == 0) {
+    FrameLost();
+    return std::nullopt;
+  }
 
   // The input: [parameter sets, first unit only] the unit, zero padding. The
   // decoder is given all of it but the padding.
@@ -69,14 +73,18 @@ std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeH264Buffer(
   if (log().debugSwitchOn()) {
     tiravoapi::DumpStream("NOXVideo_datacollector.h264", input_.data(), length, prefix > 0);
   }
+  const bool follows = FollowsChain(frame.packet);
   const auto size = decoder_.decodeToVector(input_.data(), length, image, kMaxSceneFrameBytes);
   if (!size) {
+    // Its picture is missing from the pictures the next units refer to.
+    BreakChain("a unit that did not decode");
     log().error(platform::H264DecodingAvailable()
                     ? "DecodeH264Buffer: no picture from the unit of " +
                           std::to_string(frame.packet.size()) + " bytes"
                     : std::string("DecodeH264Buffer: no H.264 decoder in this build"));
     return std::nullopt;
   }
+  if (!follows) return std::nullopt;
   // A server may announce another size than it encodes: the picture is what
   // the unit holds, said once for each size that differs.
   const auto same = [](const DecodedFrameSize& a, const DecodedFrameSize& b) {
@@ -109,6 +117,39 @@ std::optional<DecodedFrameSize> SceneVideoDecoder::DecodeSceneVideo(
     return DecodeH264Buffer(frame, image);
   }
   return std::nullopt;
+}
+
+void SceneVideoDecoder::FrameLost() {
+  // The lost unit's frame number is unknown: the next unit cannot follow it.
+  lastFrameNumber_.reset();
+  BreakChain("a frame did not arrive whole");
+}
+
+bool SceneVideoDecoder::FollowsChain(std::span<const std::uint8_t> packet) {
+  const std::optional<tiravoapi::SliceStart> slice = tiravoapi::ReadSliceStart(packet);
+  if (!slice) {
+    lastFrameNumber_.reset();
+    BreakChain("a unit without a readable slice");
+    return false;
+  }
+  const std::optional<int> last = lastFrameNumber_;
+  lastFrameNumber_ = slice->frameNumber;
+  if (slice->idr) {
+    waitingForKeyFrame_ = false;
+    return true;
+  }
+  if (!last || slice->frameNumber != (*last + 1) % tiravoapi::kFrameNumberModulus) {
+    BreakChain("frame number " + std::to_string(slice->frameNumber) + " after " +
+               (last ? std::to_string(*last) : std::string("none")));
+  }
+  return !waitingForKeyFrame_;
+}
+
+void SceneVideoDecoder::BreakChain(const std::string& why) {
+  if (waitingForKeyFrame_) return;
+  waitingForKeyFrame_ = true;
+  log().error("DecodeH264Buffer: frame lost (" + why +
+              "): pictures withheld until the next key frame");
 }
 
 }  // namespace tiravo

@@ -48,6 +48,11 @@ class SceneVideoDecoder {
   // frame and the next unit is tried). A picture of another size than the
   // header announced is handed out with its own size, up to
   // kMaxSceneFramePixels; the first of each such size is logged.
+  // Every unit refers to the one before it: after a unit that was lost (a
+  // gap in the frame numbers, a unit that did not decode, or FrameLost) the
+  // pictures would be decoded against a frame the decoder never saw, so
+  // they are decoded but withheld (nothing is returned) until the next IDR
+  // unit; each such break is logged once.
   std::optional<DecodedFrameSize> DecodeH264Buffer(const SceneFramePacket& frame,
                                                    std::vector<std::uint8_t>& image);
 
@@ -57,6 +62,12 @@ class SceneVideoDecoder {
   std::optional<DecodedFrameSize> DecodeSceneVideo(int deviceKind, const SceneFramePacket& frame,
                                                    std::vector<std::uint8_t>& image);
 
+  // An announced H.264 unit never reached the decoder (it did not arrive
+  // whole): the pictures up to the next IDR unit are withheld.
+  void FrameLost();
+  // True while pictures are withheld for want of an IDR unit.
+  bool waitingForKeyFrame() const { return waitingForKeyFrame_; }
+
   // True until the first H.264 unit has been handed to the decoder.
   bool firstPacket() const { return firstPacket_; }
   const H264DecoderWrapper& decoder() const { return decoder_; }
@@ -64,10 +75,18 @@ class SceneVideoDecoder {
  private:
   // The one sink of this object's lines, the H.264 decoder's.
   const DecoderLog& log() const { return decoder_.log(); }
+  // Follows the frame numbers of the units; false when `packet` is to be
+  // decoded but its picture withheld.
+  bool FollowsChain(std::span<const std::uint8_t> packet);
+  void BreakChain(const std::string& why);
 
   H264DecoderWrapper decoder_;
   platform::JpegDecoder jpeg_;
   bool firstPacket_ = true;
+  // The frame number of the last unit, and whether the chain of units is
+  // broken since the last IDR unit (also before the first).
+  std::optional<int> lastFrameNumber_;
+  bool waitingForKeyFrame_ = true;
   // The last decoded size that differed from its header's, and that
   // header's, as logged; 0 x 0 while the sizes agree.
   DecodedFrameSize loggedDecoded_{};

@@ -66,6 +66,13 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
   const int width = buffer.announced.width();
   const int height = buffer.announced.height();
   const int kind = State().tracker.deviceKind;
+  // A NOX unit that lost a fragment would decode to a spoilt picture, and
+  // so would the units after it.
+  if (kind == device_kind::kNox && !buffer.announced.Whole()) {
+    Logger().LogMask(log_mask::kErrors, "DecodeSceneVideo: NOX frame incomplete, not decoded");
+    buffer.decoder.FrameLost();
+    return false;
+  }
   // The gaze point NOX frames are shown with, as the frame is decoded.
   const GazeSampleStruct gaze = kind == device_kind::kNox ? GetDecodedSample() : GazeSampleStruct{};
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
@@ -83,6 +90,22 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
     buffer.window.showPicture(pixels.data(), pixels.size());
   }
   return true;
+}
+
+// With the lock held, before a header replaces the frame being assembled.
+// Each H.264 unit refers to the one before it, so none may be left out: a
+// complete frame that the drawing thread has not decoded yet (it may be
+// slow to run on a loaded machine) is decoded now, and one that never
+// arrived whole tells the decoder to withhold the pictures that would be
+// decoded against it.
+void KeepTheChainWhole(SceneVideoBuffer& buffer) {
+  const AnnouncedPicture& announced = buffer.announced;
+  if (!announced.Expected() || announced.Taken()) return;
+  if (announced.Complete() && State().switches.sceneVideoStreaming == 1) {
+    if (DecodeSceneVideo(buffer)) buffer.readyEvent.Set();
+  } else {
+    buffer.decoder.FrameLost();
+  }
 }
 
 int GetSceneVideo(ImageStruct* image) {
@@ -129,6 +152,7 @@ void HandleSceneVideoHeader(std::string_view text) {
 
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
+  if (State().tracker.deviceKind == device_kind::kNox) KeepTheChainWhole(buffer);
   // Lets a monitor window that waits for its size be created.
   if (buffer.announced.Start(header)) buffer.window.setPictureSize(header->width, header->height);
 }

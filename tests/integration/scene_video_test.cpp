@@ -32,17 +32,24 @@ struct Delivery {
   double previous = 0.0;
 };
 
-// The camera's source pictures of the newest frames, and the deliveries.
+// The camera's source pictures (their samples) of every frame that may
+// still be delivered, and the deliveries. A frame is handed out once, in
+// order: the sources before the last delivered one are dropped, but every
+// one after it is kept, however far the delivery falls behind the camera
+// on a loaded machine, up to kMaxSources (10 s of frames) while no frame is
+// delivered at all.
+constexpr std::size_t kMaxSources = 250;
 struct SceneLog {
   std::mutex lock;
-  std::map<int, std::vector<std::uint8_t>> sources;
+  std::map<int, SourceSamples> sources;
   std::vector<Delivery> deliveries;
   int secondCalls = 0;
 
   void Filmed(const sim::SceneFrame& frame) {
+    SourceSamples samples = SamplesOf(frame.source);
     std::lock_guard guard(lock);
-    sources[frame.number] = frame.source;
-    while (sources.size() > 8) sources.erase(sources.begin());
+    sources[frame.number] = std::move(samples);
+    while (sources.size() > kMaxSources) sources.erase(sources.begin());
   }
 };
 SceneLog& Log() {
@@ -56,7 +63,7 @@ void TR_API KeepFrame(ImageStruct image) {
   std::lock_guard guard(log.lock);
   const auto bytes = static_cast<std::size_t>(image.imageSize);
   for (const auto& [number, source] : log.sources) {
-    if (image.imageBuffer == nullptr || source.size() != bytes) continue;
+    if (image.imageBuffer == nullptr || source.size != bytes) continue;
     const double psnr = SampledPsnr(image.imageBuffer, source);
     if (psnr > delivery.own) {
       delivery.number = number;
@@ -66,6 +73,9 @@ void TR_API KeepFrame(ImageStruct image) {
   if (const auto before = log.sources.find(delivery.number - 1); before != log.sources.end()) {
     delivery.previous = SampledPsnr(image.imageBuffer, before->second);
   }
+  // Frames before this one are not delivered any more.
+  if (delivery.number >= 0)
+    log.sources.erase(log.sources.begin(), log.sources.lower_bound(delivery.number));
   log.deliveries.push_back(delivery);
 }
 

@@ -11,6 +11,7 @@
 #include "imaging/h264/h264_decoder_wrapper.h"
 #include "imaging/h264/h264_parser.h"
 #include "imaging/h264/parameter_set_block.h"
+#include "imaging/h264/slice_start.h"
 #include "imaging/scene_video_decoding.h"
 #include "link/system_info.h"
 #include "log_file.h"
@@ -157,6 +158,70 @@ TEST(H264Decoder, BrokenUnitsCostTheirFrameNotTheStream) {
   // The next IDR frame decodes cleanly again, and so do the ones after it.
   ASSERT_TRUE(decoder.DecodeH264Buffer(PacketOf(frames[8]), image));
   EXPECT_GT(Psnr(image, frames[8].source), 30.0);
+}
+
+TEST(H264Decoder, SliceStartGivesKeyFramesAndFrameNumbers) {
+  const auto frames = SceneFrames(NoxStream(true, 20), 21);  // IDR frames 0 and 20
+  for (std::size_t n = 0; n < frames.size(); ++n) {
+    SCOPED_TRACE("frame " + std::to_string(n));
+    const auto start = tiravoapi::ReadSliceStart(test::Bytes(frames[n].encoded));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->idr, n % 20 == 0);
+    EXPECT_EQ(start->frameNumber, static_cast<int>(n % 20 % 16));
+  }
+  // Cut before the frame number, or no slice at all: nothing.
+  const std::string& unit = frames[1].encoded;
+  const std::size_t slice = unit.rfind(std::string("\0\0\0\1", 4));
+  EXPECT_FALSE(tiravoapi::ReadSliceStart(test::Bytes(unit.substr(0, slice + 5))));
+  EXPECT_FALSE(tiravoapi::ReadSliceStart(test::Bytes(unit.substr(0, slice))));
+  EXPECT_FALSE(tiravoapi::ReadSliceStart({}));
+}
+
+// A lost unit leaves the decoder without the picture the next units refer
+// to: what it makes of them is no picture of the scene (about 22 dB), so
+// they give none until the next key frame, which decodes cleanly again.
+TEST(H264Decoder, AfterALostUnitPicturesAreWithheldUntilTheNextKeyFrame) {
+  test::TempDir dir;
+  const std::string logPath = (dir.path() / "decoder.log").string();
+  ApiLogger logger;
+  ASSERT_EQ(logger.Open(log_mask::kErrors, logPath.c_str()), RC_SUCCESS);
+  const auto frames = SceneFrames(NoxStream(false, 8), 26);  // IDR frames 0, 8, 16, 24
+  SceneVideoDecoder decoder;
+  decoder.setLogger(&logger, 0);
+  std::vector<std::uint8_t> image(1280 * 960 * 3);
+  const auto decodes = [&](int n) {
+    const bool decoded = decoder.DecodeH264Buffer(PacketOf(frames[n]), image).has_value();
+    if (decoded) {
+      EXPECT_GT(Psnr(image, frames[n].source), 30.0) << "frame " << n;
+    }
+    return decoded;
+  };
+  for (int n : {0, 1, 2}) EXPECT_TRUE(decodes(n)) << n;
+  // Frame 3 never arrives.
+  for (int n : {4, 5, 6, 7}) EXPECT_FALSE(decodes(n)) << n;
+  EXPECT_TRUE(decoder.waitingForKeyFrame());
+  for (int n : {8, 9, 10}) EXPECT_TRUE(decodes(n)) << n;
+  // A frame that did not arrive whole, told by the stream.
+  decoder.FrameLost();
+  EXPECT_FALSE(decodes(11));
+  EXPECT_FALSE(decodes(12));
+  EXPECT_TRUE(decodes(16));
+  // A unit cut short, which gives no picture, breaks the chain as well.
+  const std::string& whole = frames[17].encoded;
+  EXPECT_FALSE(decoder.DecodeH264Buffer({test::Bytes(whole.substr(0, 30)), 1280, 960}, image));
+  EXPECT_FALSE(decodes(18));
+  EXPECT_TRUE(decodes(24));
+  EXPECT_TRUE(decodes(25));
+  logger.Close();
+  const std::vector<std::string> texts = test::ReadLogTexts(logPath);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "DecodeH264Buffer: frame lost (frame number 4 after 2): pictures withheld "
+                       "until the next key frame"),
+            1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "DecodeH264Buffer: frame lost (a frame did not arrive whole): pictures "
+                       "withheld until the next key frame"),
+            1);
 }
 
 // Replaces the user data of a unit without parameter sets by `payload`.

@@ -271,6 +271,69 @@ TEST_F(SceneVideoStreamTest, TheDecoderCategorySwitchesTheDecodersDebugLinesBetw
             1);
 }
 
+// Each H.264 unit refers to the one before: none may be left out when the
+// drawing thread is slow to run (here: not at all) and the next header
+// comes first.
+TEST_F(SceneVideoStreamTest, ANoxFrameNotDecodedYetIsDecodedBeforeTheNextHeaderReplacesIt) {
+  LibraryState& state = State();
+  state.disconnectEvent.Set();
+  state.thread(ThreadId::kSceneVideoDrawing).Join();
+  state.disconnectEvent.Reset();
+  const std::vector<sim::SceneFrame> frames = test::SceneFrames(Settings(), 7);
+  for (const sim::SceneFrame& frame : frames) Send(frame);
+  ASSERT_EQ(tr_GetSceneVideo(&image), RC_SUCCESS);
+  EXPECT_GT(Psnr(frames[5].source), 30.0) << "frame 5, decoded when frame 6 was announced";
+  EXPECT_GT(Psnr(frames[5].source), Psnr(frames[4].source) + 1.0);
+  state.thread(ThreadId::kSceneVideoDrawing).Start("SceneVideoDrawing", SceneVideoDrawingThread);
+}
+
+// A frame that never arrives whole breaks the chain: the frames after it
+// are not handed out (they would show a picture decoded against a frame the
+// decoder never saw) until the next key frame; a lost header is found by
+// the frame numbers.
+TEST_F(SceneVideoStreamTest, AfterALostNoxFrameOnlyTheNextKeyFrameIsHandedOut) {
+  sim::SceneCameraSettings settings = Settings();
+  settings.keyFrameInterval = 4;
+  const std::vector<sim::SceneFrame> frames = test::SceneFrames(settings, 17);  // IDR 0, 4, 8...
+  for (int n : {0, 1}) Send(frames[n]);
+  ASSERT_TRUE(test::Eventually([&] {
+    tr_GetSceneVideo(&image);
+    return Psnr(frames[1].source) > 30.0;
+  }));
+  const auto withheld = [&](int lost, std::vector<int> after) {
+    for (int n : after) Send(frames[n]);
+    // The next header takes the last frame through the decoder, if the
+    // drawing thread has not yet.
+    sim::SceneCamera camera(settings);
+    Dispatch(camera.datagrams(frames[after.back() + 1]).front());
+    ASSERT_EQ(tr_GetSceneVideo(&image), RC_SUCCESS);
+    EXPECT_GT(Psnr(frames[lost - 1].source), 30.0) << "still the frame before the loss";
+    Send(frames[after.back() + 1]);
+    ASSERT_TRUE(test::Eventually([&] {
+      tr_GetSceneVideo(&image);
+      return Psnr(frames[after.back() + 1].source) > 30.0;
+    })) << "the key frame after the loss";
+  };
+  Send(frames[2], 1);  // only its header: its one fragment is lost
+  withheld(2, {3});
+  // Frame 5 lost whole, header and fragment.
+  withheld(5, {6, 7});
+  // Key frame 12 without its second fragment: its last one, come early,
+  // would complete it with a hole.
+  for (int n : {9, 10, 11}) Send(frames[n]);
+  ASSERT_TRUE(test::Eventually([&] {
+    tr_GetSceneVideo(&image);
+    return Psnr(frames[11].source) > 30.0;
+  }));
+  sim::SceneCamera camera(settings);
+  const std::vector<std::string> datagrams = camera.datagrams(frames[12]);
+  ASSERT_GT(datagrams.size(), 3u);
+  for (std::size_t i = 0; i < datagrams.size(); ++i) {
+    if (i != 2) Dispatch(datagrams[i]);
+  }
+  withheld(12, {13, 14, 15});
+}
+
 TEST_F(SceneVideoStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
   EXPECT_EQ(tr_GetSceneVideo(nullptr), RC_WRONG_PARAMETER);
   struct Case {
