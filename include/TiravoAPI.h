@@ -1048,8 +1048,13 @@ TR_EXPORT int TR_API tr_ShowEyeImageMonitor(void);
  * is that of tr_GetEyeImage. Returns RC_SUCCESS, RC_NOT_CONNECTED,
  * RC_WRONG_DEVICE (neither ORM nor NOX), RC_SERVER_VERSION_TOO_OLD (before
  * 2.1.0) or RC_WRONG_PARAMETER (null image). Frames of more than 4 MiB
- * encoded or 8 Mi pixels are refused, and a frame that does not decode to
- * its announced size is dropped: the previous one stays.
+ * encoded or 8 Mi pixels are refused. An ORM frame that does not decode to
+ * its announced size is dropped (the previous one stays); a NOX frame is
+ * given with the size it decodes to. Each NOX frame is decoded against the
+ * ones before it: after a frame lost on the way, or one that came with a
+ * fragment missing, no frame is given until the next key frame ("frame
+ * lost" is logged under mask 1), and a stream begins with its first key
+ * frame.
  */
 TR_EXPORT int TR_API tr_GetSceneVideo(ImageStruct* image);
 /**
