@@ -229,6 +229,10 @@ TEST(DemoProgram, CtrlCDuringTheCalibrationOrValidationAbortsItAndExitsWith130) 
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     ProgramRun run(arguments);
     run.interruptOnceOutputHas = c.interruptAt;
+    // Interrupted once the step has begun at the server, so that there is a
+    // step to abort (an interrupt before it skips the step altogether).
+    const std::string stepWord = c.step == "calibration" ? "ET_CAL" : "ET_VLX";
+    run.interruptWhen = [&] { return separate.FirstReceived(stepWord).has_value(); };
     const ProgramResult result = RunDemo(run);
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 130) << result.output;
@@ -246,7 +250,7 @@ TEST(DemoProgram, CtrlCDuringTheCalibrationOrValidationAbortsItAndExitsWith130) 
     EXPECT_NE(result.output.find("tiravo-demo: disconnected"), std::string::npos) << result.output;
     // The abort went to the server once the step had begun there; no
     // recording was started, none saved.
-    const auto began = separate.FirstReceived(c.step == "calibration" ? "ET_CAL" : "ET_VLX");
+    const auto began = separate.FirstReceived(stepWord);
     ASSERT_TRUE(began) << result.output;
     bool abortedAfter = false;
     const std::vector<sim::ReceivedDatagram> received = separate.simulator.received();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 extern char** environ;
@@ -85,14 +86,23 @@ ProgramResult RunProgram(const std::string& program, const ProgramRun& run) {
       kill(pid, SIGKILL);
       break;
     }
+    const bool interruptPending =
+        !interrupted && (!run.interruptOnceOutputHas.empty() || run.interruptWhen);
+    // While an interrupt waits for its condition, the condition is looked at
+    // every 10 ms even when the program writes nothing.
+    const long wait = interruptPending && run.interruptWhen ? std::min(left.count(), 10L)
+                                                              : static_cast<long>(left.count());
     pollfd readable{pipeEnds[0], POLLIN, 0};
-    if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
-    if (count <= 0) break;  // every writer closed: the program ended
-    result.output.append(buffer, static_cast<std::size_t>(count));
-    if (!interrupted && !run.interruptOnceOutputHas.empty() &&
-        result.output.find(run.interruptOnceOutputHas) != std::string::npos) {
+    if (poll(&readable, 1, static_cast<int>(wait)) > 0) {
+      char buffer[4096];
+      const ssize_t count = read(pipeEnds[0], buffer, sizeof buffer);
+      if (count <= 0) break;  // every writer closed: the program ended
+      result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    if (interruptPending &&
+        (run.interruptOnceOutputHas.empty() ||
+         result.output.find(run.interruptOnceOutputHas) != std::string::npos) &&
+        (!run.interruptWhen || run.interruptWhen())) {
       kill(pid, SIGINT);
       interrupted = true;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,10 @@ struct ProgramRun {
   // Only a program that hangs runs this long: a sanitized demo on a loaded
   // machine takes about a minute.
   std::chrono::seconds limit{240};
-  // Sends SIGINT once, as soon as the output contains this text (if not empty).
+  // Sends SIGINT once, as soon as the output contains this text (if not
+  // empty) and `interruptWhen` (if set; looked at every 10 ms) holds.
   std::string interruptOnceOutputHas;
+  std::function<bool()> interruptWhen;
 };
 
 struct ProgramResult {
