@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
 #include "connected_simulator.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -109,14 +110,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("TIRAVO_DISPLAY", "x11", 1);
-  CalibrationSetupStruct setup{};
-  setup.method = 5;
-  setup.visualization = 1;
-  setup.autoAccept = 0;
-  setup.foregroundBrightness = 250;
-  setup.backgroundBrightness = 230;
-  setup.targetShape = 2;
-  setup.targetSize = 20;
+  // Five points, targets drawn, none accepted by the library itself.
+  CalibrationSetupStruct setup = tiravo::test::CalibrationSetupOf(5, 1, 0);
 
   std::printf("%d calibrations ended by the disconnect, target window on the primary display\n",
               cycles);

@@ -7,7 +7,7 @@
 #ifdef TIRAVO_TEST_X11
 // clang-format off
 #include "x11_display.h"
-#include "../integration/calibration_setup.h"
+#include "calibration_setup.h"
 #include "../integration/simulator_fixture.h"
 #include "../unit/picture_png.h"
 #include "TiravoAPI.h"

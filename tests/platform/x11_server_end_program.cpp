@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
 #include "connected_simulator.h"
 #include "eventually.h"
 #include "imaging/eye_image_stream.h"
@@ -55,13 +56,8 @@ int main() {
   std::unique_ptr<tiravo::sim::Simulator> simulator =
       tiravo::test::ConnectToNewSimulator(config, tiravo::test::FreeUdpPort());
   if (!simulator) return Fail("connect", 3);
-  CalibrationSetupStruct setup{};
-  setup.method = 5;
-  setup.visualization = 1;
-  setup.foregroundBrightness = 250;
-  setup.backgroundBrightness = 230;
-  setup.targetShape = 2;
-  setup.targetSize = 20;
+  // Five points, targets drawn, none accepted by the library itself.
+  CalibrationSetupStruct setup = tiravo::test::CalibrationSetupOf(5, 1, 0);
   if (tr_SetupCalibration(&setup) != RC_SUCCESS) return Fail("tr_SetupCalibration", 3);
   if (tr_ShowEyeImageMonitor() != RC_SUCCESS) return Fail("tr_ShowEyeImageMonitor", 3);
   std::future<int> call = std::async(std::launch::async, [] { return tr_Calibrate(); });

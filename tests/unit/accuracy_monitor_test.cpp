@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../integration/calibration_setup.h"
+#include "calibration_setup.h"
 #include "../integration/scripted_tracker.h"
 #include "TiravoAPI.h"
 #include "drawing/accuracy_picture.h"
