@@ -197,18 +197,16 @@ std::unique_ptr<X11Client> X11Client::Open() {
   // Before the first connection: a request of the library's never meets
   // Xlib's exiting defaults.
   InstallHandlers();
-  if (!extensionsKnown) {
-    // Its own connection, so that the records outlive none of the callers'.
-    // It closes only once the caller's is open: were it the server's last
-    // client, its close would reset the server (Xvfb and others do), and a
-    // connection made during the reset fails.
-    std::unique_ptr<X11Client> first = Connect();
-    if (first == nullptr) return nullptr;
-    MakeExtensionsKnown(*first);
+  std::unique_ptr<X11Client> client = Connect();
+  // On the first connection itself, under the opening lock: no other of the
+  // library's connections exists yet. A second connection held open while
+  // this one opened was at times never answered by the X server again
+  // (Xvfb, with key presses coming in), which hung the keyboard thread.
+  if (client != nullptr && !extensionsKnown) {
+    MakeExtensionsKnown(*client);
     extensionsKnown = true;
-    return Connect();
   }
-  return Connect();
+  return client;
 }
 
 X11Client::~X11Client() {

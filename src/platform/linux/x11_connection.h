@@ -29,9 +29,10 @@ namespace tiravo::platform {
 
 class X11Client {
  public:
-  // A new connection to the X server that DISPLAY names, or null. Before the
-  // first connection that opens, the X extensions the library uses (XRandR,
-  // MIT-SHM, XInput2) are made known to Xlib on one thread: their libraries
+  // A new connection to the X server that DISPLAY names, or null. On the
+  // first connection that opens, before it is handed out, the X extensions
+  // the library uses (XRandR, MIT-SHM, XInput2) are made known to Xlib on
+  // one thread: their libraries
   // create a record per process, unlocked, at the first use, and threads
   // that do that at once lose one record and can corrupt the other's
   // display list.
