@@ -1,10 +1,10 @@
-// Load and unload of the library. Every module singleton is a function-local
-// static, and every one of them is created here, in dependency order, while
-// the library is loaded. Statics are destroyed in the reverse order of their
-// creation, so all of them outlive the unload hook below, which ends every
-// thread first: no thread ever sees a destroyed object and nothing is
-// killed. A new module singleton must be added to OnProcessAttach.
+// The library object's life: created when the library is loaded, destroyed
+// when it is unloaded, and the accessors through which every module reaches
+// its state in it (state/module.h). A module's state is a member of the
+// library object, never a static of its own.
 #include "core/library.h"
+
+#include <new>
 
 #include "aoi/aoi_hits.h"
 #include "aoi/aoi_list.h"
@@ -46,14 +46,55 @@
 
 namespace tiravo {
 
-ApiLogger& Logger() {
-  static ApiLogger logger;
-  return logger;
-}
+namespace {
 
-LibraryState& State() {
-  static LibraryState state;
-  return state;
+// The library object's storage. The object is made in place when the
+// library is loaded; a member's constructor may reach the members made
+// before it (the logger, the shared state) through the accessors.
+alignas(Library) unsigned char storage[sizeof(Library)];
+
+}  // namespace
+
+Library& TheLibrary() { return *std::launder(reinterpret_cast<Library*>(storage)); }
+
+ApiLogger& Logger() { return TheLibrary().logger; }
+LibraryState& State() { return TheLibrary().state; }
+
+template <>
+LinkModule& Module<LinkModule>() {
+  return TheLibrary().link;
+}
+template <>
+GazeModule& Module<GazeModule>() {
+  return TheLibrary().gaze;
+}
+template <>
+FiltersModule& Module<FiltersModule>() {
+  return TheLibrary().filters;
+}
+template <>
+CalibrationModule& Module<CalibrationModule>() {
+  return TheLibrary().calibration;
+}
+template <>
+ImagingModule& Module<ImagingModule>() {
+  return TheLibrary().imaging;
+}
+template <>
+AoiModule& Module<AoiModule>() {
+  return TheLibrary().aoi;
+}
+template <>
+GeometryModule& Module<GeometryModule>() {
+  return TheLibrary().geometry;
+}
+template <>
+RecordingModule& Module<RecordingModule>() {
+  return TheLibrary().recording;
+}
+template <>
+ServerModule& Module<ServerModule>() {
+  return TheLibrary().server;
 }
 
 namespace {
@@ -94,10 +135,7 @@ void InstallHooks() {
 
 }  // namespace
 
-void OnProcessAttach() {
-  // The logger first: its clock is the time base of every log line.
-  Logger();
-  State();
+Library::Library() {
   StartSocketSubsystem();
   Replies();
   SerialNumber();
@@ -126,7 +164,7 @@ void OnProcessAttach() {
   InstallHooks();
 }
 
-void OnProcessDetach() {
+Library::~Library() {
   // The process ends and the system has ended the threads already (Windows):
   // nothing is left to stop, and their locks may never be let go.
   if (platform::ProcessIsEnding()) return;
@@ -135,11 +173,16 @@ void OnProcessDetach() {
   platform::ReleaseDisplayServer();
 }
 
+void RecreateLibrary() {
+  TheLibrary().~Library();
+  new (storage) Library();
+}
+
 namespace {
 
 struct LibraryLifetime {
-  LibraryLifetime() { OnProcessAttach(); }
-  ~LibraryLifetime() { OnProcessDetach(); }
+  LibraryLifetime() { new (storage) Library(); }
+  ~LibraryLifetime() { TheLibrary().~Library(); }
 };
 
 // Constructed when the library is loaded, destroyed when it is unloaded.

@@ -1,15 +1,60 @@
-// The two halves of the library's entry point.
+// The library object: the one owner of every module's state, and the two
+// halves of the library's entry point.
+//
+// Its members are the module states in dependency order: the logger first
+// (its clock is the time base of every log line), then the shared library
+// state, then each module above the ones it uses. The constructor is the
+// load, the destructor the unload, so the order of creation and destruction
+// is the member order, which the compiler keeps. The destructor's body ends
+// every thread of the library before any member is destroyed: no thread
+// ever sees a destroyed object.
 #pragma once
+
+#include "aoi/aoi_module.h"
+#include "calibration/calibration_module.h"
+#include "filters/filters_module.h"
+#include "gaze/gaze_module.h"
+#include "geometry/geometry_module.h"
+#include "imaging/imaging_module.h"
+#include "link/link_module.h"
+#include "log/api_logger.h"
+#include "recording/recording_module.h"
+#include "server/server_module.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
-// Run when the library is loaded: creates the logger, the shared state and
-// every module's data in dependency order.
-void OnProcessAttach();
+class Library {
+ public:
+  // The load: every member is created in order, then the connection
+  // lifecycle's calls are wired into the modules below it.
+  Library();
+  // The unload: disconnects and ends every thread, then the members go in
+  // the reverse order.
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
 
-// Run when the library is unloaded: disconnects and ends every thread of the
-// library cleanly before any of its data is destroyed.
-void OnProcessDetach();
+  ApiLogger logger;
+  LibraryState state;
+  LinkModule link;
+  GazeModule gaze;
+  FiltersModule filters;
+  CalibrationModule calibration;
+  ImagingModule imaging;
+  AoiModule aoi;
+  GeometryModule geometry;
+  RecordingModule recording;
+  ServerModule server;
+};
+
+// The loaded library.
+Library& TheLibrary();
+
+// Ends the loaded library's life as an unload does and begins a new one as a
+// load does, so that every module's state is fresh: for tests that run one
+// after another in one process.
+void RecreateLibrary();
 
 // Gives the calibration point functions the geometry requests they need
 // (core/calibration_point_geometry.cpp).
