@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "api/api_guard.h"
+#include "core/library.h"
 #include "log/api_logger.h"
 #include "platform/sync.h"
 #include "state/library_state.h"
@@ -13,25 +14,7 @@
 namespace tiravo {
 namespace {
 
-// States come a few a minute at most; a full queue drops the oldest.
-constexpr std::size_t kQueuedStates = 16;
-
-struct ConnectionStates {
-  std::mutex queueLock;
-  std::array<int, kQueuedStates> queue{};
-  std::size_t first = 0;
-  std::size_t count = 0;
-  platform::Event queued{platform::ResetMode::kAuto};
-  // Held while the function runs, so that a setter that returns knows the
-  // old function is not running and will not be called.
-  std::mutex callbackLock;
-  std::atomic<ConnectionStateCallback> callback{nullptr};
-};
-
-ConnectionStates& States() {
-  static ConnectionStates states;
-  return states;
-}
+ConnectionStates& States() { return TheLibrary().core.connectionStates; }
 
 // Set while this thread runs the caller's function.
 thread_local bool inCallback = false;

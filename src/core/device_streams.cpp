@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "TiravoAPI.h"
+#include "core/library.h"
 #include "gaze/fixation_events.h"
 #include "gaze/sample_stall.h"
 #include "geometry/geometry_requests.h"
@@ -21,13 +22,7 @@ namespace {
 
 constexpr int kHeadBoxFirstWaitMs = 1000;
 
-// The sample stream's start and stop go out one at a time: the stream watch
-// may start it again while the caller switches it off, and the caller's
-// stop must then be the last word.
-std::mutex& SampleStreamCommandLock() {
-  static std::mutex lock;
-  return lock;
-}
+std::mutex& SampleStreamCommandLock() { return TheLibrary().core.sampleStreamCommandLock; }
 
 // Sends a stop or start command whose failure is only logged.
 int SendLogged(const std::string& command, const char* failureLine) {

@@ -12,6 +12,7 @@
 
 #include "aoi/aoi_module.h"
 #include "calibration/calibration_module.h"
+#include "core/core_module.h"
 #include "filters/filters_module.h"
 #include "gaze/gaze_module.h"
 #include "geometry/geometry_module.h"
@@ -46,6 +47,8 @@ class Library {
   GeometryModule geometry;
   RecordingModule recording;
   ServerModule server;
+  // The connection lifecycle above them all.
+  CoreModule core;
 };
 
 // The loaded library.
