@@ -1,12 +1,22 @@
 #include "udp_peer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "eventually.h"
 
@@ -102,14 +112,68 @@ bool WaitUntilUdpPortBound(int port, std::chrono::milliseconds limit) {
       limit, std::chrono::milliseconds(5));
 }
 
-int FreeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in local = Endpoint("127.0.0.1", 0);
-  bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-  socklen_t length = sizeof local;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+namespace {
+
+// The ports handed out lie below the kernel's ephemeral range, so that no
+// socket bound to port 0 (a simulator's, another test's) is given one of
+// them between its release here and its use. Test processes running at the
+// same time on this computer share them through a lock file per port, held
+// until the process ends.
+constexpr int kFirstTestPort = 20000;
+constexpr int kEndOfTestPorts = 32768;  // Linux's default first ephemeral port
+
+int FirstEphemeralPort() {
+  int first = kEndOfTestPorts;
+  if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(range, "%d", &first) != 1) first = kEndOfTestPorts;
+    std::fclose(range);
+  }
+  return first;
+}
+
+bool ReserveAcrossProcesses(int port) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string directory =
+      std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/tiravo-test-ports";
+  mkdir(directory.c_str(), 0777);
+  const std::string path = directory + "/" + std::to_string(port);
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return true;  // no lock possible: the bind check alone decides
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  static std::mutex heldLock;
+  static std::vector<int> held;  // open, and so locked, until the process ends
+  std::lock_guard guard(heldLock);
+  held.push_back(fd);
+  return true;
+}
+
+bool Bindable(int port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local = Endpoint("127.0.0.1", port);
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
   close(fd);
-  return ntohs(local.sin_port);
+  return free;
+}
+
+}  // namespace
+
+int FreeUdpPort() {
+  const int end = std::min(FirstEphemeralPort(), kEndOfTestPorts);
+  static std::mutex pickLock;
+  static std::mt19937 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    int port = 0;
+    {
+      std::lock_guard guard(pickLock);
+      port =
+          kFirstTestPort + static_cast<int>(random() % static_cast<unsigned>(end - kFirstTestPort));
+    }
+    if (Bindable(port) && ReserveAcrossProcesses(port)) return port;
+  }
+  throw std::runtime_error("no free UDP port below the ephemeral range");
 }
 
 }  // namespace tiravo::test

@@ -53,7 +53,9 @@ class UdpPeer {
   std::thread thread_;
 };
 
-// A port that was free on 127.0.0.1 a moment ago (bound and released).
+// A port that is free on 127.0.0.1 and that no other test process on this
+// computer is given (reserved until this process ends); below the ephemeral
+// range, so that no socket bound to port 0 takes it meanwhile.
 int FreeUdpPort();
 
 // Whether some process has bound 127.0.0.1:port within `limit` (it can no

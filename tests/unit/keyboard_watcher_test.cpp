@@ -183,7 +183,7 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
     const std::size_t sentBefore = Sent().size();
     std::future<int> validate = std::async(std::launch::async, Validate);
     // The calibration area's size, then the first point.
-    ASSERT_TRUE(server.WaitForCount(sentBefore + 2, 2s));
+    ASSERT_TRUE(server.WaitForCount(sentBefore + 2, 10s));
     EXPECT_EQ(Sent().back().rfind("ET_VLX ", 0), 0u) << Sent().back();
     if (withWindow) {
       for (int i = 0; i < 200 && !ValidationWindowOpen(); ++i) std::this_thread::sleep_for(10ms);
@@ -192,7 +192,7 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
     }
     Press(kEscKey);
     Release(kEscKey);
-    ASSERT_EQ(validate.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(validate.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(validate.get(), withWindow ? RC_CALIBRATION_ABORTED : RC_SUCCESS)
         << "a blocking validation tells that it was aborted";
     State().thread(ThreadId::kValidationVisualization).Join();
@@ -238,7 +238,7 @@ TEST_F(KeyboardWatcher, OnlyFreshPressesActAndEscActsOnBothRuns) {
   Validation().running.Start();
   poll(kEscKey, kPress);
 
-  ASSERT_TRUE(server.WaitForCount(3, 2s));
+  ASSERT_TRUE(server.WaitForCount(3, 10s));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC", "ET_BRK"}));
   EXPECT_EQ(Calibration().calibrated, 0);
