@@ -17,6 +17,8 @@
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 #include "calibration/validation_questions.h"
+#include "calibration/windows/calibration_api_window.h"
+#include "calibration/windows/validation_api_window.h"
 #include "platform/keyboard.h"
 #include "platform/sync.h"
 #include "state/module.h"
@@ -83,6 +85,11 @@ struct CalibrationModule {
   ValidationReplyWatchState replyWatch;
   // The keyboard watcher's key source.
   InstalledKeySource keySource;
+  // The target windows. Each keeps its frame from one showing to the next,
+  // so that memory stays flat over many calibrations; the threads that show
+  // them are connection threads, ended before the library's members go.
+  CalibrationApiWindow calibrationWindow;
+  ValidationApiWindow validationWindow;
 };
 
 }  // namespace tiravo
