@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/api_guard.h"
+#include "calibration/calibration_module.h"
 #include "calibration/calibration_setup.h"
 #include "calibration/calibration_signals.h"
 #include "calibration/display_information.h"
@@ -30,17 +31,7 @@ void LogCalibration(std::string_view text) {
   logger.LogCategory(logger.categories().calibration, text);
 }
 
-// The window's point list and its current point, under the calibration
-// point lock.
-struct CalibrationPointList {
-  std::vector<CalibPointStruct> points;
-  int currentNumber = 0;  // 0 before the first ET_CHG, -1 after the close
-};
-
-CalibrationPointList& PointList() {
-  static CalibrationPointList list;
-  return list;
-}
+CalibrationPointList& PointList() { return Module<CalibrationModule>().calibrationPoints; }
 
 CalibPointStruct FindLocked(int number) {
   for (const CalibPointStruct& point : PointList().points) {
@@ -81,9 +72,10 @@ bool HasNoCalibration(int deviceKind) {
 
 }  // namespace
 
-CalibrationState& Calibration() {
-  static CalibrationState state;
-  return state;
+CalibrationState& Calibration() { return Module<CalibrationModule>().calibration; }
+
+CurrentPointSignal& CalibrationPointSignal() {
+  return Module<CalibrationModule>().calibrationPoint;
 }
 
 void ClearCalibrationPoints() {

@@ -6,6 +6,7 @@
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "calibration/calibration_control.h"
+#include "calibration/calibration_module.h"
 #include "calibration/calibration_point_geometry.h"
 #include "calibration/calibration_setup.h"
 #include "calibration/calibration_signals.h"
@@ -22,8 +23,7 @@
 namespace tiravo {
 
 CalibrationPointGeometry& CalibrationGeometry() {
-  static CalibrationPointGeometry geometry;
-  return geometry;
+  return Module<CalibrationModule>().pointGeometry;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calibration/calibration_module.h"
 #include "link/calibration_parameters.h"
 #include "link/command_formats.h"
 #include "link/system_info.h"
@@ -84,10 +85,7 @@ void CalibrationSetupStore::SetTarget(int shape, const char* filename, int size)
   }
 }
 
-CalibrationSetupStore& CalibrationSetup() {
-  static CalibrationSetupStore store;
-  return store;
-}
+CalibrationSetupStore& CalibrationSetup() { return Module<CalibrationModule>().setup; }
 
 bool IsCalibrationMethodRefused(int deviceKind, int method, bool withOrm) {
   if (method == 13 && (deviceKind == device_kind::kLyn || deviceKind == device_kind::kLynOem)) {

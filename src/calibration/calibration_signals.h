@@ -47,16 +47,10 @@ class CurrentPointSignal {
 };
 
 // The calibration's: `calibrationCallbackEvent` and `calibrationPointLock`.
-inline CurrentPointSignal& CalibrationPointSignal() {
-  static CurrentPointSignal signal;
-  return signal;
-}
+CurrentPointSignal& CalibrationPointSignal();
 
 // The validation's: `validationCallbackEvent` and `validationPointLock`.
-inline CurrentPointSignal& ValidationPointSignal() {
-  static CurrentPointSignal signal;
-  return signal;
-}
+CurrentPointSignal& ValidationPointSignal();
 
 inline CalibPointStruct GetCurrentCalibrationPoint() { return CalibrationPointSignal().Current(); }
 inline CalibPointStruct GetCurrentValidationPoint() { return ValidationPointSignal().Current(); }

@@ -1,6 +1,7 @@
 #include "calibration/display_information.h"
 
 #include "TiravoAPI.h"
+#include "calibration/calibration_module.h"
 #include "calibration/calibration_setup.h"
 #include "calibration/validation_grid.h"
 #include "link/command_formats.h"
@@ -37,8 +38,7 @@ void DisplayInformationStore::Store(const DisplayDeviceInformation& information)
 }
 
 DisplayInformationStore& DisplayInformation() {
-  static DisplayInformationStore store;
-  return store;
+  return Module<CalibrationModule>().displayInformation;
 }
 
 int GetDisplayDeviceInformation() {

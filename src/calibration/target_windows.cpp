@@ -1,20 +1,17 @@
 #include "calibration/target_windows.h"
 
+#include "calibration/calibration_module.h"
+
 namespace tiravo {
 
-TargetWindowHooks& TargetWindows() {
-  static TargetWindowHooks hooks;
-  return hooks;
-}
+TargetWindowHooks& TargetWindows() { return Module<CalibrationModule>().targetWindows; }
 
 std::atomic<bool>& CalibrationWindowOpen() {
-  static std::atomic<bool> open{false};
-  return open;
+  return Module<CalibrationModule>().calibrationWindowOpen;
 }
 
 std::atomic<bool>& ValidationWindowOpen() {
-  static std::atomic<bool> open{false};
-  return open;
+  return Module<CalibrationModule>().validationWindowOpen;
 }
 
 }  // namespace tiravo

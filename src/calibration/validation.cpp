@@ -6,6 +6,7 @@
 
 #include "api/api_guard.h"
 #include "calibration/calibration_control.h"
+#include "calibration/calibration_module.h"
 #include "calibration/calibration_setup.h"
 #include "calibration/calibration_signals.h"
 #include "calibration/display_information.h"
@@ -29,17 +30,7 @@ constexpr std::size_t kShortestValidationReply = 10;
 // The values of a validation result per eye; the last two are the deviations.
 constexpr std::size_t kResultValuesPerEye = 5;
 
-constexpr AccuracyResultStruct kNoAccuracy{-1.0, -1.0, -1.0, -1.0};
-
-struct AccuracyStore {
-  platform::CriticalSection lock;
-  AccuracyResultStruct result = kNoAccuracy;
-};
-
-AccuracyStore& Accuracy() {
-  static AccuracyStore store;
-  return store;
-}
+AccuracyStore& Accuracy() { return Module<CalibrationModule>().accuracy; }
 
 void LogValidation(std::string_view text) {
   ApiLogger& logger = Logger();
@@ -166,10 +157,9 @@ void EndValidation() {
 
 }  // namespace
 
-ValidationState& Validation() {
-  static ValidationState state;
-  return state;
-}
+ValidationState& Validation() { return Module<CalibrationModule>().validation; }
+
+CurrentPointSignal& ValidationPointSignal() { return Module<CalibrationModule>().validationPoint; }
 
 AccuracyResultStruct AccuracyResult() {
   std::lock_guard guard(Accuracy().lock);
@@ -178,18 +168,14 @@ AccuracyResultStruct AccuracyResult() {
 
 namespace {
 
-// Whether the reply watch runs. It serves the current run, whichever that
-// is, and ends when no validation runs; the decision to end and a new run's
-// look at this flag are made under one lock, so that no run is left
-// without a watch.
-std::mutex watchMutex;
-bool watchRunning = false;
+ValidationReplyWatchState& ReplyWatch() { return Module<CalibrationModule>().replyWatch; }
 
 void StartReplyWatch() {
-  std::lock_guard guard(watchMutex);
-  if (watchRunning) return;
-  watchRunning = StartConnectionThread(ThreadId::kValidationReplyWatch, "ValidationReplyWatch",
-                                       ValidationReplyWatch);
+  ValidationReplyWatchState& watch = ReplyWatch();
+  std::lock_guard guard(watch.lock);
+  if (watch.running) return;
+  watch.running = StartConnectionThread(ThreadId::kValidationReplyWatch, "ValidationReplyWatch",
+                                        ValidationReplyWatch);
 }
 
 }  // namespace
@@ -263,12 +249,13 @@ void ValidationReplyWatch() {
   LogThreadLine("Start ValidationReplyWatch");
   ValidationState& validation = Validation();
   ValidationQuestions& questions = ValidationAnswers();
+  ValidationReplyWatchState& watch = ReplyWatch();
   platform::Event& disconnect = State().disconnectEvent;
   for (;;) {
     {
-      std::lock_guard guard(watchMutex);
+      std::lock_guard guard(watch.lock);
       if (disconnect.IsSet() || !validation.running.IsRunning()) {
-        watchRunning = false;
+        watch.running = false;
         break;
       }
     }

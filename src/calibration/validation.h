@@ -35,6 +35,9 @@ struct ValidationState {
 
 ValidationState& Validation();
 
+// The accuracy before any validation: -1.0 in all four.
+inline constexpr AccuracyResultStruct kNoAccuracy{-1.0, -1.0, -1.0, -1.0};
+
 // `accuracyResult`: -1.0 in all four until a validation ends or the server
 // reports a result.
 AccuracyResultStruct AccuracyResult();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "calibration/calibration_module.h"
 #include "calibration/display_information.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
@@ -165,28 +166,18 @@ ValidationMeans ValidationGrid::means() {
   return means_;
 }
 
-namespace {
-
-ValidationGrid& Grid() {
-  static ValidationGrid grid;
-  return grid;
-}
-
-}  // namespace
-
-void CreateValidationWindow() { Grid(); }
+void CreateValidationWindow() { (void)Module<CalibrationModule>().validationGrid; }
 
 ValidationGrid& ValidationWindow() {
-  ValidationGrid& grid = Grid();
+  CalibrationModule& module = Module<CalibrationModule>();
+  ValidationGrid& grid = module.validationGrid;
   // The default grid on the primary display, built at the first use: the
   // displays are not read while the library loads.
-  static const bool built = [&grid] {
+  std::call_once(module.validationGridBuilt, [&grid] {
     const platform::DisplayRect area = DisplayInformation().Snapshot().calibrationArea;
     grid.SetDisplay(area.width, area.height);
     grid.DefineValidationPoints(2, 2, 25);
-    return true;
-  }();
-  (void)built;
+  });
   return grid;
 }
 

@@ -85,8 +85,8 @@ class ValidationGrid {
 // The grid of the validation window: 2 x 2 points with margin 25 on the
 // primary display's area until a set-up builds another.
 ValidationGrid& ValidationWindow();
-// Creates the grid object without building its points (when the library
-// loads, so that it lives as long as the library).
+// The grid object, without building its points: it is a member of the
+// calibration module's state and lives as long as the library.
 void CreateValidationWindow();
 
 // Builds the grid that the custom validation switches choose: 3 x 3 points

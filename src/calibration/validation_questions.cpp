@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "calibration/calibration_module.h"
 #include "link/command_formats.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
@@ -18,10 +19,7 @@ constexpr auto kQuestionLifetime =
 
 }  // namespace
 
-ValidationQuestions& ValidationAnswers() {
-  static ValidationQuestions questions;
-  return questions;
-}
+ValidationQuestions& ValidationAnswers() { return Module<CalibrationModule>().validationQuestions; }
 
 void ValidationQuestions::StartRun() {
   std::lock_guard guard(mutex_);

@@ -1,6 +1,7 @@
 #include "calibration/windows/calibration_api_window.h"
 
 #include "calibration/calibration_control.h"
+#include "calibration/calibration_module.h"
 #include "calibration/calibration_signals.h"
 
 namespace tiravo {
@@ -31,8 +32,7 @@ int CalibrationApiWindow::CloseCalibrationApiWindow() {
 }
 
 CalibrationApiWindow& CalibrationTargetWindow() {
-  static CalibrationApiWindow window;
-  return window;
+  return Module<CalibrationModule>().calibrationWindow;
 }
 
 }  // namespace tiravo

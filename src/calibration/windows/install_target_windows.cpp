@@ -7,8 +7,6 @@
 namespace tiravo {
 
 void InstallTargetWindows() {
-  CalibrationTargetWindow();
-  ValidationTargetWindow();
   TargetWindowHooks& hooks = TargetWindows();
   hooks.showCalibrationWindow = [] { CalibrationTargetWindow().ShowCalibrationApiWindow(); };
   hooks.showValidationWindow = [] { ValidationTargetWindow().ShowValidationApiWindow(); };

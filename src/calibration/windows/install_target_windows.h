@@ -4,7 +4,7 @@
 
 namespace tiravo {
 
-// Once, when the library is loaded; creates both window objects.
+// Once, when the library is loaded.
 void InstallTargetWindows();
 
 }  // namespace tiravo

@@ -1,5 +1,6 @@
 #include "calibration/windows/validation_api_window.h"
 
+#include "calibration/calibration_module.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 
@@ -28,8 +29,7 @@ int ValidationApiWindow::CloseValidationApiWindow() {
 }
 
 ValidationApiWindow& ValidationTargetWindow() {
-  static ValidationApiWindow window;
-  return window;
+  return Module<CalibrationModule>().validationWindow;
 }
 
 }  // namespace tiravo
