@@ -2,10 +2,15 @@
 // reached with Module<ImagingModule>() (state/module.h).
 #pragma once
 
+#include "imaging/caller_pictures.h"
 #include "state/module.h"
 
 namespace tiravo {
 
-struct ImagingModule {};
+struct ImagingModule {
+  // The picture buffers handed to callers and not freed yet; first, so that
+  // it outlives every picture that hands buffers out.
+  HandedOutPictures callerPictures;
+};
 
 }  // namespace tiravo
