@@ -2,7 +2,9 @@
 // reached with Module<ImagingModule>() (state/module.h).
 #pragma once
 
+#include "imaging/accuracy_monitor_state.h"
 #include "imaging/caller_pictures.h"
+#include "imaging/tracking_monitor_state.h"
 #include "state/module.h"
 
 namespace tiravo {
@@ -11,6 +13,10 @@ struct ImagingModule {
   // The picture buffers handed to callers and not freed yet; first, so that
   // it outlives every picture that hands buffers out.
   HandedOutPictures callerPictures;
+  // The accuracy picture of the last validation and its monitor window.
+  AccuracyMonitorState accuracyMonitor;
+  // The tracking monitor's picture, its inputs and its window.
+  TrackingMonitorState trackingMonitor;
 };
 
 }  // namespace tiravo
