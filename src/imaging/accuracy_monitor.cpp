@@ -13,7 +13,9 @@
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
 #include "drawing/accuracy_picture.h"
+#include "imaging/accuracy_monitor_state.h"
 #include "imaging/image_drawing_window.h"
+#include "imaging/imaging_module.h"
 #include "log/api_logger.h"
 #include "state/connection_thread.h"
 #include "state/library_state.h"
@@ -21,16 +23,7 @@
 namespace tiravo {
 namespace {
 
-struct AccuracyMonitorState {
-  platform::CriticalSection lock;  // guards the picture
-  AccuracyMonitorPicture picture;
-  ImageDrawingWindow window;
-};
-
-AccuracyMonitorState& Monitor() {
-  static AccuracyMonitorState monitor;
-  return monitor;
-}
+AccuracyMonitorState& Monitor() { return Module<ImagingModule>().accuracyMonitor; }
 
 const DebugFlag& MonitorFlag() { return Logger().categories().accuracyMonitor; }
 
@@ -165,7 +158,6 @@ int StartAccuracyMonitor() {
 void CloseAccuracyMonitor() { Monitor().window.close(); }
 
 void InstallAccuracyMonitor() {
-  Monitor();
   TargetWindows().drawAccuracyMonitor = DrawAccuracyMonitor;
   TargetWindows().showAccuracyMonitor = StartAccuracyMonitor;
 }

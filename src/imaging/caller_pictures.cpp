@@ -2,35 +2,20 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
+
+#include "imaging/imaging_module.h"
 
 namespace tiravo {
-namespace {
 
-struct HandedOut {
-  std::mutex lock;
-  std::unordered_set<unsigned char*> buffers;
-
-  // The library owns what it handed out: the last buffers that no later
-  // call freed go when the library is unloaded.
-  ~HandedOut() {
-    for (unsigned char* buffer : buffers) std::free(buffer);
-  }
-};
-
-HandedOut& Buffers() {
-  static HandedOut handedOut;
-  return handedOut;
+HandedOutPictures::~HandedOutPictures() {
+  for (unsigned char* buffer : buffers) std::free(buffer);
 }
 
-}  // namespace
-
-void CallerPictures() { Buffers(); }
+HandedOutPictures& CallerPictures() { return Module<ImagingModule>().callerPictures; }
 
 void ReleaseCallerPicture(unsigned char* buffer) {
   if (buffer == nullptr) return;
-  HandedOut& handedOut = Buffers();
+  HandedOutPictures& handedOut = CallerPictures();
   {
     std::lock_guard guard(handedOut.lock);
     if (handedOut.buffers.erase(buffer) == 0) return;
@@ -50,7 +35,7 @@ bool FillCallerPicture(ImageStruct& image, int width, int height,
   if (copy == nullptr) return false;
   std::memcpy(copy, pixels.data(), pixels.size());
   try {
-    HandedOut& handedOut = Buffers();
+    HandedOutPictures& handedOut = CallerPictures();
     std::lock_guard guard(handedOut.lock);
     handedOut.buffers.insert(copy);
   } catch (...) {

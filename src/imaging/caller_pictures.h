@@ -8,11 +8,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
+#include <unordered_set>
 
 #include "TiravoAPI.h"
 
 namespace tiravo {
+
+// The buffers handed out and not freed yet. The library owns them: the last
+// ones that no later call freed go when the library is unloaded.
+struct HandedOutPictures {
+  HandedOutPictures() = default;
+  HandedOutPictures(const HandedOutPictures&) = delete;
+  HandedOutPictures& operator=(const HandedOutPictures&) = delete;
+  ~HandedOutPictures();
+
+  std::mutex lock;
+  std::unordered_set<unsigned char*> buffers;  // guarded by `lock`
+};
 
 // Frees `image`'s buffer when the library handed it out, then fills the
 // record with a new library-owned copy of `pixels` (width x height, size
@@ -21,8 +35,8 @@ namespace tiravo {
 bool FillCallerPicture(ImageStruct& image, int width, int height,
                        std::span<const std::uint8_t> pixels);
 
-// The record of handed-out buffers, created when the library is loaded.
-void CallerPictures();
+// The record of handed-out buffers (the imaging module's).
+HandedOutPictures& CallerPictures();
 
 // Frees a buffer that FillCallerPicture handed out (null or foreign: nothing).
 void ReleaseCallerPicture(unsigned char* buffer);

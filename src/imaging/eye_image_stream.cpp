@@ -15,6 +15,8 @@
 #include "imaging/announced_picture.h"
 #include "imaging/base64_decoder.h"
 #include "imaging/eye_image_header.h"
+#include "imaging/eye_image_stream_state.h"
+#include "imaging/imaging_module.h"
 #include "imaging/newest_picture.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
@@ -27,29 +29,7 @@
 namespace tiravo {
 namespace {
 
-// Everything of the stream, guarded by `lock` (the eye image lock) but the
-// events and the window, which have their own.
-struct EyeImageBuffer {
-  platform::CriticalSection lock;
-  // The picture being assembled, with the size its header announced.
-  AnnouncedPicture announced{PendingPayloads().eyeImagePacketSize};
-
-  // The newest decoded picture; the callback thread hands each out once.
-  NewestPicture picture;
-  platform::JpegDecoder jpeg;
-
-  // Auto-reset: a picture is complete (wakes the drawing thread); a new
-  // picture was decoded (wakes the callback thread).
-  platform::Event drawEvent{platform::ResetMode::kAuto};
-  platform::Event readyEvent{platform::ResetMode::kAuto};
-
-  ImageDrawingWindow window;
-};
-
-EyeImageBuffer& Buffer() {
-  static EyeImageBuffer buffer;
-  return buffer;
-}
+EyeImageStreamState& Buffer() { return Module<ImagingModule>().eyeImages; }
 
 const DebugFlag& EyeImageFlag() { return Logger().categories().eyeImage; }
 
@@ -64,7 +44,7 @@ bool IsJpegStream() {
 
 // Decodes the assembled picture into the decoding target; true when it
 // gave the whole width x height picture.
-bool DecodeAssembled(EyeImageBuffer& buffer) {
+bool DecodeAssembled(EyeImageStreamState& buffer) {
   ApiLogger& logger = Logger();
   const int width = buffer.announced.width();
   const int height = buffer.announced.height();
@@ -95,7 +75,7 @@ bool DecodeAssembled(EyeImageBuffer& buffer) {
 
 // With the lock held: decodes a picture that is complete and not decoded
 // yet, and shows it in the monitor window. True when a new picture exists.
-bool DrawEyeImage(EyeImageBuffer& buffer) {
+bool DrawEyeImage(EyeImageStreamState& buffer) {
   if (State().switches.eyeImageStreaming != 1) return false;
   Logger().LogMask(log_mask::kSteps, "Start DrawEyeImage Function");
   if (!buffer.announced.TakeComplete()) return false;
@@ -113,7 +93,7 @@ int GetEyeImage(ImageStruct* image) {
   if (kind == device_kind::kNone || kind == device_kind::kCustom) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("1.7.0")) return RC_SERVER_VERSION_TOO_OLD;
   if (image == nullptr) return RC_WRONG_PARAMETER;
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   bool decoded;
   {
     std::lock_guard guard(buffer.lock);
@@ -125,7 +105,7 @@ int GetEyeImage(ImageStruct* image) {
 }
 
 void SetEyeImageCallback(ImageCallback callback) {
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   std::lock_guard guard(buffer.lock);
   buffer.picture.SetCallback(callback, State().callbacks.eyeImage, [] {
     State().switches.eyeImageStreaming = 1;
@@ -134,6 +114,8 @@ void SetEyeImageCallback(ImageCallback callback) {
 }
 
 }  // namespace
+
+EyeImageStreamState::EyeImageStreamState() : announced(PendingPayloads().eyeImagePacketSize) {}
 
 void RequestEyeImages(int deviceKind) {
   // Every payload of NOX glasses is taken as scene video: eye pictures asked
@@ -157,7 +139,7 @@ void HandleEyeImageHeader(std::string_view text) {
   const std::optional<PictureHeader> header = ReadEyeImageHeader(text, withSize, reason);
   if (!header) logger.LogMask(log_mask::kErrors, "ET_IMG " + std::string(reason));
 
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   std::unique_lock guard(buffer.lock, std::defer_lock);
   if (!LockUnlessSet(guard, State().disconnectEvent)) return;
   // Lets a monitor window that waits for its size be created.
@@ -165,7 +147,7 @@ void HandleEyeImageHeader(std::string_view text) {
 }
 
 void AddEyeImageFragment(std::span<const unsigned char> fragment) {
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   {
     std::unique_lock guard(buffer.lock, std::defer_lock);
     if (!LockUnlessSet(guard, State().disconnectEvent)) return;
@@ -178,7 +160,7 @@ void AddEyeImageFragment(std::span<const unsigned char> fragment) {
 }
 
 void EyeImageDrawingThread() {
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   // The callback thread waits for the lock, so it may be woken while this
   // thread still holds it.
   RunDeliveryThread("EyeImageDrawingThread", buffer.drawEvent, buffer.lock, [&] {
@@ -187,7 +169,7 @@ void EyeImageDrawingThread() {
 }
 
 void EyeImageCallbackThread() {
-  EyeImageBuffer& buffer = Buffer();
+  EyeImageStreamState& buffer = Buffer();
   RunDeliveryThread(
       "EyeImageCallbackThread", buffer.readyEvent, buffer.lock,
       [&] { buffer.picture.Deliver(State().callbacks.eyeImage.load()); }, LockTaking::kWait);
@@ -197,7 +179,6 @@ platform::CriticalSection& EyeImageLock() { return Buffer().lock; }
 ImageDrawingWindow& EyeImageWindow() { return Buffer().window; }
 
 void InstallEyeImageStream() {
-  Buffer();
   InstallWordHandler("ET_IMG", TextOnly<HandleEyeImageHeader>);
   InstallFragmentHandler(PayloadKind::kEyeImage, AddEyeImageFragment);
 }

@@ -2,10 +2,34 @@
 // reached with Module<ImagingModule>() (state/module.h).
 #pragma once
 
+#include <atomic>
+
+#include "imaging/accuracy_monitor_state.h"
+#include "imaging/caller_pictures.h"
+#include "imaging/eye_image_stream_state.h"
+#include "imaging/scene_video_stream_state.h"
+#include "imaging/tracking_monitor_state.h"
 #include "state/module.h"
 
 namespace tiravo {
 
-struct ImagingModule {};
+struct ImagingModule {
+  // The picture buffers handed to callers and not freed yet; first, so that
+  // it outlives every picture that hands buffers out.
+  HandedOutPictures callerPictures;
+  // The accuracy picture of the last validation and its monitor window.
+  AccuracyMonitorState accuracyMonitor;
+  // The tracking monitor's picture, its inputs and its window.
+  TrackingMonitorState trackingMonitor;
+  // The eye image stream: the picture being assembled, the newest decoded
+  // one and the monitor window.
+  EyeImageStreamState eyeImages;
+  // Whether the H.264 decoder's input dump has been started (its file
+  // truncated) in this library's life.
+  std::atomic<bool> h264DumpStarted{false};
+  // The scene video stream: the frame being assembled, the decoder, the
+  // newest decoded frame and the monitor window.
+  SceneVideoStreamState sceneVideo;
+};
 
 }  // namespace tiravo

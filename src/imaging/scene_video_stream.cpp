@@ -14,9 +14,11 @@
 #include "gaze/payload_handlers.h"
 #include "gaze/samples.h"
 #include "imaging/announced_picture.h"
+#include "imaging/imaging_module.h"
 #include "imaging/newest_picture.h"
 #include "imaging/scene_video_decoding.h"
 #include "imaging/scene_video_header.h"
+#include "imaging/scene_video_stream_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
@@ -27,32 +29,7 @@
 namespace tiravo {
 namespace {
 
-// Everything of the stream, guarded by `lock` (the scene video lock) but
-// the events and the window, which have their own.
-struct SceneVideoBuffer {
-  platform::CriticalSection lock;
-  // The frame being assembled, with the size its header announced.
-  AnnouncedPicture announced{PendingPayloads().sceneVideoPacketSize};
-
-  // The newest decoded frame; the callback thread hands each out once.
-  NewestPicture picture;
-  // Lives as long as the library: the parameter sets go in front of the
-  // first unit it is given only. Its lines go to the library's logger, the
-  // debug lines while the decoder's category is on.
-  SceneVideoDecoder decoder{DecoderLog(Logger(), Logger().categories().sceneVideoDecoder)};
-
-  // Auto-reset: a frame is complete (wakes the drawing thread); a new frame
-  // was decoded (wakes the callback thread).
-  platform::Event drawEvent{platform::ResetMode::kAuto};
-  platform::Event readyEvent{platform::ResetMode::kAuto};
-
-  ImageDrawingWindow window;
-};
-
-SceneVideoBuffer& Buffer() {
-  static SceneVideoBuffer buffer;
-  return buffer;
-}
+SceneVideoStreamState& Buffer() { return Module<ImagingModule>().sceneVideo; }
 
 bool HasSceneVideo(int deviceKind) {
   return deviceKind == device_kind::kOrm || deviceKind == device_kind::kNox;
@@ -60,7 +37,7 @@ bool HasSceneVideo(int deviceKind) {
 
 // With the lock held: decodes a frame that is complete and not decoded yet,
 // and shows it in the monitor window. True when a new frame exists.
-bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
+bool DecodeSceneVideo(SceneVideoStreamState& buffer) {
   if (State().switches.sceneVideoStreaming != 1) return false;
   if (!buffer.announced.TakeComplete()) return false;
   const int width = buffer.announced.width();
@@ -98,7 +75,7 @@ bool DecodeSceneVideo(SceneVideoBuffer& buffer) {
 // slow to run on a loaded machine) is decoded now, and one that never
 // arrived whole tells the decoder to withhold the pictures that would be
 // decoded against it.
-void KeepTheChainWhole(SceneVideoBuffer& buffer) {
+void KeepTheChainWhole(SceneVideoStreamState& buffer) {
   const AnnouncedPicture& announced = buffer.announced;
   if (!announced.Expected() || announced.Taken()) return;
   if (announced.Complete() && State().switches.sceneVideoStreaming == 1) {
@@ -114,14 +91,14 @@ int GetSceneVideo(ImageStruct* image) {
   if (!HasSceneVideo(state.tracker.deviceKind)) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("2.1.0")) return RC_SERVER_VERSION_TOO_OLD;
   if (image == nullptr) return RC_WRONG_PARAMETER;
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   std::lock_guard guard(buffer.lock);
   buffer.picture.FillCaller(*image);
   return RC_SUCCESS;
 }
 
 void SetSceneVideoCallback(ImageCallback callback) {
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   std::lock_guard guard(buffer.lock);
   buffer.picture.SetCallback(callback, State().callbacks.sceneVideo, [] {
     State().switches.sceneVideoStreaming = 1;
@@ -130,6 +107,10 @@ void SetSceneVideoCallback(ImageCallback callback) {
 }
 
 }  // namespace
+
+SceneVideoStreamState::SceneVideoStreamState()
+    : announced(PendingPayloads().sceneVideoPacketSize),
+      decoder(DecoderLog(Logger(), Logger().categories().sceneVideoDecoder)) {}
 
 void RequestSceneVideo(int deviceKind) {
   if (State().switches.sceneVideoStreaming == 1 && HasSceneVideo(deviceKind)) {
@@ -144,7 +125,7 @@ void StopSceneVideo(int deviceKind) {
 void HandleSceneVideoHeader(std::string_view text) {
   ApiLogger& logger = Logger();
   logger.LogMask(log_mask::kReceived, "ET_SVF received");
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   buffer.drawEvent.Reset();
   std::string_view reason;
   const std::optional<PictureHeader> header = ReadSceneVideoHeader(text, reason);
@@ -158,7 +139,7 @@ void HandleSceneVideoHeader(std::string_view text) {
 }
 
 void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   ApiLogger& logger = Logger();
   {
     std::unique_lock guard(buffer.lock, std::defer_lock);
@@ -189,7 +170,7 @@ void AddSceneVideoFragment(std::span<const unsigned char> fragment) {
 }
 
 bool DrawSceneVideo() {
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   bool decoded;
   {
     std::lock_guard guard(buffer.lock);
@@ -200,7 +181,7 @@ bool DrawSceneVideo() {
 }
 
 void SceneVideoDrawingThread() {
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   // Waits for the lock: a frame is signalled once, and the receive thread
   // holds the lock only while it copies a fragment.
   RunDeliveryThread(
@@ -209,7 +190,7 @@ void SceneVideoDrawingThread() {
 }
 
 void SceneVideoCallbackThread() {
-  SceneVideoBuffer& buffer = Buffer();
+  SceneVideoStreamState& buffer = Buffer();
   RunDeliveryThread(
       "SceneVideoCallbackThread", buffer.readyEvent, buffer.lock,
       [&] { buffer.picture.Deliver(State().callbacks.sceneVideo.load()); }, LockTaking::kWait);
@@ -218,7 +199,6 @@ void SceneVideoCallbackThread() {
 ImageDrawingWindow& SceneVideoWindow() { return Buffer().window; }
 
 void InstallSceneVideoStream() {
-  Buffer();
   InstallWordHandler("ET_SVF", TextOnly<HandleSceneVideoHeader>);
   InstallFragmentHandler(PayloadKind::kSceneVideo, AddSceneVideoFragment);
 }

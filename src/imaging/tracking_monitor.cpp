@@ -12,6 +12,8 @@
 #include "gaze/sample_hooks.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/image_drawing_window.h"
+#include "imaging/imaging_module.h"
+#include "imaging/tracking_monitor_state.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
@@ -25,34 +27,7 @@ constexpr int kWidth = TrackingMonitorPicture::kWidth;
 constexpr int kHeight = TrackingMonitorPicture::kHeight;
 constexpr int kPictureSize = kWidth * kHeight * 3;
 
-struct TrackingMonitorBuffer {
-  TrackingMonitorBuffer() {
-    window.setup("Tracking Monitor", 0, 0, kWidth, kHeight, 1, kSource24Bit);
-  }
-
-  ImageDrawingWindow window;
-
-  platform::CriticalSection lock;  // the pictures, the drawing state, the delivered copy
-  TrackingMonitorPicture picture;
-  // The copy the callback was given last; valid until the next delivery.
-  std::vector<std::uint8_t> delivered = std::vector<std::uint8_t>(kPictureSize);
-
-  platform::CriticalSection inputLock;  // the inputs
-  TrackingMonitorInputs inputs;
-  // The sample time of the last picture, for the receive thread to see
-  // without the monitor's lock whether a sample is due for a picture.
-  std::atomic<std::int64_t> lastDrawTime{0};
-
-  // Set by a sample due for a picture; wakes the drawing thread.
-  platform::Event drawEvent{platform::ResetMode::kAuto};
-  // Set after each new picture; wakes the callback thread.
-  platform::Event readyEvent{platform::ResetMode::kAuto};
-};
-
-TrackingMonitorBuffer& Monitor() {
-  static TrackingMonitorBuffer monitor;
-  return monitor;
-}
+TrackingMonitorState& Monitor() { return Module<ImagingModule>().trackingMonitor; }
 
 const DebugFlag& PerformanceFlag() { return Logger().categories().trackingMonitorPerformance; }
 
@@ -62,7 +37,7 @@ bool IsLyn(int deviceKind) {
 
 // On the receive thread, for every sample of a LYN tracker.
 void UpdateInputs(const TrackingMonitorInputs& inputs) {
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   {
     std::lock_guard guard(monitor.inputLock);
     monitor.inputs = inputs;
@@ -97,7 +72,7 @@ int DrawTrackingMonitor() {
   if (logger.Selects(log_mask::kSteps)) {
     logger.LogMask(log_mask::kSteps, "Start DrawTrackingMonitor Function");
   }
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   TrackingMonitorInputs inputs;
   {
     std::lock_guard guard(monitor.inputLock);
@@ -124,7 +99,7 @@ int DrawTrackingMonitor() {
 void DeliverPicture() {
   const ImageCallback callback = State().callbacks.trackingMonitor.load();
   if (callback == nullptr) return;
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   const PixelBuffer& output = monitor.picture.Output();
   monitor.delivered.assign(output.Bytes(), output.Bytes() + output.ByteSize());
   ImageStruct image;
@@ -165,7 +140,7 @@ int GetTrackingMonitor(ImageStruct* image) {
   if (state.connected != 1) return RC_NOT_CONNECTED;
   if (!IsLyn(state.tracker.deviceKind)) return RC_WRONG_DEVICE;
   if (image == nullptr) return RC_WRONG_PARAMETER;
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   std::lock_guard guard(monitor.lock);
   DrawTrackingMonitor();
   const PixelBuffer& output = monitor.picture.Output();
@@ -190,13 +165,14 @@ void SetTrackingMonitorCallback(ImageCallback callback) {
 
 }  // namespace
 
-void InstallTrackingMonitor() {
-  Monitor();
-  InstallTrackingMonitorInputs(UpdateInputs);
+TrackingMonitorState::TrackingMonitorState() : delivered(kPictureSize) {
+  window.setup("Tracking Monitor", 0, 0, kWidth, kHeight, 1, kSource24Bit);
 }
 
+void InstallTrackingMonitor() { InstallTrackingMonitorInputs(UpdateInputs); }
+
 void TrackingMonitorDrawingThread() {
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   RunDeliveryThread("TrackingMonitorDrawingThread", monitor.drawEvent, monitor.lock, [] {
     if (State().switches.trackingMonitorCalculation == 1) DrawTrackingMonitor();
   });
@@ -206,7 +182,7 @@ void TrackingMonitorDrawingThread() {
 // signalled while its drawer still holds the lock, so a try would miss
 // most pictures, and none is signalled again.
 void TrackingMonitorCallbackThread() {
-  TrackingMonitorBuffer& monitor = Monitor();
+  TrackingMonitorState& monitor = Monitor();
   RunDeliveryThread("TrackingMonitorCallbackThread", monitor.readyEvent, monitor.lock,
                     DeliverPicture, LockTaking::kWait);
 }

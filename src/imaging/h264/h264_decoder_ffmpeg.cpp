@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "imaging/h264/stream_dump.h"
+#include "imaging/imaging_module.h"
 
 namespace tiravoapi {
 namespace {
@@ -11,8 +12,9 @@ namespace {
 // slice is then decoded by itself.
 constexpr std::size_t kLongUserData = 27;
 
-// The decoder's input dump is truncated on the first write of the process.
-std::atomic<bool> g_dumpStarted{false};
+// The decoder's input dump is truncated on the first write of the library's
+// life.
+std::atomic<bool>& DumpStarted() { return tiravo::Module<tiravo::ImagingModule>().h264DumpStarted; }
 
 }  // namespace
 
@@ -43,7 +45,7 @@ void H264DecoderFFmpeg::resetDecoder() {
 bool H264DecoderFFmpeg::decodeFrame(const std::uint8_t* data, std::size_t length) {
   log_.debug("DEBUG_SCENE_VIDEO_DECODER: Start decodeCompletePaddedPacket Function");
   if (log_.debugSwitchOn()) {
-    DumpStream("NOXVideo_decoder.h264", data, length, !g_dumpStarted.exchange(true));
+    DumpStream("NOXVideo_decoder.h264", data, length, !DumpStarted().exchange(true));
   }
   parser_.parse(data, length);
 
