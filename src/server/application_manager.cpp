@@ -12,6 +12,7 @@
 #include "platform/program_files.h"
 #include "platform/registry.h"
 #include "platform/udp.h"
+#include "server/server_module.h"
 
 namespace tiravo {
 namespace {
@@ -206,9 +207,6 @@ int ApplicationManager::StartApplication(int application) const {
   return RC_SUCCESS;
 }
 
-ApplicationManager& Applications() {
-  static ApplicationManager manager;
-  return manager;
-}
+ApplicationManager& Applications() { return Module<ServerModule>().applications; }
 
 }  // namespace tiravo
