@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "aoi/aoi_module.h"
 #include "link/command_formats.h"
 
 namespace tiravo {
@@ -14,10 +15,7 @@ std::string FieldText(const char (&field)[kAoiTextField]) {
 
 }  // namespace
 
-AoiList& Aois() {
-  static AoiList list;
-  return list;
-}
+AoiList& Aois() { return Module<AoiModule>().aois; }
 
 std::optional<AoiEntry> MakeAoiEntry(const AoiDefinitionStruct& definition) {
   if (definition.enabled != 0 && definition.enabled != 1) return std::nullopt;

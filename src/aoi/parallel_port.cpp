@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "aoi/aoi_module.h"
 #include "log/api_logger.h"
 
 namespace tiravo {
@@ -96,10 +97,7 @@ int SwLpt2::readStatusHigh() {
   return (device_.ReadStatus(statusAddress_) >> 8) & 0xFF;
 }
 
-TriggerPort& Trigger() {
-  static TriggerPort port;
-  return port;
-}
+TriggerPort& Trigger() { return Module<AoiModule>().trigger; }
 
 bool SendByteToIO(int value) {
   TriggerPort& trigger = Trigger();

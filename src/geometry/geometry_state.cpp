@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "geometry/geometry_module.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
@@ -15,10 +16,7 @@ std::string_view Token(std::string_view text, size_t number) { return TokenAt(te
 
 }  // namespace
 
-GeometryState& Geometry() {
-  static GeometryState state;
-  return state;
-}
+GeometryState& Geometry() { return Module<GeometryModule>().geometry; }
 
 GeometrySnapshot GeometryState::Snapshot() {
   std::lock_guard guard(lock_);

@@ -1,10 +1,9 @@
 #include "link/calibration_parameters.h"
 
+#include "link/link_module.h"
+
 namespace tiravo {
 
-CalibrationParameters& CalibrationSettings() {
-  static CalibrationParameters parameters;
-  return parameters;
-}
+CalibrationParameters& CalibrationSettings() { return Module<LinkModule>().calibrationParameters; }
 
 }  // namespace tiravo

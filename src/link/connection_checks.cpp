@@ -4,14 +4,15 @@
 #include <string>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "link/command_formats.h"
+#include "link/link_module.h"
 #include "link/ping_round_trips.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/server_watch.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
@@ -43,13 +44,9 @@ void InitialConnectionChecker() {
   LogThreadLine("End InitialConnectionChecker Thread");
 }
 
-namespace {
-
-std::atomic<void (*)()> connectionLostHandler{nullptr};
-
-}  // namespace
-
-void SetConnectionLostHandler(void (*handler)()) { connectionLostHandler = handler; }
+void SetConnectionLostHandler(void (*handler)()) {
+  Module<LinkModule>().connectionLostHandler = handler;
+}
 
 void IntervalConnectionChecker() {
   LogThreadLine("Start IntervalConnectionChecker");
@@ -57,7 +54,7 @@ void IntervalConnectionChecker() {
   const std::string ping = commands::Ping();
   while (disconnect.Wait(kIntervalCheckPeriodMs) == platform::WaitResult::kTimeout) {
     if (IsServerLost()) {
-      if (void (*handler)() = connectionLostHandler.load()) handler();
+      if (void (*handler)() = Module<LinkModule>().connectionLostHandler.load()) handler();
       break;
     }
     NotePingSent();

@@ -4,6 +4,7 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
+#include "link/link_module.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
@@ -25,10 +26,7 @@ void Confirm(std::string_view keyword, bool enable) {
   Logger().LogAny(std::string(keyword) + (enable ? " activated" : " deactivated"));
 }
 
-StreamActions& InstalledStreamActions() {
-  static StreamActions actions;
-  return actions;
-}
+StreamActions& InstalledStreamActions() { return Module<LinkModule>().streamActions; }
 
 // A functionality keyword: its switch and what enabling or disabling it
 // starts or stops (members of the installed StreamActions).

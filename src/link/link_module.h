@@ -2,10 +2,45 @@
 // reached with Module<LinkModule>() (state/module.h).
 #pragma once
 
+#include <atomic>
+
+#include "link/calibration_parameters.h"
+#include "link/internal_commands.h"
+#include "link/ping_round_trips.h"
+#include "link/reply_events.h"
+#include "link/reply_waits.h"
+#include "link/server_watch.h"
+#include "link/system_info.h"
+#include "link/transport.h"
+#include "platform/usb_port_check.h"
 #include "state/module.h"
 
 namespace tiravo {
 
-struct LinkModule {};
+struct LinkModule {
+  // The events that the server's replies set (Replies()).
+  ReplyEvents replies;
+  // The questions owed an answer, per reply event, guarded by its own lock.
+  ReplyLedgers replyLedgers;
+  // The sending and the receiving socket, guarded by `sockets.lock`.
+  Sockets sockets;
+  // When the server was last heard and since when sends are refused.
+  ServerWatch serverWatch;
+  // The interval check's ping round trips, guarded by `pingRoundTrips.lock`.
+  RoundTripLog pingRoundTrips;
+  // The tracker's serial number, kept across connections, under its own lock.
+  SerialNumberStore serialNumber;
+  // The calibration settings that the server also reports.
+  CalibrationParameters calibrationParameters;
+  // What the functionality keywords start and stop; installed once at the
+  // load, before any caller can give a keyword.
+  StreamActions streamActions;
+  // What the interval check runs when the server is lost (the connection
+  // lifecycle installs it).
+  std::atomic<void (*)()> connectionLostHandler{nullptr};
+  // The camera maker's USB port check plugin, for tr_GetSystemInfo and the
+  // server's start (the server module lies above this one).
+  platform::UsbPortCheck usbPortCheck;
+};
 
 }  // namespace tiravo

@@ -5,27 +5,13 @@
 #include <atomic>
 #include <mutex>
 
+#include "link/link_module.h"
 #include "platform/steady_clock.h"
 
 namespace tiravo {
 namespace {
 
-constexpr std::int64_t kNoPing = 0;
-
-struct RoundTripLog {
-  // When the ping not yet answered went out; kNoPing when none waits.
-  std::atomic<std::int64_t> pendingSentMicroseconds{kNoPing};
-  std::mutex lock;
-  std::array<std::int64_t, kPingRoundTripsKept> kept{};
-  int count = 0;
-  int next = 0;
-  std::int64_t last = -1;
-};
-
-RoundTripLog& Log() {
-  static RoundTripLog log;
-  return log;
-}
+RoundTripLog& Log() { return Module<LinkModule>().pingRoundTrips; }
 
 }  // namespace
 

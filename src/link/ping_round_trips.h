@@ -8,7 +8,10 @@
 // thread.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace tiravo {
 
@@ -19,6 +22,22 @@ struct PingRoundTrips {
   std::int64_t lastMicroseconds = -1;      // -1 before the first reply
   std::int64_t shortestMicroseconds = -1;  // of the kept ones; -1 none
   int count = 0;                           // replies kept
+};
+
+// `pendingSentMicroseconds` while no ping waits for its reply.
+inline constexpr std::int64_t kNoPing = 0;
+
+// The round trips kept (a member of the link module).
+struct RoundTripLog {
+  // When the ping not yet answered went out; kNoPing when none waits.
+  std::atomic<std::int64_t> pendingSentMicroseconds{kNoPing};
+  std::mutex lock;
+  // The ring of the last round trips, guarded by `lock`, as are `count`,
+  // `next` and `last`.
+  std::array<std::int64_t, kPingRoundTripsKept> kept{};
+  int count = 0;
+  int next = 0;
+  std::int64_t last = -1;
 };
 
 // Forgets every round trip (at the start of a connection).

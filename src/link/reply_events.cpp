@@ -1,5 +1,7 @@
 #include "link/reply_events.h"
 
+#include "link/link_module.h"
+
 namespace tiravo {
 
 platform::Event* ReplyEvents::PlainByWord(std::string_view word) {
@@ -9,9 +11,6 @@ platform::Event* ReplyEvents::PlainByWord(std::string_view word) {
   return nullptr;
 }
 
-ReplyEvents& Replies() {
-  static ReplyEvents events;
-  return events;
-}
+ReplyEvents& Replies() { return Module<LinkModule>().replies; }
 
 }  // namespace tiravo

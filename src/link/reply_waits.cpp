@@ -7,58 +7,38 @@
 #include <string>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
+#include "link/link_module.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
 namespace {
 
-// The ledger of one reply event, and how many of the event's answers
-// (its set count) it has taken in.
-struct ReplyLedger {
-  AnswerLedger ledger;
-  std::uint64_t answersTaken = 0;
-};
-
-// The ledgers of the reply events, made when an event's first question goes
-// out. Entries are never removed: the reply events live as long as the library.
-class ReplyLedgers {
- public:
-  // Settles the questions that the answers come since the last look belong
-  // to, then writes off the questions whose lifetime has passed.
-  AnswerLedger& CatchUp(const platform::Event& reply) {
-    std::lock_guard guard(mutex_);
-    auto [entry, made] = ledgers_.try_emplace(&reply);
-    ReplyLedger& ledger = entry->second;
-    const std::uint64_t sets = reply.SetCount();
-    if (made) ledger.answersTaken = sets;  // answers before the first question answer none
-    for (; ledger.answersTaken < sets; ++ledger.answersTaken) ledger.ledger.Answer();
-    ledger.ledger.Expire();
-    return ledger.ledger;
-  }
-
-  void ClearAll() {
-    std::lock_guard guard(mutex_);
-    for (auto& [reply, ledger] : ledgers_) {
-      ledger.ledger.Clear();
-      ledger.answersTaken = reply->SetCount();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<const platform::Event*, ReplyLedger> ledgers_;
-};
-
-ReplyLedgers& Ledgers() {
-  static ReplyLedgers ledgers;
-  return ledgers;
-}
+ReplyLedgers& Ledgers() { return Module<LinkModule>().replyLedgers; }
 
 }  // namespace
+
+AnswerLedger& ReplyLedgers::CatchUp(const platform::Event& reply) {
+  std::lock_guard guard(mutex_);
+  auto [entry, made] = ledgers_.try_emplace(&reply);
+  ReplyLedger& ledger = entry->second;
+  const std::uint64_t sets = reply.SetCount();
+  if (made) ledger.answersTaken = sets;  // answers before the first question answer none
+  for (; ledger.answersTaken < sets; ++ledger.answersTaken) ledger.ledger.Answer();
+  ledger.ledger.Expire();
+  return ledger.ledger;
+}
+
+void ReplyLedgers::ClearAll() {
+  std::lock_guard guard(mutex_);
+  for (auto& [reply, ledger] : ledgers_) {
+    ledger.ledger.Clear();
+    ledger.answersTaken = reply->SetCount();
+  }
+}
 
 std::chrono::milliseconds AnswerLifetimeFor(int waitMs) {
   return std::chrono::milliseconds(waitMs + kStandardReplyWaitMs);

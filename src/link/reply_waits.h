@@ -18,7 +18,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 #include "link/answer_ledger.h"
@@ -27,6 +30,29 @@
 namespace tiravo {
 
 inline constexpr int kStandardReplyWaitMs = 1500;
+
+// The ledger of one reply event, and how many of the event's answers
+// (its set count) it has taken in.
+struct ReplyLedger {
+  AnswerLedger ledger;
+  std::uint64_t answersTaken = 0;
+};
+
+// The ledgers of the reply events (a member of the link module), made when
+// an event's first question goes out. Entries are never removed: the reply
+// events live as long as the library.
+class ReplyLedgers {
+ public:
+  // Settles the questions that the answers come since the last look belong
+  // to, then writes off the questions whose lifetime has passed.
+  AnswerLedger& CatchUp(const platform::Event& reply);
+  // Forgets every question of every ledger.
+  void ClearAll();
+
+ private:
+  std::mutex mutex_;
+  std::map<const platform::Event*, ReplyLedger> ledgers_;  // guarded by mutex_
+};
 
 // The questions of one wait for one reply event. Questions of the same
 // reply are asked by one wait at a time (the functions that ask them run on

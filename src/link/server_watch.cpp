@@ -6,11 +6,10 @@
 #include <cstdint>
 
 #include "TiravoAPI.h"
+#include "link/link_module.h"
 
 namespace tiravo {
 namespace {
-
-constexpr std::int64_t kNoRefusal = -1;
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -18,16 +17,7 @@ std::int64_t NowMs() {
       .count();
 }
 
-struct ServerWatch {
-  std::atomic<int> lossTimeoutMs{kDefaultLossTimeoutMs};
-  std::atomic<std::int64_t> lastHeardMs{0};
-  std::atomic<std::int64_t> refusedSinceMs{kNoRefusal};
-};
-
-ServerWatch& Watch() {
-  static ServerWatch watch;
-  return watch;
-}
+ServerWatch& Watch() { return Module<LinkModule>().serverWatch; }
 
 }  // namespace
 

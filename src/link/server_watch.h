@@ -9,6 +9,9 @@
 // All functions may be called from any thread; they touch only atomics.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 namespace tiravo {
 
 // Silence after which the server counts as lost, unless the caller sets
@@ -20,6 +23,18 @@ inline constexpr int kMinimumLossTimeoutMs = 1000;
 // Refused sends count once they have gone on this long with nothing heard
 // from the server meanwhile (one refusal could be a stray report).
 inline constexpr int kRefusalConfirmationMs = 1000;
+
+// `refusedSinceMs` while no send has been refused.
+inline constexpr std::int64_t kNoRefusal = -1;
+
+// What the watch knows, in milliseconds of the steady clock (a member of
+// the link module).
+struct ServerWatch {
+  std::atomic<int> lossTimeoutMs{kDefaultLossTimeoutMs};
+  std::atomic<std::int64_t> lastHeardMs{0};
+  // The first refused send since the server was last heard; kNoRefusal none.
+  std::atomic<std::int64_t> refusedSinceMs{kNoRefusal};
+};
 
 // RC_SUCCESS, or RC_WRONG_PARAMETER for a value that is neither 0 nor at
 // least kMinimumLossTimeoutMs (the setting then stays as it was).

@@ -4,10 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "state/library_state.h"
+#include "link/link_module.h"
 #include "link/reply_events.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -122,10 +123,7 @@ void SerialNumberStore::CopyTo(char (&out)[kCapacity]) const {
   std::memcpy(out, text_, kCapacity);
 }
 
-SerialNumberStore& SerialNumber() {
-  static SerialNumberStore store;
-  return store;
-}
+SerialNumberStore& SerialNumber() { return Module<LinkModule>().serialNumber; }
 
 void HandleSystemInfo(std::string_view text) {
   if (Contains(text, "ser")) {

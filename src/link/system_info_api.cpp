@@ -3,13 +3,13 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "link/command_formats.h"
+#include "link/link_module.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/transport.h"
-#include "platform/usb_port_check.h"
+#include "state/library_state.h"
 
 using namespace tiravo;
 
@@ -54,8 +54,8 @@ TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info) {
     info->apiMinorVersion = tracker.apiMinorVersion;
     info->apiBuildNumber = tracker.apiBuildNumber;
     info->deviceKind = tracker.deviceKind;
-    if (state.connected != 1 &&
-        platform::CheckForProperUsbPort().answer == std::optional<int>(kProperUsbPortAnswer)) {
+    if (state.connected != 1 && Module<LinkModule>().usbPortCheck.CheckForProperUsbPort().answer ==
+                                    std::optional<int>(kProperUsbPortAnswer)) {
       info->deviceKind = device_kind::kLynOem;
     }
     return RC_SUCCESS;

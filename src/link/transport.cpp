@@ -7,6 +7,7 @@
 
 #include "TiravoAPI.h"
 #include "link/command_formats.h"
+#include "link/link_module.h"
 #include "link/server_watch.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
@@ -17,23 +18,7 @@ namespace {
 constexpr int kReceiveBufferBytes = 1048576;
 constexpr std::size_t kMaxAddressLength = sizeof(AddressText) - 1;
 
-struct Sockets {
-  // Shared by senders and the receiver, exclusive while sockets are opened
-  // or closed, so that no send ever goes to a closed or reused descriptor.
-  std::shared_mutex lock;
-  platform::UdpSocket send;
-  platform::UdpSocket receive;
-  platform::Ipv4Endpoint sendAddress;
-  platform::Ipv4Endpoint receiveAddress;
-  // Raised while the sockets are being closed: a receiver blocked on the
-  // receiving socket lets go of the lock so that the close can go ahead.
-  platform::Event closing{platform::ResetMode::kManual};
-};
-
-Sockets& TheSockets() {
-  static Sockets sockets;
-  return sockets;
-}
+Sockets& TheSockets() { return Module<LinkModule>().sockets; }
 
 void LogSocketError(const char* what, const char* address, int port) {
   char line[160];

@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string_view>
 
+#include "platform/sync.h"
 #include "platform/udp.h"
 
 namespace tiravo {
@@ -17,6 +18,22 @@ namespace tiravo {
 // An address text as the library keeps it: at most 15 characters and the
 // terminating zero.
 using AddressText = char[16];
+
+// The two sockets and their endpoints (a member of the link module).
+struct Sockets {
+  // Shared by senders and the receiver, exclusive while sockets are opened
+  // or closed, so that no send ever goes to a closed or reused descriptor.
+  std::shared_mutex lock;
+  // The sockets and the endpoints of the current (or last) connection,
+  // guarded by `lock`.
+  platform::UdpSocket send;
+  platform::UdpSocket receive;
+  platform::Ipv4Endpoint sendAddress;
+  platform::Ipv4Endpoint receiveAddress;
+  // Raised while the sockets are being closed: a receiver blocked on the
+  // receiving socket lets go of the lock so that the close can go ahead.
+  platform::Event closing{platform::ResetMode::kManual};
+};
 
 // Run once when the library is loaded. Sockets need no start-up on Linux;
 // the function exists so that the load sequence reads the same everywhere.

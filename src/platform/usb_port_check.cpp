@@ -3,7 +3,7 @@
 #include "platform/usb_port_check.h"
 
 #include <cstdlib>
-#include <mutex>
+#include <exception>
 
 #include "platform/usb_port_check_backend.h"
 
@@ -15,40 +15,32 @@ std::string PluginPath() {
   return (path != nullptr && path[0] != '\0') ? path : usb_check::DefaultPluginPath();
 }
 
-class UsbCheckPlugin {
- public:
-  ~UsbCheckPlugin() {
-    if (plugin_.handle != nullptr) usb_check::Unload(plugin_.handle);
-  }
-
-  UsbPortCheckResult Check() {
-    std::lock_guard<std::mutex> hold(lock_);
-    const std::string path = PluginPath();
-    if (plugin_.handle == nullptr || path != path_) {
-      usb_check::LoadedPlugin loaded = usb_check::Load(path);
-      if (loaded.handle == nullptr) return {std::nullopt, loaded.failure};
-      if (plugin_.handle != nullptr) usb_check::Unload(plugin_.handle);
-      plugin_ = std::move(loaded);
-      path_ = path;
-    }
-    return {plugin_.check(), {}};
-  }
-
- private:
-  std::mutex lock_;
-  usb_check::LoadedPlugin plugin_;
-  std::string path_;
-};
-
 }  // namespace
 
-UsbPortCheckResult CheckForProperUsbPort() {
-  static UsbCheckPlugin plugin;
+UsbPortCheck::~UsbPortCheck() {
+  if (handle_ != nullptr) usb_check::Unload(handle_);
+}
+
+UsbPortCheckResult UsbPortCheck::CheckForProperUsbPort() {
   try {
-    return plugin.Check();
+    return LoadAndCheck();
   } catch (const std::exception& failure) {
     return {std::nullopt, failure.what()};
   }
+}
+
+UsbPortCheckResult UsbPortCheck::LoadAndCheck() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const std::string path = PluginPath();
+  if (handle_ == nullptr || path != path_) {
+    usb_check::LoadedPlugin loaded = usb_check::Load(path);
+    if (loaded.handle == nullptr) return {std::nullopt, loaded.failure};
+    if (handle_ != nullptr) usb_check::Unload(handle_);
+    handle_ = loaded.handle;
+    check_ = loaded.check;
+    path_ = path;
+  }
+  return {check_(), {}};
 }
 
 }  // namespace tiravo::platform

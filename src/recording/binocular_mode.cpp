@@ -1,17 +1,16 @@
 #include "recording/binocular_mode.h"
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_waits.h"
 #include "link/text_fields.h"
 #include "log/api_logger.h"
+#include "recording/recording_module.h"
+#include "state/library_state.h"
 
 namespace tiravo {
-platform::Event& BinocularModeReply() {
-  static platform::Event event;
-  return event;
-}
+
+platform::Event& BinocularModeReply() { return Module<RecordingModule>().binocularModeReply; }
 
 void QueryBinocularMode() {
   if (!IsVersionHigherOrEqualThan("2.10.3")) return;

@@ -2,10 +2,14 @@
 // reached with Module<RecordingModule>() (state/module.h).
 #pragma once
 
+#include "platform/sync.h"
 #include "state/module.h"
 
 namespace tiravo {
 
-struct RecordingModule {};
+struct RecordingModule {
+  // Set by every "ET_BIN" reply (BinocularModeReply()).
+  platform::Event binocularModeReply;
+};
 
 }  // namespace tiravo

@@ -5,13 +5,14 @@
 #include <mutex>
 
 #include "TiravoAPI.h"
+#include "link/link_module.h"
 #include "log/api_logger.h"
 #include "platform/host_addresses.h"
 #include "platform/processes.h"
 #include "platform/program_files.h"
 #include "platform/registry.h"
 #include "platform/udp.h"
-#include "platform/usb_port_check.h"
+#include "server/server_module.h"
 
 namespace tiravo {
 namespace {
@@ -134,7 +135,8 @@ bool ApplicationManager::IsLocalAddress(const char* address) const {
 
 int ApplicationManager::SearchCamera() const {
   Logger().LogMask(log_mask::kSteps, "Start SearchCamera Function");
-  const platform::UsbPortCheckResult check = platform::CheckForProperUsbPort();
+  const platform::UsbPortCheckResult check =
+      Module<LinkModule>().usbPortCheck.CheckForProperUsbPort();
   if (!check.answer) {
     Logger().LogMaskPrefixed(log_mask::kErrors, "USB port check could not be run: ", check.failure);
     return RC_PORT_CHECK_FAILED;
@@ -205,9 +207,6 @@ int ApplicationManager::StartApplication(int application) const {
   return RC_SUCCESS;
 }
 
-ApplicationManager& Applications() {
-  static ApplicationManager manager;
-  return manager;
-}
+ApplicationManager& Applications() { return Module<ServerModule>().applications; }
 
 }  // namespace tiravo

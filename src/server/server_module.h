@@ -2,10 +2,14 @@
 // reached with Module<ServerModule>() (state/module.h).
 #pragma once
 
+#include "server/application_manager.h"
 #include "state/module.h"
 
 namespace tiravo {
 
-struct ServerModule {};
+struct ServerModule {
+  // The server programs installed and running, guarded by its own lock.
+  ApplicationManager applications;
+};
 
 }  // namespace tiravo
