@@ -166,7 +166,6 @@ ValidationMeans ValidationGrid::means() {
   return means_;
 }
 
-void CreateValidationWindow() { (void)Module<CalibrationModule>().validationGrid; }
 
 ValidationGrid& ValidationWindow() {
   CalibrationModule& module = Module<CalibrationModule>();

@@ -85,9 +85,6 @@ class ValidationGrid {
 // The grid of the validation window: 2 x 2 points with margin 25 on the
 // primary display's area until a set-up builds another.
 ValidationGrid& ValidationWindow();
-// The grid object, without building its points: it is a member of the
-// calibration module's state and lives as long as the library.
-void CreateValidationWindow();
 
 // Builds the grid that the custom validation switches choose: 3 x 3 points
 // with margin 5 when "3x3x5" is on, else 4 x 4 with margin 2 when "4x4x2"

@@ -137,29 +137,11 @@ void InstallHooks() {
 
 Library::Library() {
   StartSocketSubsystem();
-  Replies();
-  SerialNumber();
   SourceFilter();
   CreateStreamStatistics();
   EventDetection();
-  BinocularModeReply();
-  Geometry();
-  Applications();
   HeadBox();
   PendingPayloads();
-  CalibrationSettings();
-  CalibrationSetup();
-  DisplayInformation();
-  CreateValidationWindow();
-  TargetWindows();
-  CalibrationWindowOpen();
-  ValidationWindowOpen();
-  Calibration();
-  Validation();
-  AccuracyResult();
-  Aois();
-  Trigger();
-  CallerPictures();
   tiravoapi::KeepFfmpegLoaded();
   InstallHooks();
 }
