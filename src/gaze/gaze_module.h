@@ -6,15 +6,20 @@
 #include <cstdint>
 
 #include "TiravoAPI.h"
+#include "gaze/clock_estimator.h"
+#include "gaze/data_quality.h"
 #include "gaze/dispatch.h"
 #include "gaze/fixation_events.h"
 #include "gaze/gaze_queues.h"
 #include "gaze/head_box_limits.h"
 #include "gaze/latest_record.h"
 #include "gaze/payload_handlers.h"
+#include "gaze/quality_window.h"
 #include "gaze/record_queue.h"
+#include "gaze/sample_clock.h"
 #include "gaze/sample_decoder.h"
 #include "gaze/sample_hooks.h"
+#include "gaze/sample_stall.h"
 #include "gaze/samples.h"
 #include "gaze/source_filter.h"
 #include "gaze/stream_statistics.h"
@@ -76,6 +81,21 @@ struct GazeModule {
   // The receive thread's socket drop total and time stamp gaps; reset at
   // each connect.
   ReceiveThreadTally receiveTally;
+
+  // The newest sample's server time and the moment it was published; its
+  // timer runs from the load until the first sample.
+  SampleClock sampleClock;
+  // The server's clock estimated from the samples; reset at each connect,
+  // before the connection's first datagram.
+  ClockEstimator serverClock;
+  // The samples' data quality over the last window; reset at each connect.
+  QualityWindow qualityWindow;
+  // The quality window's length (tr_SetDataQualityWindow).
+  std::atomic<int> qualityWindowMilliseconds{kDefaultQualityWindowMs};
+  // The caller's screen size and viewing distance (tr_SetViewingGeometry).
+  ViewingGeometrySetting viewingGeometry;
+  // What the stream watch is told about the sample stream.
+  SampleStreamState sampleStreamState;
 };
 
 }  // namespace tiravo
