@@ -2,21 +2,20 @@
 
 #include <atomic>
 
+#include "filters/filters_module.h"
+
 namespace tiravo {
 
-namespace {
+bool IsFilterEnabled() {
+  return Module<FiltersModule>().filterEnabled.load(std::memory_order_acquire);
+}
 
-std::atomic<bool> filterEnabled{false};
+void SetFilterEnabled(bool enabled) {
+  Module<FiltersModule>().filterEnabled.store(enabled, std::memory_order_release);
+}
 
-// Created with the library's other state when the library is loaded.
-FilterChain libraryFilterChain;
-
-}  // namespace
-
-bool IsFilterEnabled() { return filterEnabled.load(std::memory_order_acquire); }
-
-void SetFilterEnabled(bool enabled) { filterEnabled.store(enabled, std::memory_order_release); }
-
-void ApplyFilterChain(GazeSampleStruct& sample) { sample = libraryFilterChain.Apply(sample); }
+void ApplyFilterChain(GazeSampleStruct& sample) {
+  sample = Module<FiltersModule>().filterChain.Apply(sample);
+}
 
 }  // namespace tiravo

@@ -5,17 +5,12 @@
 
 #include "TiravoAPI.h"
 #include "filters/filter_chain.h"
+#include "filters/filters_module.h"
 #include "platform/sync.h"
 
 namespace tiravo {
 
 namespace {
-
-// The gaze filter and sample processing lock. It serialises the caller
-// threads that write or read the configuration; the chain on the receive
-// thread never takes it.
-platform::CriticalSection filterProcessingLock;
-FilterConfiguration configuration;
 
 bool HasParameterBlock(int kind) { return kind >= kFilterKindFour && kind <= kFilterKindOne; }
 
@@ -77,7 +72,9 @@ int ConfigureFilter(int kind, const int* parameters) {
   const bool hasBlock = HasParameterBlock(kind);
   if (hasBlock && parameters == nullptr) return RC_WRONG_PARAMETER;
 
-  std::lock_guard<platform::CriticalSection> lock(filterProcessingLock);
+  FiltersModule& filters = Module<FiltersModule>();
+  std::lock_guard<platform::CriticalSection> lock(filters.filterProcessingLock);
+  FilterConfiguration& configuration = filters.configuration;
   configuration.kind = kind;
   if (!hasBlock) return RC_NO_VALID_DATA;
   ApplyDefaults(kind, configuration);
@@ -86,8 +83,9 @@ int ConfigureFilter(int kind, const int* parameters) {
 }
 
 FilterConfiguration CurrentFilterConfiguration() {
-  std::lock_guard<platform::CriticalSection> lock(filterProcessingLock);
-  return configuration;
+  FiltersModule& filters = Module<FiltersModule>();
+  std::lock_guard<platform::CriticalSection> lock(filters.filterProcessingLock);
+  return filters.configuration;
 }
 
 }  // namespace tiravo

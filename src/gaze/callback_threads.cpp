@@ -10,6 +10,7 @@
 #include "calibration/calibration_signals.h"
 #include "gaze/delivery_thread.h"
 #include "gaze/fixation_events.h"
+#include "gaze/gaze_module.h"
 #include "gaze/latest_record.h"
 #include "gaze/samples.h"
 #include "log/api_logger.h"
@@ -18,12 +19,8 @@
 namespace tiravo {
 namespace {
 
-// Serialises the calibration callback with its setter. Calibration and
-// validation points are both delivered to that one function; holding this
-// lock while it runs also keeps the two threads from calling it at once.
 platform::CriticalSection& CalibrationCallbackLock() {
-  static platform::CriticalSection lock;
-  return lock;
+  return Module<GazeModule>().calibrationCallbackLock;
 }
 
 // With the store's lock held: calls the installed function with the newest

@@ -10,34 +10,17 @@
 #include "api/extension_records.h"
 #include "calibration/display_information.h"
 #include "calibration/validation.h"
+#include "gaze/gaze_module.h"
 #include "state/library_state.h"
 
 namespace tiravo {
 namespace {
 
-QualityWindow& Window() {
-  static QualityWindow window;
-  return window;
-}
+QualityWindow& Window() { return Module<GazeModule>().qualityWindow; }
 
-std::atomic<int> windowMilliseconds{kDefaultQualityWindowMs};
+std::atomic<int>& WindowMilliseconds() { return Module<GazeModule>().qualityWindowMilliseconds; }
 
-// The caller's sizes in millimetres; all 0 while none is set.
-struct PhysicalSize {
-  double widthMm = 0.0;
-  double heightMm = 0.0;
-  double distanceMm = 0.0;
-};
-
-struct ViewingGeometrySetting {
-  std::mutex lock;
-  PhysicalSize size;
-};
-
-ViewingGeometrySetting& GeometrySetting() {
-  static ViewingGeometrySetting setting;
-  return setting;
-}
+ViewingGeometrySetting& GeometrySetting() { return Module<GazeModule>().viewingGeometry; }
 
 // Degrees of visual angle per pixel on one axis, at the centre of the area
 // (the figures are small distances, for which the angle grows linearly).
@@ -101,7 +84,7 @@ bool Positive(double value) { return std::isfinite(value) && value > 0.0; }
 
 void NoteSampleForQuality(const GazeSampleStruct& sample) {
   Window().Add(sample, State().tracker.sampleRate.load(std::memory_order_relaxed),
-               windowMilliseconds.load(std::memory_order_relaxed));
+               WindowMilliseconds().load(std::memory_order_relaxed));
 }
 
 void ResetDataQuality() { Window().Reset(); }
@@ -130,7 +113,7 @@ extern "C" TR_EXPORT int TR_API tr_GetDataQuality(DataQualityStruct* quality) {
     if (!HasRoomFor(quality)) return RC_WRONG_PARAMETER;
     const QualitySums sums = Window().Sums();
     const std::optional<ViewingGeometry> geometry = CurrentViewingGeometry();
-    FillRecord(quality, DataQualityFrom(sums, windowMilliseconds, geometry ? &*geometry : nullptr,
+    FillRecord(quality, DataQualityFrom(sums, WindowMilliseconds(), geometry ? &*geometry : nullptr,
                                         AccuracyResult()));
     return sums.received > 0 ? RC_SUCCESS : RC_NO_VALID_DATA;
   });
@@ -141,7 +124,7 @@ extern "C" TR_EXPORT int TR_API tr_SetDataQualityWindow(int milliseconds) {
     if (milliseconds < kMinimumQualityWindowMs || milliseconds > kMaximumQualityWindowMs) {
       return RC_WRONG_PARAMETER;
     }
-    windowMilliseconds = milliseconds;
+    WindowMilliseconds() = milliseconds;
     return RC_SUCCESS;
   });
 }

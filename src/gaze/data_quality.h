@@ -3,6 +3,7 @@
 // figures of tr_GetDataQuality made from its sums.
 #pragma once
 
+#include <mutex>
 #include <optional>
 
 #include "TiravoAPI.h"
@@ -18,6 +19,19 @@ inline constexpr int kMaximumQualityWindowMs = 60000;
 void NoteSampleForQuality(const GazeSampleStruct& sample);
 // At the start of a connection, before its first datagram.
 void ResetDataQuality();
+
+// The caller's sizes in millimetres (tr_SetViewingGeometry); all 0 while
+// none is set.
+struct PhysicalSize {
+  double widthMm = 0.0;
+  double heightMm = 0.0;
+  double distanceMm = 0.0;
+};
+
+struct ViewingGeometrySetting {
+  std::mutex lock;
+  PhysicalSize size;  // guarded by lock
+};
 
 // How degrees of visual angle follow from pixels: millimetres per pixel on
 // each axis and the viewing distance.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gaze/fixation_events.h"
+#include "gaze/gaze_module.h"
 #include "gaze/reply_handlers.h"
 #include "gaze/samples.h"
 #include "gaze/stream_statistics.h"
@@ -26,7 +27,7 @@ void Plain(std::string_view, std::size_t) {
 }
 
 // Order matters: a datagram that contains several words goes to the first.
-constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
+constexpr std::array<DispatchEntry, kDispatchWords> kDispatchTable = {{
     {"ET_IMG", ConsumeDatagram},  // eye image header (eye image stream)
     {"ET_SVF", ConsumeDatagram},  // scene video header, takes the length (scene video stream)
     {"ET_SPL", HandleSampleMessage},
@@ -67,19 +68,7 @@ constexpr std::array<DispatchEntry, 38> kDispatchTable = {{
     {"ET_CPA", TextOnly<HandleCalibrationParameter>},
 }};
 
-// What runs for each word: the table's handler until a module installs
-// its own. Read once per datagram.
-struct InstalledHandlers {
-  std::array<std::atomic<TextHandler>, kDispatchTable.size()> handlers;
-  InstalledHandlers() {
-    for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i] = kDispatchTable[i].handler;
-  }
-};
-
-InstalledHandlers& Installed() {
-  static InstalledHandlers installed;
-  return installed;
-}
+InstalledHandlers& Installed() { return Module<GazeModule>().installedHandlers; }
 
 bool IsTextByte(unsigned char byte) {
   return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\n' || byte == '\r';
@@ -109,6 +98,10 @@ bool ReadsAsCommand(std::span<const unsigned char> datagram) {
     if (datagram[i] != 0) return false;
   }
   return true;
+}
+
+InstalledHandlers::InstalledHandlers() {
+  for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i] = kDispatchTable[i].handler;
 }
 
 bool InstallWordHandler(std::string_view word, TextHandler handler) {

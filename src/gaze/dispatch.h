@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -63,6 +64,16 @@ struct DispatchEntry {
 // the receive loop includes none of those modules. Null restores the
 // table's handler. False for a word that is not in the table.
 bool InstallWordHandler(std::string_view word, TextHandler handler);
+
+// The number of words in the dispatch table.
+inline constexpr std::size_t kDispatchWords = 38;
+
+// What runs for each word of the table, by its index: the table's handler
+// until a module installs its own. Read once per datagram.
+struct InstalledHandlers {
+  std::array<std::atomic<TextHandler>, kDispatchWords> handlers;
+  InstalledHandlers();
+};
 
 // The 38 words in the order they are tested.
 std::span<const DispatchEntry> DispatchTable();

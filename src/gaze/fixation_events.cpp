@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "api/api_guard.h"
+#include "gaze/gaze_module.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/stream_statistics.h"
 #include "link/command_formats.h"
@@ -14,10 +15,7 @@
 
 namespace tiravo {
 
-EventDetectionParameters& EventDetection() {
-  static EventDetectionParameters parameters;
-  return parameters;
-}
+EventDetectionParameters& EventDetection() { return Module<GazeModule>().eventDetection; }
 
 namespace {
 
@@ -58,20 +56,7 @@ GazeEventStruct InitialEvent() {
   return event;
 }
 
-struct PolledEventStore {
-  LatestRecord<GazeEventStruct> store;
-  PolledEventStore() { store.Publish(InitialEvent()); }
-};
-
-LatestRecord<GazeEventStruct>& PolledStore() {
-  static PolledEventStore polled;
-  return polled.store;
-}
-
-// The times and eye of the event a getter returned last.
-using EventKey = std::tuple<std::int64_t, std::int64_t, char>;
-EventKey lastPolledEvent{0, 0, ' '};
-EventKey lastPolledEvent32{0, 0, ' '};
+LatestRecord<GazeEventStruct>& PolledStore() { return Module<GazeModule>().polledEvent.store; }
 
 // Receive thread: the common steps of both handlers after decoding.
 void PublishEvent(const GazeEventStruct& event) {
@@ -163,9 +148,10 @@ int ResolveEndEvent(std::string_view text, GazeEventStruct& event) {
   return RC_SUCCESS;
 }
 
+PolledEventStore::PolledEventStore() { store.Publish(InitialEvent()); }
+
 CallbackRecord<GazeEventStruct>& EventCallbackStore() {
-  static CallbackRecord<GazeEventStruct> store;
-  return store;
+  return Module<GazeModule>().eventCallbackStore;
 }
 
 void HandleFixationStartMessage(std::string_view text, std::size_t) {
@@ -182,13 +168,15 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_GetEvent(GazeEventStruct* event) {
   return GuardedCall({"tr_GetEvent", RC_NO_VALID_DATA}, [&]() -> int {
-    return PollEvent(event, lastPolledEvent, [](const GazeEventStruct& e) { return e; });
+    return PollEvent(event, Module<GazeModule>().lastPolledEvent,
+                     [](const GazeEventStruct& e) { return e; });
   });
 }
 
 extern "C" TR_EXPORT int TR_API tr_GetEvent32(GazeEvent32Struct* event) {
-  return GuardedCall({"tr_GetEvent32", RC_NO_VALID_DATA},
-                     [&]() -> int { return PollEvent(event, lastPolledEvent32, ToGazeEvent32); });
+  return GuardedCall({"tr_GetEvent32", RC_NO_VALID_DATA}, [&]() -> int {
+    return PollEvent(event, Module<GazeModule>().lastPolledEvent32, ToGazeEvent32);
+  });
 }
 
 extern "C" TR_EXPORT int TR_API tr_SetEventDetectionParameter(int minDuration, int maxDispersion) {

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "TiravoAPI.h"
 #include "gaze/latest_record.h"
@@ -23,6 +25,16 @@ struct EventDetectionParameters {
   std::atomic<int> maxDispersion{100};
 };
 EventDetectionParameters& EventDetection();
+
+// The newest event for the polling getters; holds an event that counts as
+// "no event" from its creation on.
+struct PolledEventStore {
+  LatestRecord<GazeEventStruct> store;
+  PolledEventStore();
+};
+
+// The times and eye of the event a getter returned last.
+using EventKey = std::tuple<std::int64_t, std::int64_t, char>;
 
 // The decoders; RC_SUCCESS, or kEventTooFewTokens when the datagram ends
 // before its last token (`event` is then untouched). Pure functions.

@@ -5,14 +5,11 @@
 #include <cstddef>
 
 #include "api/api_guard.h"
+#include "gaze/gaze_module.h"
 #include "state/library_state.h"
 
 namespace tiravo {
 namespace {
-
-// What the caller asked for; 0 for the default.
-std::atomic<int> requestedSampleCapacity{0};
-std::atomic<int> requestedEventCapacity{0};
 
 template <class Record>
 int ReadQueue(RecordQueue<Record>& queue, Record* out, int count) {
@@ -37,15 +34,9 @@ int CurrentDefaultSampleCapacity() {
 
 }  // namespace
 
-RecordQueue<GazeSampleStruct>& SampleQueue() {
-  static RecordQueue<GazeSampleStruct> queue(kMinDefaultQueueRecords);
-  return queue;
-}
+RecordQueue<GazeSampleStruct>& SampleQueue() { return Module<GazeModule>().sampleQueue; }
 
-RecordQueue<GazeEventStruct>& EventQueue() {
-  static RecordQueue<GazeEventStruct> queue(kMinDefaultQueueRecords);
-  return queue;
-}
+RecordQueue<GazeEventStruct>& EventQueue() { return Module<GazeModule>().eventQueue; }
 
 int DefaultSampleQueueCapacity(int sampleRate) {
   const long long records = static_cast<long long>(sampleRate) * kDefaultSampleQueueSeconds;
@@ -54,7 +45,7 @@ int DefaultSampleQueueCapacity(int sampleRate) {
 }
 
 void ApplyQueueDefaults(int sampleRate) {
-  if (requestedSampleCapacity != 0) return;
+  if (Module<GazeModule>().requestedSampleCapacity != 0) return;
   const auto capacity = static_cast<std::size_t>(DefaultSampleQueueCapacity(sampleRate));
   // A queue that cannot grow keeps its capacity.
   if (SampleQueue().Snapshot().capacity != capacity) SampleQueue().SetCapacity(capacity);
@@ -76,13 +67,14 @@ extern "C" TR_EXPORT int TR_API tr_ReadEvents(GazeEventStruct* events, int count
 
 extern "C" TR_EXPORT int TR_API tr_SetSampleQueueCapacity(int records) {
   return GuardedCall({"tr_SetSampleQueueCapacity", RC_WRONG_PARAMETER}, [&] {
-    return SetCapacity(SampleQueue(), requestedSampleCapacity, records,
+    return SetCapacity(SampleQueue(), Module<GazeModule>().requestedSampleCapacity, records,
                        CurrentDefaultSampleCapacity());
   });
 }
 
 extern "C" TR_EXPORT int TR_API tr_SetEventQueueCapacity(int records) {
   return GuardedCall({"tr_SetEventQueueCapacity", RC_WRONG_PARAMETER}, [&] {
-    return SetCapacity(EventQueue(), requestedEventCapacity, records, kMinDefaultQueueRecords);
+    return SetCapacity(EventQueue(), Module<GazeModule>().requestedEventCapacity, records,
+                       kMinDefaultQueueRecords);
   });
 }

@@ -1,10 +1,9 @@
 #include "gaze/head_box_limits.h"
 
+#include "gaze/gaze_module.h"
+
 namespace tiravo {
 
-HeadBoxLimits& HeadBox() {
-  static HeadBoxLimits limits;
-  return limits;
-}
+HeadBoxLimits& HeadBox() { return Module<GazeModule>().headBox; }
 
 }  // namespace tiravo

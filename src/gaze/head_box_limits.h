@@ -16,7 +16,7 @@ struct HeadBoxLimits {
   std::array<std::atomic<int>, kCount> headBoxLimits{};
 };
 
-// The one set of limits, created when the library is loaded.
+// The one set of limits.
 HeadBoxLimits& HeadBox();
 
 }  // namespace tiravo

@@ -1,5 +1,6 @@
 #include "gaze/payload_handlers.h"
 
+#include "gaze/gaze_module.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
 
@@ -13,15 +14,7 @@ bool IsLastFragmentLength(std::size_t length, int packetSize) {
          length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
 }
 
-struct InstalledFragmentHandlers {
-  std::atomic<FragmentHandler> eyeImage{nullptr};
-  std::atomic<FragmentHandler> sceneVideo{nullptr};
-};
-
-InstalledFragmentHandlers& FragmentHandlers() {
-  static InstalledFragmentHandlers handlers;
-  return handlers;
-}
+InstalledFragmentHandlers& FragmentHandlers() { return Module<GazeModule>().fragmentHandlers; }
 
 void PassFragment(const std::atomic<FragmentHandler>& installed,
                   std::span<const unsigned char> data) {
@@ -30,11 +23,7 @@ void PassFragment(const std::atomic<FragmentHandler>& installed,
 
 }  // namespace
 
-PayloadPacketSizes& PendingPayloads() {
-  static PayloadPacketSizes sizes;
-  FragmentHandlers();
-  return sizes;
-}
+PayloadPacketSizes& PendingPayloads() { return Module<GazeModule>().payloadPacketSizes; }
 
 void InstallFragmentHandler(PayloadKind kind, FragmentHandler handler) {
   InstalledFragmentHandlers& handlers = FragmentHandlers();

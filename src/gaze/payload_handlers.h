@@ -21,7 +21,7 @@ struct PayloadPacketSizes {
   std::atomic<int> sceneVideoPacketSize{0};
 };
 
-// The one pair of sizes, created when the library is loaded.
+// The one pair of sizes.
 PayloadPacketSizes& PendingPayloads();
 
 enum class PayloadKind { kNone, kEyeImage, kSceneVideo };
@@ -35,6 +35,12 @@ PayloadKind ClassifyPayload(int deviceKind, std::size_t length);
 // (the default) drops the fragments.
 using FragmentHandler = void (*)(std::span<const unsigned char> fragment);
 void InstallFragmentHandler(PayloadKind kind, FragmentHandler handler);
+
+// The installed picture assemblies, read for every payload datagram.
+struct InstalledFragmentHandlers {
+  std::atomic<FragmentHandler> eyeImage{nullptr};
+  std::atomic<FragmentHandler> sceneVideo{nullptr};
+};
 
 // Log the arrival and hand the bytes to the picture assembly of the stream.
 void HandleEyeImageData(std::span<const unsigned char> data);

@@ -5,52 +5,38 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
+#include "gaze/gaze_module.h"
 #include "platform/sync.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
 
-// The newest sample's time stamp and the moment it was published, changed
-// together so that a reader never pairs one sample's time with another's
-// moment. The timer runs from library load until the first sample.
-class SampleClock {
- public:
-  void Restart(std::int64_t sampleTimestamp) {
-    std::lock_guard guard(lock_);
-    sampleTimestamp_ = sampleTimestamp;
-    timer_.Restart();
-  }
-
-  // The estimated server time now; false while no sample has arrived.
-  bool Now(std::int64_t& microseconds) {
-    std::int64_t timestamp;
-    double elapsedSeconds;
-    {
-      std::lock_guard guard(lock_);
-      timestamp = sampleTimestamp_;
-      elapsedSeconds = timer_.ElapsedSeconds();
-    }
-    const double estimate = static_cast<double>(timestamp) + elapsedSeconds * 1'000'000.0;
-    // A time stamp near the int64 limit must not overflow the conversion.
-    constexpr double kLimit = 9.2e18;
-    microseconds = estimate < kLimit ? static_cast<std::int64_t>(estimate)
-                                     : std::numeric_limits<std::int64_t>::max();
-    return timestamp > 0 && microseconds >= timestamp;
-  }
-
- private:
-  std::mutex lock_;
-  std::int64_t sampleTimestamp_ = 0;
-  platform::HighResTimer timer_;
-};
-
-SampleClock& Clock() {
-  static SampleClock clock;
-  return clock;
-}
+SampleClock& Clock() { return Module<GazeModule>().sampleClock; }
 
 }  // namespace
+
+void SampleClock::Restart(std::int64_t sampleTimestamp) {
+  std::lock_guard guard(lock_);
+  sampleTimestamp_ = sampleTimestamp;
+  timer_.Restart();
+}
+
+bool SampleClock::Now(std::int64_t& microseconds) {
+  std::int64_t timestamp;
+  double elapsedSeconds;
+  {
+    std::lock_guard guard(lock_);
+    timestamp = sampleTimestamp_;
+    elapsedSeconds = timer_.ElapsedSeconds();
+  }
+  const double estimate = static_cast<double>(timestamp) + elapsedSeconds * 1'000'000.0;
+  // A time stamp near the int64 limit must not overflow the conversion.
+  constexpr double kLimit = 9.2e18;
+  microseconds = estimate < kLimit ? static_cast<std::int64_t>(estimate)
+                                   : std::numeric_limits<std::int64_t>::max();
+  return timestamp > 0 && microseconds >= timestamp;
+}
 
 void RestartSampleClock(std::int64_t sampleTimestamp) { Clock().Restart(sampleTimestamp); }
 

@@ -4,8 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+
+#include "platform/sync.h"
 
 namespace tiravo {
+
+// The newest sample's time stamp and the moment it was published, changed
+// together so that a reader never pairs one sample's time with another's
+// moment. The timer runs from library load until the first sample.
+class SampleClock {
+ public:
+  void Restart(std::int64_t sampleTimestamp);
+  // The estimated server time now; false while no sample has arrived.
+  bool Now(std::int64_t& microseconds);
+
+ private:
+  std::mutex lock_;
+  std::int64_t sampleTimestamp_ = 0;  // guarded by lock_
+  platform::HighResTimer timer_;      // guarded by lock_
+};
 
 // Restarted by the receive thread each time a sample has been published,
 // with that sample's time stamp (microseconds, server clock).

@@ -2,20 +2,18 @@
 
 #include <atomic>
 
+#include "gaze/gaze_module.h"
+
 namespace tiravo {
 
 // The AOI tests' hook points are in gaze/aoi_hooks.cpp.
 
-namespace {
-std::atomic<void (*)(const TrackingMonitorInputs&)> trackingMonitorInputs{nullptr};
-}  // namespace
-
 void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
-  if (auto update = trackingMonitorInputs.load()) update(inputs);
+  if (auto update = Module<GazeModule>().sampleHooks.trackingMonitorInputs.load()) update(inputs);
 }
 
 void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&)) {
-  trackingMonitorInputs = update;
+  Module<GazeModule>().sampleHooks.trackingMonitorInputs = update;
 }
 
 }  // namespace tiravo

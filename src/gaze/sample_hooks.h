@@ -3,6 +3,7 @@
 // receive thread, in the order the sample and fixation handlers call them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "TiravoAPI.h"
@@ -40,5 +41,12 @@ struct TrackingMonitorInputs {
 // the library is loaded (until then the inputs go nowhere).
 void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs);
 void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&));
+
+// The functions installed at the hook points above; null until installed.
+struct SampleHookFunctions {
+  std::atomic<void (*)(const GazeSampleStruct&)> aoiRawGazeTest{nullptr};
+  std::atomic<void (*)(const GazeEventStruct&)> aoiFixationTest{nullptr};
+  std::atomic<void (*)(const TrackingMonitorInputs&)> trackingMonitorInputs{nullptr};
+};
 
 }  // namespace tiravo

@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "gaze/gaze_module.h"
+
 namespace tiravo {
 namespace {
 
-struct SampleStreamState {
-  std::atomic<std::uint64_t> samplesArrived{0};
-  std::atomic<std::int64_t> handlingSince{0};
-  std::atomic<bool> requested{false};
-  std::atomic<bool> trackingPaused{false};
-  std::atomic<std::uint64_t> samplesAtConnect{0};
-};
-
-SampleStreamState& StreamState() {
-  static SampleStreamState state;
-  return state;
-}
+SampleStreamState& StreamState() { return Module<GazeModule>().sampleStreamState; }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // connection asks the detector what to do, a few times a second.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tiravo {
@@ -41,6 +42,15 @@ class SampleStallDetector {
   std::uint64_t lastCount_ = 0;
   std::int64_t lastSampleMs_ = 0;
   std::int64_t lastRestartMs_ = 0;
+};
+
+// What the receive thread and the stream commands note for the stream watch.
+struct SampleStreamState {
+  std::atomic<std::uint64_t> samplesArrived{0};
+  std::atomic<std::int64_t> handlingSince{0};
+  std::atomic<bool> requested{false};
+  std::atomic<bool> trackingPaused{false};
+  std::atomic<std::uint64_t> samplesAtConnect{0};
 };
 
 // The receive thread, for every sample that decodes.

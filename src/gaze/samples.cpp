@@ -5,6 +5,7 @@
 
 #include "api/api_guard.h"
 #include "filters/filter_chain.h"
+#include "gaze/gaze_module.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/sample_measures.h"
@@ -18,25 +19,11 @@
 namespace tiravo {
 namespace {
 
-// Written by the receive thread only; other threads read copies under its lock.
-LatestRecord<RawSampleRecord>& DecodedStore() {
-  static LatestRecord<RawSampleRecord> store;
-  return store;
-}
+LatestRecord<RawSampleRecord>& DecodedStore() { return Module<GazeModule>().decodedSample; }
 
-LatestRecord<GazeSampleStruct>& PolledStore() {
-  static LatestRecord<GazeSampleStruct> store;
-  return store;
-}
+LatestRecord<GazeSampleStruct>& PolledStore() { return Module<GazeModule>().polledSample; }
 
-// The receive thread's own state: no other thread touches it.
-struct ReceiveThreadSampleState {
-  std::int64_t previousSampleTime = 0;
-};
-ReceiveThreadSampleState& ReceiveState() {
-  static ReceiveThreadSampleState state;
-  return state;
-}
+ReceiveThreadSampleState& ReceiveState() { return Module<GazeModule>().receiveSampleState; }
 
 void SetTrackedEye(char eyeIndicator) {
   EyeModeSetting& eyeMode = State().eyeMode;
@@ -94,15 +81,10 @@ GazeSample32Struct ToGazeSample32(const GazeSampleStruct& sample) {
   return out;
 }
 
-// Each getter's time of the sample it returned last; under the polling lock.
-std::int64_t lastPolledSampleTime = 0;
-std::int64_t lastPolledSampleTime32 = 0;
-
 }  // namespace
 
 CallbackRecord<GazeSampleStruct>& SampleCallbackStore() {
-  static CallbackRecord<GazeSampleStruct> store;
-  return store;
+  return Module<GazeModule>().sampleCallbackStore;
 }
 
 int ResolveSample(std::string_view text, RawSampleRecord* decoded) {
@@ -166,12 +148,13 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_GetSample(GazeSampleStruct* sample) {
   return GuardedCall({"tr_GetSample", RC_NO_VALID_DATA}, [&]() -> int {
-    return PollSample(sample, lastPolledSampleTime, [](const GazeSampleStruct& s) { return s; });
+    return PollSample(sample, Module<GazeModule>().lastPolledSampleTime,
+                      [](const GazeSampleStruct& s) { return s; });
   });
 }
 
 extern "C" TR_EXPORT int TR_API tr_GetSample32(GazeSample32Struct* sample) {
   return GuardedCall({"tr_GetSample32", RC_NO_VALID_DATA}, [&]() -> int {
-    return PollSample(sample, lastPolledSampleTime32, ToGazeSample32);
+    return PollSample(sample, Module<GazeModule>().lastPolledSampleTime32, ToGazeSample32);
   });
 }

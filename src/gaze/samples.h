@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "TiravoAPI.h"
@@ -26,6 +27,11 @@ void HandleSampleMessage(std::string_view text, std::size_t datagramLength);
 // code; a rejected datagram changes nothing. Receive thread only; `decoded`
 // gets the new record when given.
 int ResolveSample(std::string_view text, RawSampleRecord* decoded = nullptr);
+
+// The receive thread's own state: no other thread touches it.
+struct ReceiveThreadSampleState {
+  std::int64_t previousSampleTime = 0;
+};
 
 // A consistent copy of the newest decoded, unfiltered sample, for any thread.
 GazeSampleStruct GetDecodedSample();

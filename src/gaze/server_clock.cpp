@@ -6,16 +6,14 @@
 #include "api/api_guard.h"
 #include "api/extension_records.h"
 #include "gaze/datagram_arrival.h"
+#include "gaze/gaze_module.h"
 #include "platform/steady_clock.h"
 #include "state/library_state.h"
 
 namespace tiravo {
 namespace {
 
-ClockEstimator& Estimator() {
-  static ClockEstimator estimator;
-  return estimator;
-}
+ClockEstimator& Estimator() { return Module<GazeModule>().serverClock; }
 
 // The uncertainty counts twice the scatter of the bin minima around their
 // line on top of the half round trip.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "gaze/gaze_module.h"
+
 namespace tiravo {
 namespace {
 
@@ -44,9 +46,6 @@ bool DatagramSourceFilter::Accept(platform::Ipv4Address source) {
   return false;
 }
 
-DatagramSourceFilter& SourceFilter() {
-  static DatagramSourceFilter filter;
-  return filter;
-}
+DatagramSourceFilter& SourceFilter() { return Module<GazeModule>().sourceFilter; }
 
 }  // namespace tiravo

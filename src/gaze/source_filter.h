@@ -45,8 +45,8 @@ class DatagramSourceFilter {
   std::atomic<std::uint64_t> rejected_{0};
 };
 
-// The filter of the library's receive loop, created when the library is
-// loaded. Until it is configured it lets nothing through.
+// The filter of the library's receive loop. Until it is configured it lets
+// nothing through.
 DatagramSourceFilter& SourceFilter();
 
 }  // namespace tiravo

@@ -6,6 +6,7 @@
 
 #include "api/api_guard.h"
 #include "gaze/fixation_events.h"
+#include "gaze/gaze_module.h"
 #include "gaze/gaze_queues.h"
 #include "gaze/samples.h"
 #include "gaze/timestamp_gaps.h"
@@ -14,7 +15,7 @@
 namespace tiravo {
 namespace {
 
-using Count = std::atomic<std::int64_t>;
+using Count = StreamCounts::Count;
 
 void Add(Count& count, std::int64_t amount = 1) {
   count.fetch_add(amount, std::memory_order_relaxed);
@@ -22,40 +23,9 @@ void Add(Count& count, std::int64_t amount = 1) {
 
 std::int64_t Read(const Count& count) { return count.load(std::memory_order_relaxed); }
 
-struct StreamCounts {
-  Count datagramsReceived{0};
-  Count foreignDatagrams{0};
-  Count rejectedDatagrams{0};
-  Count kernelDrops{0};
-  Count samplesDecoded{0};
-  Count samplesMissing{0};
-  Count samplesLate{0};
-  Count samplesDuplicated{0};
-  Count eventsDecoded{0};
-  Count sampleStreamStalls{0};
-  // The running totals of the queues and the callback stores at the last
-  // reset: they count from their creation on.
-  Count sampleOverwritesBefore{0};
-  Count eventOverwritesBefore{0};
-  Count sampleSkipsBefore{0};
-  Count eventSkipsBefore{0};
-};
+StreamCounts& Counts() { return Module<GazeModule>().streamCounts; }
 
-StreamCounts& Counts() {
-  static StreamCounts counts;
-  return counts;
-}
-
-// The receive thread's own state; set before each connection's receive
-// loop starts, touched by no other thread while it runs.
-struct ReceiveThreadTally {
-  std::uint32_t socketDropTotal = 0;
-  TimestampGaps gaps;
-};
-ReceiveThreadTally& Tally() {
-  static ReceiveThreadTally tally;
-  return tally;
-}
+ReceiveThreadTally& Tally() { return Module<GazeModule>().receiveTally; }
 
 std::int64_t Since(std::uint64_t total, const Count& before) {
   return std::max<std::int64_t>(0, static_cast<std::int64_t>(total) - Read(before));
@@ -130,14 +100,7 @@ int GetStreamStatistics(StreamStatisticsStruct* statistics) {
 
 }  // namespace
 
-void CreateStreamStatistics() {
-  Counts();
-  Tally();
-  SampleQueue();
-  EventQueue();
-  SampleCallbackStore();
-  EventCallbackStore();
-}
+void CreateStreamStatistics() {}
 
 void NoteDatagramReceived(std::uint32_t socketDropTotal) {
   StreamCounts& counts = Counts();

@@ -4,13 +4,44 @@
 // (no order between the counts is needed); any thread reads or resets them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "TiravoAPI.h"
+#include "gaze/timestamp_gaps.h"
 
 namespace tiravo {
 
-// Creates the counts and the queues; run when the library is loaded.
+struct StreamCounts {
+  using Count = std::atomic<std::int64_t>;
+
+  Count datagramsReceived{0};
+  Count foreignDatagrams{0};
+  Count rejectedDatagrams{0};
+  Count kernelDrops{0};
+  Count samplesDecoded{0};
+  Count samplesMissing{0};
+  Count samplesLate{0};
+  Count samplesDuplicated{0};
+  Count eventsDecoded{0};
+  Count sampleStreamStalls{0};
+  // The running totals of the queues and the callback stores at the last
+  // reset: they count from their creation on.
+  Count sampleOverwritesBefore{0};
+  Count eventOverwritesBefore{0};
+  Count sampleSkipsBefore{0};
+  Count eventSkipsBefore{0};
+};
+
+// The receive thread's own state; set before each connection's receive
+// loop starts, touched by no other thread while it runs.
+struct ReceiveThreadTally {
+  std::uint32_t socketDropTotal = 0;
+  TimestampGaps gaps;
+};
+
+// Nothing left to do: the counts and the queues are members of the gaze
+// module, made with the library object.
 void CreateStreamStatistics();
 
 // The receive thread, per datagram taken from the socket: `socketDropTotal`
