@@ -66,8 +66,10 @@ struct GazeModule {
   EventKey lastPolledEvent32{0, 0, ' '};
   // The newest event for the event callback thread.
   CallbackRecord<GazeEventStruct> eventCallbackStore;
-  // Serialises the calibration callback with its setter, and the
-  // calibration and validation point threads with each other.
+  // Guards the calibration callback pointer (State().callbacks.calibration)
+  // and is held while that callback runs: so its setter never overlaps a
+  // call, and the calibration and validation point threads, which both
+  // deliver to it, never call it at once.
   platform::CriticalSection calibrationCallbackLock;
 
   // The queues of every published sample and event (tr_ReadSamples,
