@@ -137,11 +137,6 @@ void InstallHooks() {
 
 Library::Library() {
   StartSocketSubsystem();
-  SourceFilter();
-  CreateStreamStatistics();
-  EventDetection();
-  HeadBox();
-  PendingPayloads();
   tiravoapi::KeepFfmpegLoaded();
   InstallHooks();
 }

@@ -39,8 +39,8 @@ class Library {
   ApiLogger logger;
   LibraryState state;
   LinkModule link;
-  GazeModule gaze;
   FiltersModule filters;
+  GazeModule gaze;
   CalibrationModule calibration;
   ImagingModule imaging;
   AoiModule aoi;

@@ -100,7 +100,6 @@ int GetStreamStatistics(StreamStatisticsStruct* statistics) {
 
 }  // namespace
 
-void CreateStreamStatistics() {}
 
 void NoteDatagramReceived(std::uint32_t socketDropTotal) {
   StreamCounts& counts = Counts();

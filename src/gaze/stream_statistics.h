@@ -40,9 +40,6 @@ struct ReceiveThreadTally {
   TimestampGaps gaps;
 };
 
-// Nothing left to do: the counts and the queues are members of the gaze
-// module, made with the library object.
-void CreateStreamStatistics();
 
 // The receive thread, per datagram taken from the socket: `socketDropTotal`
 // is the socket's running count of datagrams the system dropped.
