@@ -180,11 +180,4 @@ void UpdateAOIHit() {
   }
 }
 
-void InstallAoiHooks() {
-  InstallAoiHitTests({
-      .onRawGaze = [](const GazeSampleStruct& sample) { CheckAOIHit(sample); },
-      .onFixation = [](const GazeEventStruct& event) { CheckAOIHit(event); },
-  });
-}
-
 }  // namespace tiravo

@@ -21,7 +21,4 @@ void CheckAOIHit(const GazeEventStruct& event);
 // out with the next raw test). The caller holds the list's lock.
 void UpdateAOIHit();
 
-// Makes the gaze path call the two tests; once, when the library is loaded.
-void InstallAoiHooks();
-
 }  // namespace tiravo

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/library.h"
+#include "core/wiring.h"
 #include "geometry/geometry_requests.h"
 #include "log/api_logger.h"
 

@@ -156,17 +156,6 @@ void OnDisconnect() {
   CloseLogFile();
 }
 
-// The end of the connection once the server is gone, on the interval
-// check's thread: as a disconnect, so that every wait and thread ends.
-void ConnectionLost() {
-  if (State().connected != 1) return;
-  Logger().LogMask(log_mask::kErrors, "connection lost");
-  EndConnection();
-  // Once the connection has ended (the state thread with it), so that the
-  // caller's function sees it ended and gets nothing after it.
-  DeliverConnectionState(TR_CONNECTION_LOST);
-}
-
 int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, int receivePort) {
   if (sendPort < 1 || sendPort > 65535) return RC_WRONG_PARAMETER;
   if (receivePort < 1 || receivePort > 65535) return RC_WRONG_PARAMETER;
@@ -178,7 +167,6 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
   LibraryState& state = State();
   std::lock_guard guard(state.connectionLock);
   if (state.connected == 1) return RC_SUCCESS;
-  SetConnectionLostHandler(ConnectionLost);
   int result = ConnectToServer(server, sendPort, local, receivePort);
   if (result == RC_SUCCESS) {
     Logger().LogAny("Connection to Tiravo has been established");
@@ -233,6 +221,15 @@ int Disconnect() {
 
 void DisconnectOnUnload() {
   if (State().connected == 1) Disconnect();
+}
+
+void ConnectionLost() {
+  if (State().connected != 1) return;
+  Logger().LogMask(log_mask::kErrors, "connection lost");
+  EndConnection();
+  // Once the connection has ended (the state thread with it), so that the
+  // caller's function sees it ended and gets nothing after it.
+  DeliverConnectionState(TR_CONNECTION_LOST);
 }
 
 }  // namespace tiravo

@@ -21,4 +21,9 @@ int Disconnect();
 // Ends a connection that is still standing when the library is unloaded.
 void DisconnectOnUnload();
 
+// The end of the connection once the server is gone, on the interval
+// check's thread: as a disconnect, so that every wait and thread ends, then
+// the lost state for the caller's connection state callback.
+void ConnectionLost();
+
 }  // namespace tiravo

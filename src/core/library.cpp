@@ -6,43 +6,13 @@
 
 #include <new>
 
-#include "aoi/aoi_hits.h"
-#include "aoi/aoi_list.h"
-#include "aoi/parallel_port.h"
-#include "calibration/calibration_control.h"
-#include "calibration/calibration_setup.h"
-#include "calibration/display_information.h"
-#include "calibration/target_windows.h"
-#include "calibration/validation.h"
-#include "calibration/validation_grid.h"
-#include "calibration/windows/install_target_windows.h"
 #include "core/connection.h"
 #include "core/connection_threads.h"
-#include "core/device_streams.h"
-#include "gaze/dispatch.h"
-#include "gaze/fixation_events.h"
-#include "gaze/head_box_limits.h"
-#include "gaze/payload_handlers.h"
-#include "gaze/source_filter.h"
-#include "gaze/stream_statistics.h"
-#include "geometry/geometry_state.h"
-#include "imaging/accuracy_monitor.h"
-#include "imaging/caller_pictures.h"
-#include "imaging/eye_image_stream.h"
+#include "core/wiring.h"
 #include "imaging/h264/h264_decoder_ffmpeg.h"
-#include "imaging/scene_video_stream.h"
-#include "imaging/tracking_monitor.h"
-#include "link/calibration_parameters.h"
-#include "link/internal_commands.h"
-#include "link/reply_events.h"
-#include "link/system_info.h"
 #include "link/transport.h"
-#include "log/api_logger.h"
 #include "platform/displays.h"
 #include "platform/thread.h"
-#include "recording/binocular_mode.h"
-#include "server/application_manager.h"
-#include "state/library_state.h"
 
 namespace tiravo {
 
@@ -60,6 +30,10 @@ Library& TheLibrary() { return *std::launder(reinterpret_cast<Library*>(storage)
 ApiLogger& Logger() { return TheLibrary().logger; }
 LibraryState& State() { return TheLibrary().state; }
 
+template <>
+UpwardCalls& Module<UpwardCalls>() {
+  return TheLibrary().upward;
+}
 template <>
 LinkModule& Module<LinkModule>() {
   return TheLibrary().link;
@@ -97,48 +71,10 @@ ServerModule& Module<ServerModule>() {
   return TheLibrary().server;
 }
 
-namespace {
-
-// The hooks through which modules below the lifecycle reach it or the
-// feature modules above them, so that every include runs downwards.
-void InstallHooks() {
-  InstallStreamActions({
-      .startEyeImages = RequestEyeImages,
-      .stopEyeImages = StopEyeImages,
-      .startSceneVideo = RequestSceneVideo,
-      .stopSceneVideo = StopSceneVideo,
-      .startSamples = [](int deviceKind) { StartDataStreaming(deviceKind); },
-      .stopSamples = [](int) { StopDataStreaming(); },
-      .startEvents = [](int) { StartEventStreaming(); },
-      .stopEvents = [](int) { StopEventStreaming(); },
-  });
-  State().disconnect = Disconnect;
-  InstallWordHandler("ET_BIN", TextOnly<HandleBinocularMode>);
-  InstallWordHandler("ET_SRP", TextOnly<HandleGeometryReply>);
-  InstallCalibrationPointGeometry();
-  InstallWordHandler("ET_CAL", TextOnly<HandleCalibrationStarted>);
-  InstallWordHandler("ET_VLX", TextOnly<HandleValidationPoint>);
-  InstallWordHandler("ET_VLS", TextOnly<HandleValidationResult>);
-  InstallWordHandler("ET_PNT", TextOnly<HandleCalibrationPoint>);
-  InstallWordHandler("ET_ACC", TextOnly<HandleCalibrationAccepted>);
-  InstallWordHandler("ET_CHG", TextOnly<HandleCalibrationChange>);
-  InstallWordHandler("ET_BRK", TextOnly<HandleCalibrationAborted>);
-  InstallWordHandler("ET_FIN", TextOnly<HandleCalibrationFinished>);
-  InstallWordHandler("ET_CSP", TextOnly<HandleCalibrationResult>);
-  InstallTargetWindows();
-  InstallAccuracyMonitor();
-  InstallAoiHooks();
-  InstallTrackingMonitor();
-  InstallEyeImageStream();
-  InstallSceneVideoStream();
-}
-
-}  // namespace
-
 Library::Library() {
   StartSocketSubsystem();
   tiravoapi::KeepFfmpegLoaded();
-  InstallHooks();
+  WireModules(*this);
 }
 
 Library::~Library() {

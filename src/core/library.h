@@ -22,6 +22,7 @@
 #include "recording/recording_module.h"
 #include "server/server_module.h"
 #include "state/library_state.h"
+#include "state/upward_calls.h"
 
 namespace tiravo {
 
@@ -38,6 +39,8 @@ class Library {
 
   ApiLogger logger;
   LibraryState state;
+  // The calls of lower modules into higher ones (core/wiring.cpp).
+  UpwardCalls upward;
   LinkModule link;
   FiltersModule filters;
   GazeModule gaze;
@@ -58,9 +61,5 @@ Library& TheLibrary();
 // load does, so that every module's state is fresh: for tests that run one
 // after another in one process.
 void RecreateLibrary();
-
-// Gives the calibration point functions the geometry requests they need
-// (core/calibration_point_geometry.cpp).
-void InstallCalibrationPointGeometry();
 
 }  // namespace tiravo

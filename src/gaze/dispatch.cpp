@@ -16,60 +16,6 @@
 namespace tiravo {
 namespace {
 
-// The handler of a word whose feature is not built yet, or whose module
-// installs its handler at load: the datagram is taken (so no later word of
-// the table sees it) and nothing happens.
-void ConsumeDatagram(std::string_view, std::size_t) {}
-
-template <PlainReply Reply>
-void Plain(std::string_view, std::size_t) {
-  HandlePlainReply(Reply);
-}
-
-// Order matters: a datagram that contains several words goes to the first.
-constexpr std::array<DispatchEntry, kDispatchWords> kDispatchTable = {{
-    {"ET_IMG", ConsumeDatagram},  // eye image header (eye image stream)
-    {"ET_SVF", ConsumeDatagram},  // scene video header, takes the length (scene video stream)
-    {"ET_SPL", HandleSampleMessage},
-    {"ET_FIX", HandleFixationStartMessage},
-    {"ET_EFX", HandleFixationEndMessage},
-    {"ET_HDR", TextOnly<HandleHeadBox>},
-    {"ET_PNG", TextOnly<HandlePing>},
-    {"ET_CAL", ConsumeDatagram},  // calibration start: installed by calibration
-    {"ET_VLX", ConsumeDatagram},  // validation point: installed by calibration
-    {"ET_VLS", ConsumeDatagram},  // validation result: installed by calibration
-    {"ET_CSZ", ConsumeDatagram},  // answer to the calibration area: ignored for good
-    {"ET_PNT", ConsumeDatagram},  // calibration point: installed by calibration
-    {"ET_ACC", ConsumeDatagram},  // point accepted: installed by calibration
-    {"ET_CHG", ConsumeDatagram},  // point changed: installed by calibration
-    {"ET_BRK", ConsumeDatagram},  // calibration aborted: installed by calibration
-    {"ET_FIN", ConsumeDatagram},  // calibration finished: installed by calibration
-    {"ET_CSP", ConsumeDatagram},  // calibration result: installed by calibration
-    {"ET_INF", TextOnly<HandleSystemInfo>},
-    {"ET_SRT", TextOnly<HandleSampleRate>},
-    {"ET_PDI", TextOnly<HandlePrecision>},
-    {"ET_GST", TextOnly<HandleTrackingState>},
-    {"ET_QRS", TextOnly<HandleRecorderState>},
-    {"ET_BIN", ConsumeDatagram},  // binocular mode: installed by device settings
-    {"ET_PHP", TextOnly<HandleHighPerformance>},
-    {"ET_REC", Plain<PlainReply::kStartRecording>},
-    {"ET_VRE", Plain<PlainReply::kStartVideoRecording>},
-    {"ET_STP", Plain<PlainReply::kStopRecording>},
-    {"ET_VST", Plain<PlainReply::kStopVideoRecording>},
-    {"ET_CNT", Plain<PlainReply::kContinueRecording>},
-    {"ET_PSE", Plain<PlainReply::kPauseRecording>},
-    {"ET_SAV", Plain<PlainReply::kSaveData>},
-    {"ET_VSV", Plain<PlainReply::kSaveVideo>},
-    {"ET_CLR", Plain<PlainReply::kClearBuffer>},
-    {"ET_VCL", Plain<PlainReply::kClearVideoBuffer>},
-    {"ET_SAC", Plain<PlainReply::kSaveCalibration>},
-    {"ET_LOC", Plain<PlainReply::kLoadCalibration>},
-    {"ET_SRP", ConsumeDatagram},  // geometry reply: installed by geometry profiles
-    {"ET_CPA", TextOnly<HandleCalibrationParameter>},
-}};
-
-InstalledHandlers& Installed() { return Module<GazeModule>().installedHandlers; }
-
 bool IsTextByte(unsigned char byte) {
   return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -80,7 +26,8 @@ bool ReadsAsCommand(std::span<const unsigned char> datagram) {
   constexpr std::size_t kWordLength = 6;
   if (datagram.size() < kWordLength) return false;
   const std::string_view word(reinterpret_cast<const char*>(datagram.data()), kWordLength);
-  if (std::none_of(kDispatchTable.begin(), kDispatchTable.end(),
+  const std::span<const DispatchEntry> table = DispatchTable();
+  if (std::none_of(table.begin(), table.end(),
                    [&](const DispatchEntry& entry) { return entry.word == word; })) {
     return false;
   }
@@ -100,20 +47,6 @@ bool ReadsAsCommand(std::span<const unsigned char> datagram) {
   return true;
 }
 
-InstalledHandlers::InstalledHandlers() {
-  for (std::size_t i = 0; i < handlers.size(); ++i) handlers[i] = kDispatchTable[i].handler;
-}
-
-bool InstallWordHandler(std::string_view word, TextHandler handler) {
-  for (std::size_t i = 0; i < kDispatchTable.size(); ++i) {
-    if (kDispatchTable[i].word == word) {
-      Installed().handlers[i] = handler != nullptr ? handler : kDispatchTable[i].handler;
-      return true;
-    }
-  }
-  return false;
-}
-
 void DatagramBuffers::Clear() {
   std::memset(raw.data(), 0, rawUsed_);
   std::memset(text.data(), 0, textUsed_);
@@ -121,10 +54,8 @@ void DatagramBuffers::Clear() {
   textUsed_ = 0;
 }
 
-std::span<const DispatchEntry> DispatchTable() { return kDispatchTable; }
-
 const DispatchEntry* FindDispatchEntry(std::string_view text) {
-  for (const DispatchEntry& entry : kDispatchTable) {
+  for (const DispatchEntry& entry : DispatchTable()) {
     if (Contains(text, entry.word)) return &entry;
   }
   return nullptr;
@@ -164,8 +95,7 @@ void DispatchDatagram(DatagramBuffers& buffers, std::size_t length) {
 
   const std::string_view text(buffers.text.data(), textLength);
   if (const DispatchEntry* entry = FindDispatchEntry(text)) {
-    const auto index = static_cast<std::size_t>(entry - kDispatchTable.data());
-    Installed().handlers[index].load(std::memory_order_relaxed)(text, length);
+    entry->handler(text, length);
   } else {
     NoteRejectedDatagram();
   }

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string_view>
 
 #include "gaze/payload_handlers.h"
+#include "gaze/reply_handlers.h"
 
 namespace tiravo {
 
@@ -53,29 +53,26 @@ void TextOnly(std::string_view text, std::size_t) {
   Handler(text);
 }
 
+// A server reply of one of the status requests, which only sets its reply
+// event.
+template <PlainReply Reply>
+void Plain(std::string_view, std::size_t) {
+  HandlePlainReply(Reply);
+}
+
+// A word that is taken (so that no later word of the table sees the
+// datagram) and that nothing follows.
+inline void IgnoreDatagram(std::string_view, std::size_t) {}
+
 struct DispatchEntry {
   std::string_view word;
-  TextHandler handler;  // until a module installs its own
+  TextHandler handler;
 };
 
-// Installs the handler of a word whose feature lives in a module above the
-// receive loop (device settings, geometry, and later calibration and the
-// images): the lifecycle installs them when the library is loaded, so that
-// the receive loop includes none of those modules. Null restores the
-// table's handler. False for a word that is not in the table.
-bool InstallWordHandler(std::string_view word, TextHandler handler);
-
-// The number of words in the dispatch table.
-inline constexpr std::size_t kDispatchWords = 38;
-
-// What runs for each word of the table, by its index: the table's handler
-// until a module installs its own. Read once per datagram.
-struct InstalledHandlers {
-  std::array<std::atomic<TextHandler>, kDispatchWords> handlers;
-  InstalledHandlers();
-};
-
-// The 38 words in the order they are tested.
+// The words the server sends and their handlers, in the order they are
+// tested: a datagram that contains several words goes to the first. The
+// handlers live in every module above the receive loop, so the table is the
+// library's wiring's (core/wiring.cpp).
 std::span<const DispatchEntry> DispatchTable();
 
 // The entry of the first word in table order that `text` contains; null

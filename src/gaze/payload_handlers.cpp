@@ -3,6 +3,7 @@
 #include "gaze/gaze_module.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
+#include "state/upward_calls.h"
 
 namespace tiravo {
 namespace {
@@ -14,24 +15,14 @@ bool IsLastFragmentLength(std::size_t length, int packetSize) {
          length == static_cast<std::size_t>(packetSize) % kMaxDatagramBytes;
 }
 
-InstalledFragmentHandlers& FragmentHandlers() { return Module<GazeModule>().fragmentHandlers; }
-
-void PassFragment(const std::atomic<FragmentHandler>& installed,
+void PassFragment(void (*assembly)(std::span<const unsigned char>),
                   std::span<const unsigned char> data) {
-  if (FragmentHandler handler = installed.load(std::memory_order_acquire)) handler(data);
+  if (assembly != nullptr) assembly(data);
 }
 
 }  // namespace
 
 PayloadPacketSizes& PendingPayloads() { return Module<GazeModule>().payloadPacketSizes; }
-
-void InstallFragmentHandler(PayloadKind kind, FragmentHandler handler) {
-  InstalledFragmentHandlers& handlers = FragmentHandlers();
-  if (kind == PayloadKind::kEyeImage) handlers.eyeImage.store(handler, std::memory_order_release);
-  if (kind == PayloadKind::kSceneVideo) {
-    handlers.sceneVideo.store(handler, std::memory_order_release);
-  }
-}
 
 PayloadKind ClassifyPayload(int deviceKind, std::size_t length) {
   const PayloadPacketSizes& sizes = PendingPayloads();
@@ -57,12 +48,12 @@ void HandleEyeImageData(std::span<const unsigned char> data) {
   ApiLogger& logger = Logger();
   logger.LogMask(log_mask::kReceived, "ET_IMG video data received");
   logger.LogCategory(logger.categories().eyeImage, "ET_IMG video data received");
-  PassFragment(FragmentHandlers().eyeImage, data);
+  PassFragment(Upward().eyeImageFragment, data);
 }
 
 void HandleSceneVideoData(std::span<const unsigned char> data) {
   Logger().LogMask(log_mask::kReceived, "ET_SVF video data received");
-  PassFragment(FragmentHandlers().sceneVideo, data);
+  PassFragment(Upward().sceneVideoFragment, data);
 }
 
 }  // namespace tiravo

@@ -30,19 +30,8 @@ enum class PayloadKind { kNone, kEyeImage, kSceneVideo };
 // kNone for a text datagram.
 PayloadKind ClassifyPayload(int deviceKind, std::size_t length);
 
-// The picture assembly of a stream, which lives in the imaging module above
-// the receive loop and is installed when the library is loaded; null
-// (the default) drops the fragments.
-using FragmentHandler = void (*)(std::span<const unsigned char> fragment);
-void InstallFragmentHandler(PayloadKind kind, FragmentHandler handler);
-
-// The installed picture assemblies, read for every payload datagram.
-struct InstalledFragmentHandlers {
-  std::atomic<FragmentHandler> eyeImage{nullptr};
-  std::atomic<FragmentHandler> sceneVideo{nullptr};
-};
-
-// Log the arrival and hand the bytes to the picture assembly of the stream.
+// Log the arrival and hand the bytes to the picture assembly of the stream,
+// which lives in the imaging module above the receive loop (UpwardCalls).
 void HandleEyeImageData(std::span<const unsigned char> data);
 void HandleSceneVideoData(std::span<const unsigned char> data);
 

@@ -1,9 +1,9 @@
 #include "gaze/sample_decoder.h"
 
-#include "state/library_state.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {

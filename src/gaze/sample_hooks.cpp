@@ -1,19 +1,21 @@
+// The hook points of the sample path: calls into the AOI tests and the
+// tracking monitor above it, through the library's wiring (UpwardCalls).
 #include "gaze/sample_hooks.h"
 
-#include <atomic>
-
-#include "gaze/gaze_module.h"
+#include "state/upward_calls.h"
 
 namespace tiravo {
 
-// The AOI tests' hook points are in gaze/aoi_hooks.cpp.
-
-void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
-  if (auto update = Module<GazeModule>().sampleHooks.trackingMonitorInputs.load()) update(inputs);
+void CheckAOIHitOnRawGaze(const GazeSampleStruct& sample) {
+  if (auto test = Upward().aoiRawGaze) test(sample);
 }
 
-void InstallTrackingMonitorInputs(void (*update)(const TrackingMonitorInputs&)) {
-  Module<GazeModule>().sampleHooks.trackingMonitorInputs = update;
+void CheckAOIHitOnFixation(const GazeEventStruct& event) {
+  if (auto test = Upward().aoiFixation) test(event);
+}
+
+void UpdateTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
+  if (auto update = Upward().trackingMonitorInputs) update(inputs);
 }
 
 }  // namespace tiravo

@@ -100,7 +100,6 @@ int GetStreamStatistics(StreamStatisticsStruct* statistics) {
 
 }  // namespace
 
-
 void NoteDatagramReceived(std::uint32_t socketDropTotal) {
   StreamCounts& counts = Counts();
   Add(counts.datagramsReceived);

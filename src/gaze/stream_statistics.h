@@ -40,7 +40,6 @@ struct ReceiveThreadTally {
   TimestampGaps gaps;
 };
 
-
 // The receive thread, per datagram taken from the socket: `socketDropTotal`
 // is the socket's running count of datagrams the system dropped.
 void NoteDatagramReceived(std::uint32_t socketDropTotal);

@@ -157,11 +157,6 @@ int StartAccuracyMonitor() {
 
 void CloseAccuracyMonitor() { Monitor().window.close(); }
 
-void InstallAccuracyMonitor() {
-  TargetWindows().drawAccuracyMonitor = DrawAccuracyMonitor;
-  TargetWindows().showAccuracyMonitor = StartAccuracyMonitor;
-}
-
 }  // namespace tiravo
 
 using namespace tiravo;

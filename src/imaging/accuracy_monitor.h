@@ -9,10 +9,6 @@
 
 namespace tiravo {
 
-// Installs the drawing at the end of a validation and the monitor's show
-// for tr_GetAccuracy; when the library is loaded.
-void InstallAccuracyMonitor();
-
 // Draws the picture from the validation grid's points and results, the
 // tracked eye and the calibration set-up (on the receive thread).
 void DrawAccuracyMonitor();

@@ -178,11 +178,6 @@ void EyeImageCallbackThread() {
 platform::CriticalSection& EyeImageLock() { return Buffer().lock; }
 ImageDrawingWindow& EyeImageWindow() { return Buffer().window; }
 
-void InstallEyeImageStream() {
-  InstallWordHandler("ET_IMG", TextOnly<HandleEyeImageHeader>);
-  InstallFragmentHandler(PayloadKind::kEyeImage, AddEyeImageFragment);
-}
-
 }  // namespace tiravo
 
 using namespace tiravo;

@@ -39,8 +39,4 @@ void EyeImageCallbackThread();
 platform::CriticalSection& EyeImageLock();
 ImageDrawingWindow& EyeImageWindow();
 
-// Installs the header and fragment handlers in the receive loop; when the
-// library is loaded.
-void InstallEyeImageStream();
-
 }  // namespace tiravo

@@ -198,11 +198,6 @@ void SceneVideoCallbackThread() {
 
 ImageDrawingWindow& SceneVideoWindow() { return Buffer().window; }
 
-void InstallSceneVideoStream() {
-  InstallWordHandler("ET_SVF", TextOnly<HandleSceneVideoHeader>);
-  InstallFragmentHandler(PayloadKind::kSceneVideo, AddSceneVideoFragment);
-}
-
 }  // namespace tiravo
 
 using namespace tiravo;

@@ -43,8 +43,4 @@ void SceneVideoCallbackThread();
 // The stream's monitor window, for the scene video monitor.
 ImageDrawingWindow& SceneVideoWindow();
 
-// Installs the header and fragment handlers in the receive loop; when the
-// library is loaded.
-void InstallSceneVideoStream();
-
 }  // namespace tiravo

@@ -35,8 +35,9 @@ bool IsLyn(int deviceKind) {
   return deviceKind == device_kind::kLyn || deviceKind == device_kind::kLynOem;
 }
 
-// On the receive thread, for every sample of a LYN tracker.
-void UpdateInputs(const TrackingMonitorInputs& inputs) {
+}  // namespace
+
+void TakeTrackingMonitorInputs(const TrackingMonitorInputs& inputs) {
   TrackingMonitorState& monitor = Monitor();
   {
     std::lock_guard guard(monitor.inputLock);
@@ -51,6 +52,8 @@ void UpdateInputs(const TrackingMonitorInputs& inputs) {
     monitor.drawEvent.Set();
   }
 }
+
+namespace {
 
 TrackingMonitorGeometry CurrentGeometry() {
   TrackingMonitorCamera camera;
@@ -168,8 +171,6 @@ void SetTrackingMonitorCallback(ImageCallback callback) {
 TrackingMonitorState::TrackingMonitorState() : delivered(kPictureSize) {
   window.setup("Tracking Monitor", 0, 0, kWidth, kHeight, 1, kSource24Bit);
 }
-
-void InstallTrackingMonitor() { InstallTrackingMonitorInputs(UpdateInputs); }
 
 void TrackingMonitorDrawingThread() {
   TrackingMonitorState& monitor = Monitor();

@@ -13,8 +13,11 @@
 
 namespace tiravo {
 
-// Installs the sample path's inputs; when the library is loaded.
-void InstallTrackingMonitor();
+struct TrackingMonitorInputs;
+
+// On the receive thread, for every sample of a LYN tracker: stores the
+// inputs and wakes the drawing thread.
+void TakeTrackingMonitorInputs(const TrackingMonitorInputs& inputs);
 
 // Thread procedures started by every successful connect; each ends at the
 // disconnect signal.

@@ -13,6 +13,7 @@
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
+#include "state/upward_calls.h"
 
 namespace tiravo {
 
@@ -44,17 +45,13 @@ void InitialConnectionChecker() {
   LogThreadLine("End InitialConnectionChecker Thread");
 }
 
-void SetConnectionLostHandler(void (*handler)()) {
-  Module<LinkModule>().connectionLostHandler = handler;
-}
-
 void IntervalConnectionChecker() {
   LogThreadLine("Start IntervalConnectionChecker");
   platform::Event& disconnect = State().disconnectEvent;
   const std::string ping = commands::Ping();
   while (disconnect.Wait(kIntervalCheckPeriodMs) == platform::WaitResult::kTimeout) {
     if (IsServerLost()) {
-      if (void (*handler)() = Module<LinkModule>().connectionLostHandler.load()) handler();
+      if (void (*lost)() = Upward().connectionLost) lost();
       break;
     }
     NotePingSent();

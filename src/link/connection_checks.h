@@ -13,11 +13,9 @@ inline constexpr int kInitialCheckPeriodMs = 200;
 inline constexpr int kIntervalCheckPeriodMs = 500;
 
 void InitialConnectionChecker();
+// Pings the server every period; once it is lost, runs the connection
+// lifecycle's end of a lost connection (UpwardCalls::connectionLost), which
+// ends the connection as a disconnect does, and ends.
 void IntervalConnectionChecker();
-
-// What the interval check runs on its own thread when the server is lost:
-// the connection lifecycle installs it (it ends the connection as a
-// disconnect does). The check's thread ends right after it.
-void SetConnectionLostHandler(void (*handler)());
 
 }  // namespace tiravo

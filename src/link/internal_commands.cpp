@@ -9,6 +9,7 @@
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "state/library_state.h"
+#include "state/upward_calls.h"
 
 namespace tiravo {
 namespace {
@@ -26,10 +27,8 @@ void Confirm(std::string_view keyword, bool enable) {
   Logger().LogAny(std::string(keyword) + (enable ? " activated" : " deactivated"));
 }
 
-StreamActions& InstalledStreamActions() { return Module<LinkModule>().streamActions; }
-
 // A functionality keyword: its switch and what enabling or disabling it
-// starts or stops (members of the installed StreamActions).
+// starts or stops (members of the wiring's StreamActions).
 struct FunctionalityKeyword {
   std::string_view keyword;
   std::atomic<int> StreamSwitches::*flag;
@@ -76,8 +75,6 @@ constexpr TracingKeyword kTracingKeywords[] = {
 
 }  // namespace
 
-void InstallStreamActions(const StreamActions& actions) { InstalledStreamActions() = actions; }
-
 bool ReadFunctionalityCommand(std::string_view text) {
   // The colon after FUNCTIONALITY is not required.
   Switching switching = PrefixOf(text, "ENABLE API FUNCTIONALITY", "DISABLE API FUNCTIONALITY");
@@ -92,7 +89,7 @@ bool ReadFunctionalityCommand(std::string_view text) {
     const int deviceKind = State().tracker.deviceKind;
     const auto action = enable ? entry.onEnable : entry.onDisable;
     if (action != nullptr) {
-      if (void (*run)(int) = InstalledStreamActions().*action) run(deviceKind);
+      if (void (*run)(int) = Upward().streams.*action) run(deviceKind);
     }
     if (enable && entry.flag == &StreamSwitches::customValidation) {
       for (const GridChoice& choice : kGridChoices) {

@@ -7,21 +7,6 @@
 
 namespace tiravo {
 
-// What the functionality keywords start and stop: the streams, which the
-// connection lifecycle owns and installs here when the library is loaded.
-// Each gets the device kind; an action left null does nothing.
-struct StreamActions {
-  void (*startEyeImages)(int deviceKind) = nullptr;
-  void (*stopEyeImages)(int deviceKind) = nullptr;
-  void (*startSceneVideo)(int deviceKind) = nullptr;
-  void (*stopSceneVideo)(int deviceKind) = nullptr;
-  void (*startSamples)(int deviceKind) = nullptr;
-  void (*stopSamples)(int deviceKind) = nullptr;
-  void (*startEvents)(int deviceKind) = nullptr;
-  void (*stopEvents)(int deviceKind) = nullptr;
-};
-void InstallStreamActions(const StreamActions& actions);
-
 // Offers the text to the command readers in their fixed order (debugging,
 // functionality, tracing); true when
 // one of them took it (the text is then not logged as a message).

@@ -32,12 +32,6 @@ struct LinkModule {
   SerialNumberStore serialNumber;
   // The calibration settings that the server also reports.
   CalibrationParameters calibrationParameters;
-  // What the functionality keywords start and stop; installed once at the
-  // load, before any caller can give a keyword.
-  StreamActions streamActions;
-  // What the interval check runs when the server is lost (the connection
-  // lifecycle installs it).
-  std::atomic<void (*)()> connectionLostHandler{nullptr};
   // The camera maker's USB port check plugin, for tr_GetSystemInfo and the
   // server's start (the server module lies above this one).
   platform::UsbPortCheck usbPortCheck;

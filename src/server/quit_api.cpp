@@ -5,6 +5,7 @@
 #include "link/reply_waits.h"
 #include "link/transport.h"
 #include "state/library_state.h"
+#include "state/upward_calls.h"
 
 using namespace tiravo;
 
@@ -13,7 +14,7 @@ extern "C" TR_EXPORT int TR_API tr_Quit(void) {
     if (State().connected != 1) return RC_NOT_CONNECTED;
     if (!IsVersionHigherOrEqualThan("2.8.7")) return RC_SERVER_VERSION_TOO_OLD;
     SendRawCommand(commands::Quit());  // the server may be gone before it could answer
-    if (int (*disconnect)() = State().disconnect.load()) disconnect();
+    if (int (*disconnect)() = Upward().disconnect) disconnect();
     return RC_SUCCESS;
   });
 }

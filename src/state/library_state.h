@@ -148,11 +148,6 @@ struct LibraryState {
   // it waits for this lock, so that it ends a connect waiting for the server.
   std::recursive_mutex connectionLock;
 
-  // tr_Disconnect's work (its start line, then the end of the connection),
-  // installed by the connection lifecycle when the library is loaded, for
-  // the modules below it that end a connection (tr_Quit).
-  std::atomic<int (*)()> disconnect{nullptr};
-
   platform::WorkerThread& thread(ThreadId id) { return threads[static_cast<size_t>(id)]; }
   void ResetTrackerInformation();
 };

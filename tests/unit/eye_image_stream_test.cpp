@@ -243,7 +243,6 @@ TEST(FragmentAssemblyTest, RefusedSizesExpectNothing) {
 class EyeImageStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallEyeImageStream();
     UseTracker(1, 2, 11, 3);
     State().connected = 1;
     State().switches.eyeImageStreaming = 1;

@@ -76,7 +76,6 @@ TEST(SceneVideoHeaderTest, ReadsBothFormsAndRefusesWhatNoFrameCanBe) {
 class SceneVideoStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallSceneVideoStream();
     UseTracker(6, 2, 11, 3);
     LibraryState& state = State();
     state.connected = 1;
