@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "calibration_setup.h"
 #include "../integration/scripted_tracker.h"
 #include "TiravoAPI.h"
 #include "calibration/display_information.h"
 #include "calibration/windows/calibration_api_window.h"
+#include "calibration_setup.h"
 #include "drawing/pixel_buffer.h"
 #include "drawing/targets.h"
 #include "platform/headless_windows.h"
@@ -94,6 +94,7 @@ class TargetWindows : public ::testing::Test {
     tr_Disconnect();
     // A call left hanging by a failed test must not outlive the tracker.
     if (call_.valid()) call_.wait_for(5s);
+    unsetenv("TIRAVO_HEADLESS_DISPLAYS");  // the next test's displays are its own
   }
 
   void Connect() {
