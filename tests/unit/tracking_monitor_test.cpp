@@ -156,6 +156,9 @@ void TR_API SecondCallback(ImageStruct image) {
 }
 
 TEST_F(TrackingMonitor, CallbackGetsEachPictureAndASecondOneWaitsForTheFirstsRemoval) {
+  firstCalls = 0;
+  secondCalls = 0;
+  wrongPicture = false;
   ConnectLyn();
   tr_SetTrackingMonitorCallback(FirstCallback);
   EXPECT_EQ(State().switches.trackingMonitorCalculation, 1);
@@ -204,6 +207,8 @@ std::string LynSample(long long time, int leftX, int rightX) {
 }
 
 TEST_F(TrackingMonitorScripted, EachSampleDueForAPictureReachesTheCallback) {
+  scriptedPictures = 0;
+  scriptedCentreX = -1;
   ConnectScripted(sim::DeviceKind::Lyn);
   tr_SetTrackingMonitorCallback(CountScriptedPicture);
   long long time = 1'000'000;
