@@ -31,6 +31,10 @@ ApiLogger& Logger() { return TheLibrary().logger; }
 LibraryState& State() { return TheLibrary().state; }
 
 template <>
+StimulusResolutionStore& Module<StimulusResolutionStore>() {
+  return TheLibrary().stimulusResolution;
+}
+template <>
 UpwardCalls& Module<UpwardCalls>() {
   return TheLibrary().upward;
 }

@@ -22,6 +22,7 @@
 #include "recording/recording_module.h"
 #include "server/server_module.h"
 #include "state/library_state.h"
+#include "state/stimulus_resolution.h"
 #include "state/upward_calls.h"
 
 namespace tiravo {
@@ -41,6 +42,8 @@ class Library {
   LibraryState state;
   // The calls of lower modules into higher ones (core/wiring.cpp).
   UpwardCalls upward;
+  // The stimulus area's size (tr_SetResolution), kept across connections.
+  StimulusResolutionStore stimulusResolution;
   LinkModule link;
   FiltersModule filters;
   GazeModule gaze;

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "state/module.h"
+
 namespace tiravo {
 
 struct Resolution {
@@ -35,10 +37,10 @@ class StimulusResolutionStore {
   std::atomic<std::uint64_t> packed_{0};
 };
 
-// The one store of the library; it keeps its value across connections.
-inline StimulusResolutionStore& StimulusResolution() {
-  static StimulusResolutionStore store;
-  return store;
-}
+// The one store of the library (a member of the library object); it keeps
+// its value across connections.
+template <>
+StimulusResolutionStore& Module<StimulusResolutionStore>();
+inline StimulusResolutionStore& StimulusResolution() { return Module<StimulusResolutionStore>(); }
 
 }  // namespace tiravo
