@@ -22,6 +22,7 @@
 #include "recording/recording_module.h"
 #include "server/server_module.h"
 #include "state/library_state.h"
+#include "state/thread_registry.h"
 
 namespace tiravo {
 
@@ -38,6 +39,9 @@ class Library {
 
   ApiLogger logger;
   LibraryState state;
+  // Every module's threads, registered by the modules below as they are
+  // built, and walked in their order of ending at the unload.
+  ThreadRegistry threads;
   LinkModule link;
   GazeModule gaze;
   FiltersModule filters;
