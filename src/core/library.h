@@ -3,7 +3,8 @@
 //
 // Its members are the module states in dependency order: the logger first
 // (its clock is the time base of every log line), then the shared library
-// state, then each module above the ones it uses. The constructor is the
+// state and the thread registry, then each module above the ones it uses
+// (each registers its threads as it is built). The constructor is the
 // load, the destructor the unload, so the order of creation and destruction
 // is the member order, which the compiler keeps. The destructor's body ends
 // every thread of the library before any member is destroyed: no thread
