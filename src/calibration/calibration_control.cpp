@@ -173,8 +173,9 @@ int Calibrate() {
   }
   calibration.running.Start();
   if (setup.visualization() == 1 && method > 0) {
-    StartVisualizationThread(ThreadId::kCalibrationVisualization, "CalibrationVisualizationThread",
-                             CalibrationVisualizationThread, calibration.visualizationDone);
+    StartVisualizationThread(Module<CalibrationModule>().calibrationVisualizationThread,
+                             "CalibrationVisualizationThread", CalibrationVisualizationThread,
+                             calibration.visualizationDone);
   }
   if (visualization == 1 && state.switches.blockingCalibration == 1 && method > 0) {
     if (int result = WaitForRunEnd(calibration.visualizationDone); result != RC_SUCCESS) {

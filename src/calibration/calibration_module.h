@@ -21,6 +21,7 @@
 #include "calibration/windows/validation_api_window.h"
 #include "platform/keyboard.h"
 #include "platform/sync.h"
+#include "platform/thread.h"
 #include "state/module.h"
 
 namespace tiravo {
@@ -53,6 +54,9 @@ struct InstalledKeySource {
 };
 
 struct CalibrationModule {
+  // Registers the threads below (state/thread_registry.h).
+  CalibrationModule();
+
   // The geometry requests of the calibration point functions, installed by
   // the library's load.
   CalibrationPointGeometry pointGeometry;
@@ -90,6 +94,14 @@ struct CalibrationModule {
   // them are connection threads, ended before the library's members go.
   CalibrationApiWindow calibrationWindow;
   ValidationApiWindow validationWindow;
+  // The threads that show the calibration and the validation targets,
+  // started by each run that shows them.
+  platform::WorkerThread calibrationVisualizationThread;
+  platform::WorkerThread validationVisualizationThread;
+  // The validation's reply watch, started by the run that finds none.
+  platform::WorkerThread validationReplyWatchThread;
+  // The keyboard watcher, started by every successful connect.
+  platform::WorkerThread keyLoggerThread;
 };
 
 }  // namespace tiravo

@@ -174,8 +174,8 @@ void StartReplyWatch() {
   ValidationReplyWatchState& watch = ReplyWatch();
   std::lock_guard guard(watch.lock);
   if (watch.running) return;
-  watch.running = StartConnectionThread(ThreadId::kValidationReplyWatch, "ValidationReplyWatch",
-                                        ValidationReplyWatch);
+  watch.running = StartConnectionThread(Module<CalibrationModule>().validationReplyWatchThread,
+                                        "ValidationReplyWatch", ValidationReplyWatch);
 }
 
 }  // namespace
@@ -207,8 +207,9 @@ int Validate() {
   validation.validated = 0;
   grid.Restart();
   if (visualization == 1) {
-    StartVisualizationThread(ThreadId::kValidationVisualization, "ValidationVisualizationThread",
-                             ValidationVisualizationThread, validation.visualizationDone);
+    StartVisualizationThread(Module<CalibrationModule>().validationVisualizationThread,
+                             "ValidationVisualizationThread", ValidationVisualizationThread,
+                             validation.visualizationDone);
   }
   ValidationAnswers().AskPoint(grid.GetValidationPoint(1));
   validation.watchWake.Set();  // a watch still running looks at the new point

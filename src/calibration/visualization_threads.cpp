@@ -48,9 +48,9 @@ void ValidationVisualizationThread() {
               DefineChosenValidationGrid, validation.visualizationDone);
 }
 
-void StartVisualizationThread(ThreadId id, const char* name, void (*body)(),
+void StartVisualizationThread(platform::WorkerThread& thread, const char* name, void (*body)(),
                               platform::Event& done) {
-  if (!StartConnectionThread(id, name, body)) done.Set();
+  if (!StartConnectionThread(thread, name, body)) done.Set();
 }
 
 int WaitForRunEnd(platform::Event& done) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/sync.h"
-#include "state/library_state.h"
+#include "platform/thread.h"
 
 namespace tiravo {
 
@@ -15,7 +15,8 @@ void ValidationVisualizationThread();
 // Starts the thread as a thread of the connection (joined when the
 // connection ends). When it cannot start (no connection, or the connection
 // is being opened or closed at this moment), `done` is set at once.
-void StartVisualizationThread(ThreadId id, const char* name, void (*body)(), platform::Event& done);
+void StartVisualizationThread(platform::WorkerThread& thread, const char* name, void (*body)(),
+                              platform::Event& done);
 
 // Waits without a time limit for a blocking run's end: RC_SUCCESS when
 // `done` was set, RC_NOT_CONNECTED when the connection ended first,

@@ -7,11 +7,10 @@
 #include "TiravoAPI.h"
 #include "aoi/aoi_api.h"
 #include "api/api_guard.h"
-#include "calibration/keyboard_watcher.h"
 #include "core/connection_state.h"
 #include "core/connection_threads.h"
 #include "core/device_streams.h"
-#include "core/stream_watch.h"
+#include "core/library.h"
 #include "gaze/callback_threads.h"
 #include "gaze/data_collector.h"
 #include "gaze/gaze_queues.h"
@@ -20,9 +19,7 @@
 #include "gaze/stream_statistics.h"
 #include "imaging/accuracy_monitor.h"
 #include "imaging/eye_image_monitor.h"
-#include "imaging/eye_image_stream.h"
 #include "imaging/scene_video_monitor.h"
-#include "imaging/scene_video_stream.h"
 #include "imaging/tracking_monitor.h"
 #include "link/command_formats.h"
 #include "link/connection_checks.h"
@@ -33,38 +30,15 @@
 #include "platform/host_addresses.h"
 #include "server/application_manager.h"
 #include "state/library_state.h"
+#include "state/thread_registry.h"
 
 namespace tiravo {
 namespace {
 
-struct WorkerThreadEntry {
-  ThreadId id;
-  const char* name;
-  void (*procedure)();
-};
-
-// The threads every successful connect starts, in this order.
-constexpr WorkerThreadEntry kWorkerThreads[] = {
-    {ThreadId::kConnectionStateCallback, "ConnectionStateCallback", ConnectionStateCallbackThread},
-    {ThreadId::kKeyLogger, "KeyLogger", KeyLoggerThread},
-    {ThreadId::kIntervalConnectionChecker, "IntervalConnectionChecker", IntervalConnectionChecker},
-    {ThreadId::kTrackingMonitorDrawing, "TrackingMonitorDrawing", TrackingMonitorDrawingThread},
-    {ThreadId::kTrackingMonitorCallback, "TrackingMonitorCallback", TrackingMonitorCallbackThread},
-    {ThreadId::kEventCallback, "EventCallback", EventCallbackThread},
-    {ThreadId::kSampleCallback, "SampleCallback", SampleCallbackThread},
-    {ThreadId::kCalibrationCallback, "CalibrationCallback", CalibrationCallbackThread},
-    {ThreadId::kValidationCallback, "ValidationCallback", ValidationCallbackThread},
-    {ThreadId::kEyeImageDrawing, "EyeImageDrawing", EyeImageDrawingThread},
-    {ThreadId::kEyeImageCallback, "EyeImageCallback", EyeImageCallbackThread},
-    {ThreadId::kSceneVideoDrawing, "SceneVideoDrawing", SceneVideoDrawingThread},
-    {ThreadId::kSceneVideoCallback, "SceneVideoCallback", SceneVideoCallbackThread},
-    {ThreadId::kStreamWatch, "StreamWatch", StreamWatchThread},
-};
-
+// The threads every successful connect starts, in their registered order.
 void StartWorkerThreads() {
-  LibraryState& state = State();
-  for (const WorkerThreadEntry& entry : kWorkerThreads) {
-    state.thread(entry.id).Start(entry.name, entry.procedure);
+  for (const RegisteredThread& entry : Threads().InConnectStartOrder()) {
+    entry.thread->Start(entry.connectStart.name, entry.connectStart.body);
   }
 }
 
@@ -104,9 +78,9 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   StartServerWatch();
   state.collectorRunning = 1;
   state.connected = 1;
-  state.thread(ThreadId::kDataCollector).Start("DataCollector", DataCollectorThread);
-  state.thread(ThreadId::kInitialConnectionChecker)
-      .Start("InitialConnectionChecker", InitialConnectionChecker);
+  Module<GazeModule>().dataCollectorThread.Start("DataCollector", DataCollectorThread);
+  Module<LinkModule>().initialConnectionCheckerThread.Start("InitialConnectionChecker",
+                                                            InitialConnectionChecker);
 
   switch (
       platform::WaitForAny({&state.connectedEvent, &state.disconnectEvent}, ConnectTimeoutMs())) {
@@ -142,7 +116,7 @@ void OnDisconnect() {
   state.switches.trackingMonitorCalculation = 0;
   // The stream watch may be starting the streams again: it ends first, so
   // that no start command follows the stop commands.
-  state.thread(ThreadId::kStreamWatch).Join();
+  TheLibrary().core.streamWatchThread.Join();
   StopDeviceStreams(state.tracker.deviceKind);
   ClearAOI();
   ReleaseAOIPort();

@@ -4,6 +4,7 @@
 
 #include "log/api_logger.h"
 #include "state/library_state.h"
+#include "state/thread_registry.h"
 
 namespace tiravo {
 namespace {
@@ -14,13 +15,12 @@ void JoinAllThreads(bool logEachEnd) {
   state.collectorRunning = 0;
   ++state.connectionGeneration;
   state.disconnectEvent.Set();
-  for (size_t i = 0; i < state.threads.size(); ++i) {
-    auto id = static_cast<ThreadId>(i);
-    if (!state.thread(id).Running()) continue;
-    bool ended = state.thread(id).Join();
+  for (const RegisteredThread& entry : Threads().InStopOrder()) {
+    if (!entry.thread->Running()) continue;
+    bool ended = entry.thread->Join();
     if (logEachEnd && logger.SelectsCategory(logger.categories().thread)) {
       std::string line = "DEBUG_THREAD: ";
-      line += ThreadLogName(id);
+      line += entry.logName;
       line += " terminated: ";
       logger.LogCategoryNumber(logger.categories().thread, line, ended ? 1LL : 0LL);
     }

@@ -5,7 +5,8 @@
 namespace tiravo {
 
 // Ends every thread of the library: sets the disconnect signal, joins each
-// thread in ThreadId order, and clears the signal again. Used by
+// registered thread in its order of ending (state/thread_registry.h), and
+// clears the signal again. Used by
 // disconnect. A thread that calls it from inside a caller's callback (or
 // a library thread that ends its own connection) is not joined (it cannot
 // wait for itself); it ends when it returns, and the next connection joins

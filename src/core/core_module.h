@@ -9,6 +9,7 @@
 
 #include "TiravoAPI.h"
 #include "platform/sync.h"
+#include "platform/thread.h"
 
 namespace tiravo {
 
@@ -28,12 +29,19 @@ struct ConnectionStates {
 };
 
 struct CoreModule {
+  // Registers the threads below (state/thread_registry.h).
+  CoreModule();
+
   // The connection states on their way to the caller's callback.
   ConnectionStates connectionStates;
   // The sample stream's start and stop go out one at a time: the stream
   // watch may start it again while the caller switches it off, and the
   // caller's stop must then be the last word.
   std::mutex sampleStreamCommandLock;
+  // The thread that delivers the connection states, and the stream watch;
+  // both started by every successful connect.
+  platform::WorkerThread connectionStateCallbackThread;
+  platform::WorkerThread streamWatchThread;
 };
 
 }  // namespace tiravo

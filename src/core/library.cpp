@@ -29,6 +29,7 @@ Library& TheLibrary() { return *std::launder(reinterpret_cast<Library*>(storage)
 
 ApiLogger& Logger() { return TheLibrary().logger; }
 LibraryState& State() { return TheLibrary().state; }
+ThreadRegistry& Threads() { return TheLibrary().threads; }
 
 template <>
 StimulusResolutionStore& Module<StimulusResolutionStore>() {

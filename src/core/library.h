@@ -3,7 +3,8 @@
 //
 // Its members are the module states in dependency order: the logger first
 // (its clock is the time base of every log line), then the shared library
-// state, then each module above the ones it uses. The constructor is the
+// state and the thread registry, then each module above the ones it uses
+// (each registers its threads as it is built). The constructor is the
 // load, the destructor the unload, so the order of creation and destruction
 // is the member order, which the compiler keeps. The destructor's body ends
 // every thread of the library before any member is destroyed: no thread
@@ -23,6 +24,7 @@
 #include "server/server_module.h"
 #include "state/library_state.h"
 #include "state/stimulus_resolution.h"
+#include "state/thread_registry.h"
 #include "state/upward_calls.h"
 
 namespace tiravo {
@@ -40,6 +42,9 @@ class Library {
 
   ApiLogger logger;
   LibraryState state;
+  // Every module's threads, registered by the modules below as they are
+  // built, and walked in their order of ending at the unload.
+  ThreadRegistry threads;
   // The calls of lower modules into higher ones (core/wiring.cpp).
   UpwardCalls upward;
   // The stimulus area's size (tr_SetResolution), kept across connections.

@@ -24,11 +24,15 @@
 #include "gaze/source_filter.h"
 #include "gaze/stream_statistics.h"
 #include "platform/sync.h"
+#include "platform/thread.h"
 #include "state/module.h"
 
 namespace tiravo {
 
 struct GazeModule {
+  // Registers the threads below (state/thread_registry.h).
+  GazeModule();
+
   // The senders the receive loop listens to; configured at each connect.
   DatagramSourceFilter sourceFilter;
   // The announced sizes of the eye image and scene video payloads.
@@ -92,6 +96,15 @@ struct GazeModule {
   ViewingGeometrySetting viewingGeometry;
   // What the stream watch is told about the sample stream.
   SampleStreamState sampleStreamState;
+
+  // The receive loop, started by the connect before its first question.
+  platform::WorkerThread dataCollectorThread;
+  // The threads that call the caller's sample, event, calibration and
+  // validation functions.
+  platform::WorkerThread sampleCallbackThread;
+  platform::WorkerThread eventCallbackThread;
+  platform::WorkerThread calibrationCallbackThread;
+  platform::WorkerThread validationCallbackThread;
 };
 
 }  // namespace tiravo

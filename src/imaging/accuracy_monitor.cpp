@@ -148,7 +148,7 @@ void DrawAccuracyMonitor() {
 int StartAccuracyMonitor() {
   AccuracyMonitorState& monitor = Monitor();
   if (!monitor.window.trySetOpen()) return RC_SUCCESS;
-  if (!StartConnectionThread(ThreadId::kAccuracyMonitor, "AccuracyMonitorThread",
+  if (!StartConnectionThread(Module<ImagingModule>().accuracyMonitorThread, "AccuracyMonitorThread",
                              AccuracyMonitorThread)) {
     monitor.window.clearOpen();
   }

@@ -4,6 +4,7 @@
 #include "api/api_guard.h"
 #include "drawing/image_window_picture.h"
 #include "imaging/eye_image_stream.h"
+#include "imaging/imaging_module.h"
 #include "imaging/stream_monitor.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
@@ -35,7 +36,8 @@ int ShowEyeImageMonitor() {
   if (kind == device_kind::kNone || kind == device_kind::kCustom) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("1.7.0")) return RC_SERVER_VERSION_TOO_OLD;
   OpenStreamMonitor(EyeImageWindow(), state.switches.eyeImageStreaming, RequestEyeImages,
-                    ThreadId::kEyeImageMonitor, "EyeImageMonitorThread", EyeImageMonitorThread);
+                    Module<ImagingModule>().eyeImageMonitorThread, "EyeImageMonitorThread",
+                    EyeImageMonitorThread);
   return RC_SUCCESS;
 }
 

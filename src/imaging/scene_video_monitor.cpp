@@ -3,6 +3,7 @@
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
 #include "drawing/image_window_picture.h"
+#include "imaging/imaging_module.h"
 #include "imaging/scene_video_stream.h"
 #include "imaging/stream_monitor.h"
 #include "link/reply_waits.h"
@@ -40,7 +41,7 @@ int ShowSceneVideoMonitor() {
     return RC_SERVER_VERSION_TOO_OLD;
   }
   OpenStreamMonitor(SceneVideoWindow(), state.switches.sceneVideoStreaming, RequestSceneVideo,
-                    ThreadId::kSceneVideoMonitor, "SceneVideoMonitorThread",
+                    Module<ImagingModule>().sceneVideoMonitorThread, "SceneVideoMonitorThread",
                     SceneVideoMonitorThread);
   return RC_SUCCESS;
 }

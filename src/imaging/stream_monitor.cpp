@@ -1,16 +1,17 @@
 #include "imaging/stream_monitor.h"
 
 #include "state/connection_thread.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 
 void OpenStreamMonitor(ImageDrawingWindow& window, std::atomic<int>& streaming,
-                       void (*requestStream)(int deviceKind), ThreadId id, const char* threadName,
-                       void (*body)()) {
+                       void (*requestStream)(int deviceKind), platform::WorkerThread& thread,
+                       const char* threadName, void (*body)()) {
   if (!window.trySetOpen()) return;
   streaming = 1;
   requestStream(State().tracker.deviceKind);
-  if (!StartConnectionThread(id, threadName, body)) window.clearOpen();
+  if (!StartConnectionThread(thread, threadName, body)) window.clearOpen();
 }
 
 int RunStreamMonitor(ImageDrawingWindow& window) {

@@ -6,17 +6,17 @@
 #include <atomic>
 
 #include "imaging/image_drawing_window.h"
-#include "state/library_state.h"
+#include "platform/thread.h"
 
 namespace tiravo {
 
 // Unless `window` is open already: marks it open, switches the stream on
 // (`streaming` to 1, then `requestStream` for the tracker's kind) and
-// starts `body` as thread `id`. The window waits for the stream's first
+// starts `body` on `thread`. The window waits for the stream's first
 // header; a thread that cannot start leaves it closed again.
 void OpenStreamMonitor(ImageDrawingWindow& window, std::atomic<int>& streaming,
-                       void (*requestStream)(int deviceKind), ThreadId id, const char* threadName,
-                       void (*body)());
+                       void (*requestStream)(int deviceKind), platform::WorkerThread& thread,
+                       const char* threadName, void (*body)());
 
 // On the monitor thread: runs the set-up window until it is closed or the
 // connection ends; clears `open` when it ends otherwise than normally.

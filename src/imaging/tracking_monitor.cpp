@@ -131,7 +131,7 @@ int ShowTrackingMonitor() {
   ImageDrawingWindow& window = Monitor().window;
   if (!window.trySetOpen()) return RC_SUCCESS;
   state.switches.trackingMonitorCalculation = 1;
-  if (!StartConnectionThread(ThreadId::kTrackingMonitor, "TrackingMonitor",
+  if (!StartConnectionThread(Module<ImagingModule>().trackingMonitorThread, "TrackingMonitor",
                              TrackingMonitorThread)) {
     window.clearOpen();
   }

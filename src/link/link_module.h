@@ -12,12 +12,16 @@
 #include "link/server_watch.h"
 #include "link/system_info.h"
 #include "link/transport.h"
+#include "platform/thread.h"
 #include "platform/usb_port_check.h"
 #include "state/module.h"
 
 namespace tiravo {
 
 struct LinkModule {
+  // Registers the threads below (state/thread_registry.h).
+  LinkModule();
+
   // The events that the server's replies set (Replies()).
   ReplyEvents replies;
   // The questions owed an answer, per reply event, guarded by its own lock.
@@ -35,6 +39,10 @@ struct LinkModule {
   // The camera maker's USB port check plugin, for tr_GetSystemInfo and the
   // server's start (the server module lies above this one).
   platform::UsbPortCheck usbPortCheck;
+  // The connect's first check, which waits for the server's first answer,
+  // and the check every interval after it.
+  platform::WorkerThread initialConnectionCheckerThread;
+  platform::WorkerThread intervalConnectionCheckerThread;
 };
 
 }  // namespace tiravo

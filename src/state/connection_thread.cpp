@@ -2,13 +2,15 @@
 
 #include <mutex>
 
+#include "state/library_state.h"
+
 namespace tiravo {
 
-bool StartConnectionThread(ThreadId id, const char* name, void (*body)()) {
+bool StartConnectionThread(platform::WorkerThread& thread, const char* name, void (*body)()) {
   LibraryState& state = State();
   std::unique_lock guard(state.connectionLock, std::try_to_lock);
   if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) return false;
-  state.thread(id).Start(name, body);
+  thread.Start(name, body);
   return true;
 }
 

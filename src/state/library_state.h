@@ -1,23 +1,20 @@
 // The process-wide state that every module of the library shares: the
 // connection flags, the tracker information learnt from the server, the
-// run-time switches, the callback pointers, the connection's threads and
-// the two connection events. Module data (samples, sockets, replies) lives
-// with its module.
+// run-time switches, the callback pointers and the two connection events.
+// Module data (samples, sockets, replies) and each module's threads live
+// with their module.
 //
 // The flags are plain 32-bit values written by the connection functions and
 // the receive loop and read by every thread; they are atomics so that those
 // reads are well defined, not to order anything else.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <string_view>
 
 #include "TiravoAPI.h"
 #include "platform/sync.h"
-#include "platform/thread.h"
 
 namespace tiravo {
 
@@ -84,38 +81,6 @@ struct CallbackPointers {
   void Clear();
 };
 
-// Every thread the library runs, in the order in which they are ended when
-// the library is unloaded.
-enum class ThreadId {
-  kIntervalConnectionChecker,
-  kDataCollector,
-  kAccuracyMonitor,
-  kCalibrationCallback,
-  kValidationCallback,
-  kTrackingMonitor,
-  kSceneVideoDrawing,
-  kSampleCallback,
-  kEventCallback,
-  kEyeImageCallback,
-  kEyeImageDrawing,
-  kSceneVideoCallback,
-  kTrackingMonitorCallback,
-  kTrackingMonitorDrawing,
-  kKeyLogger,
-  kValidationVisualization,
-  kValidationReplyWatch,
-  kCalibrationVisualization,
-  kInitialConnectionChecker,
-  kEyeImageMonitor,
-  kSceneVideoMonitor,
-  kConnectionStateCallback,
-  kStreamWatch,
-  kCount
-};
-
-// The name a thread carries in the log lines about its end.
-std::string_view ThreadLogName(ThreadId id);
-
 struct LibraryState {
   std::atomic<int> connected{0};
   std::atomic<int> collectorRunning{0};
@@ -137,8 +102,6 @@ struct LibraryState {
   // Set by the initial connection check when the server has answered.
   platform::Event connectedEvent{platform::ResetMode::kAuto};
 
-  std::array<platform::WorkerThread, static_cast<size_t>(ThreadId::kCount)> threads;
-
   // Counts disconnects. A thread of a connection that was inside a caller's
   // function while its connection ended (a callback that called
   // tr_Disconnect itself) sees the count move and ends.
@@ -148,7 +111,6 @@ struct LibraryState {
   // it waits for this lock, so that it ends a connect waiting for the server.
   std::recursive_mutex connectionLock;
 
-  platform::WorkerThread& thread(ThreadId id) { return threads[static_cast<size_t>(id)]; }
   void ResetTrackerInformation();
 };
 

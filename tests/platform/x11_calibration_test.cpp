@@ -14,6 +14,7 @@
 #include "drawing/pixel_buffer.h"
 #include "drawing/targets.h"
 #include "platform/displays.h"
+#include "calibration/calibration_module.h"
 #include "state/library_state.h"
 #include "temp_dir.h"
 // clang-format on
@@ -310,7 +311,7 @@ TEST_F(X11Calibration, ADisconnectFromAnotherThreadEndsABlockingCalibrationAndIt
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(Result(), RC_NOT_CONNECTED);
   EXPECT_TRUE(WindowGone("Calibration Window"));
-  EXPECT_FALSE(State().thread(ThreadId::kCalibrationVisualization).Running());
+  EXPECT_FALSE(Module<CalibrationModule>().calibrationVisualizationThread.Running());
 }
 
 // The window's X client killed (as xkill does) while a blocking calibration

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "calibration_setup.h"
 #include "../integration/scripted_tracker.h"
 #include "TiravoAPI.h"
+#include "calibration_setup.h"
 #include "drawing/accuracy_picture.h"
+#include "imaging/imaging_module.h"
 #include "platform/headless_windows.h"
 #include "state/library_state.h"
 
@@ -214,7 +215,7 @@ TEST_F(AccuracyMonitor, DisconnectClosesTheWindowAndEndsItsThread) {
   ASSERT_TRUE(Eventually([] { return ImageWindows().size() == 1; }));
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_TRUE(ImageWindows().empty());
-  EXPECT_FALSE(State().thread(ThreadId::kAccuracyMonitor).Running());
+  EXPECT_FALSE(Module<ImagingModule>().accuracyMonitorThread.Running());
   EXPECT_EQ(tr_ShowAccuracyMonitor(), RC_NOT_CONNECTED);
   ImageStruct image{};
   EXPECT_EQ(tr_GetAccuracyImage(&image), RC_NOT_CONNECTED);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calibration/calibration_control.h"
+#include "calibration/calibration_module.h"
 #include "calibration/target_windows.h"
 #include "calibration/validation.h"
 #include "link/reply_events.h"
@@ -81,14 +82,14 @@ class KeyboardWatcher : public ::testing::Test {
     State().tracker.deviceKind = device_kind::kLyn;
     Calibration().calibrated = 1;
     UseKeySource(keys);
-    State().thread(ThreadId::kKeyLogger).Start("KeyLogger", KeyLoggerThread);
+    Module<CalibrationModule>().keyLoggerThread.Start("KeyLogger", KeyLoggerThread);
   }
 
   void TearDown() override {
     State().disconnectEvent.Set();
-    State().thread(ThreadId::kKeyLogger).Join();
-    State().thread(ThreadId::kValidationVisualization).Join();
-    State().thread(ThreadId::kValidationReplyWatch).Join();
+    Module<CalibrationModule>().keyLoggerThread.Join();
+    Module<CalibrationModule>().validationVisualizationThread.Join();
+    Module<CalibrationModule>().validationReplyWatchThread.Join();
     loop.Stop();
     UseKeySource(nullptr);
     TargetWindows() = savedHooks;
@@ -195,7 +196,7 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
     ASSERT_EQ(validate.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(validate.get(), withWindow ? RC_CALIBRATION_ABORTED : RC_SUCCESS)
         << "a blocking validation tells that it was aborted";
-    State().thread(ThreadId::kValidationVisualization).Join();
+    Module<CalibrationModule>().validationVisualizationThread.Join();
     EXPECT_FALSE(ValidationWindowOpen());
 
     Reply("ET_VLX 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0");
@@ -217,7 +218,7 @@ TEST_F(KeyboardWatcher, OnlyFreshPressesActAndEscActsOnBothRuns) {
   const std::string log = dir.File("api.log");
   UseKeySource(nullptr);
   State().disconnectEvent.Set();
-  State().thread(ThreadId::kKeyLogger).Join();
+  Module<CalibrationModule>().keyLoggerThread.Join();
   State().disconnectEvent.Reset();
   ApiLogger& logger = Logger();
   ASSERT_EQ(logger.Open(log_mask::kSteps, log.c_str()), RC_SUCCESS);

@@ -6,11 +6,12 @@
 
 #include <functional>
 
-#include "state/library_state.h"
+#include "TiravoAPI.h"
 #include "gaze/data_collector.h"
+#include "gaze/gaze_module.h"
 #include "gaze/source_filter.h"
 #include "link/transport.h"
-#include "TiravoAPI.h"
+#include "state/library_state.h"
 
 namespace tiravo::test {
 
@@ -25,7 +26,7 @@ class RunningReceiveLoop {
     state.disconnectEvent.Reset();
     state.collectorRunning = 1;
     state.connected = 1;
-    state.thread(ThreadId::kDataCollector).Start("DataCollector", [afterLoop] {
+    Module<GazeModule>().dataCollectorThread.Start("DataCollector", [afterLoop] {
       DataCollectorThread();
       if (afterLoop) afterLoop();
     });
@@ -37,7 +38,7 @@ class RunningReceiveLoop {
     state.collectorRunning = 0;
     state.connected = 0;
     state.disconnectEvent.Set();
-    state.thread(ThreadId::kDataCollector).Join();
+    Module<GazeModule>().dataCollectorThread.Join();
     state.disconnectEvent.Reset();
     CloseSockets();
   }

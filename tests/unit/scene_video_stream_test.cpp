@@ -23,6 +23,7 @@
 #include "image_stream_fixture.h"
 #include "imaging/caller_pictures.h"
 #include "imaging/fragment_assembly.h"
+#include "imaging/imaging_module.h"
 #include "imaging/scene_video_header.h"
 #include "log/api_logger.h"
 #include "log_file.h"
@@ -81,12 +82,13 @@ class SceneVideoStreamTest : public ::testing::Test {
     state.connected = 1;
     state.switches.sceneVideoStreaming = 1;
     state.disconnectEvent.Reset();
-    state.thread(ThreadId::kSceneVideoDrawing).Start("SceneVideoDrawing", SceneVideoDrawingThread);
+    Module<ImagingModule>().sceneVideoDrawingThread.Start("SceneVideoDrawing",
+                                                          SceneVideoDrawingThread);
   }
   void TearDown() override {
     LibraryState& state = State();
     state.disconnectEvent.Set();
-    state.thread(ThreadId::kSceneVideoDrawing).Join();
+    Module<ImagingModule>().sceneVideoDrawingThread.Join();
     state.disconnectEvent.Reset();
     state.connected = 0;
     state.switches.sceneVideoStreaming = 0;
@@ -276,14 +278,15 @@ TEST_F(SceneVideoStreamTest, TheDecoderCategorySwitchesTheDecodersDebugLinesBetw
 TEST_F(SceneVideoStreamTest, ANoxFrameNotDecodedYetIsDecodedBeforeTheNextHeaderReplacesIt) {
   LibraryState& state = State();
   state.disconnectEvent.Set();
-  state.thread(ThreadId::kSceneVideoDrawing).Join();
+  Module<ImagingModule>().sceneVideoDrawingThread.Join();
   state.disconnectEvent.Reset();
   const std::vector<sim::SceneFrame> frames = test::SceneFrames(Settings(), 7);
   for (const sim::SceneFrame& frame : frames) Send(frame);
   ASSERT_EQ(tr_GetSceneVideo(&image), RC_SUCCESS);
   EXPECT_GT(Psnr(frames[5].source), 30.0) << "frame 5, decoded when frame 6 was announced";
   EXPECT_GT(Psnr(frames[5].source), Psnr(frames[4].source) + 1.0);
-  state.thread(ThreadId::kSceneVideoDrawing).Start("SceneVideoDrawing", SceneVideoDrawingThread);
+  Module<ImagingModule>().sceneVideoDrawingThread.Start("SceneVideoDrawing",
+                                                        SceneVideoDrawingThread);
 }
 
 // A frame that never arrives whole breaks the chain: the frames after it

@@ -11,6 +11,7 @@
 
 #include "../integration/scripted_tracker.h"
 #include "TiravoAPI.h"
+#include "calibration/calibration_module.h"
 #include "calibration/display_information.h"
 #include "calibration/windows/calibration_api_window.h"
 #include "calibration_setup.h"
@@ -232,7 +233,7 @@ TEST_F(TargetWindows, ADisconnectEndsABlockingCalibrationItsWindowAndItsThread) 
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(ResultOf(call_), RC_NOT_CONNECTED);
   EXPECT_TRUE(TargetWindowsShown().empty());
-  EXPECT_FALSE(State().thread(ThreadId::kCalibrationVisualization).Running());
+  EXPECT_FALSE(Module<CalibrationModule>().calibrationVisualizationThread.Running());
 }
 
 // Each calibration's window has its own short-lived thread: a frame of the

@@ -14,6 +14,7 @@
 #include "../integration/simulator_fixture.h"
 #include "TiravoAPI.h"
 #include "imaging/caller_pictures.h"
+#include "imaging/imaging_module.h"
 #include "platform/headless_windows.h"
 #include "state/library_state.h"
 
@@ -256,7 +257,7 @@ TEST_F(TrackingMonitor, WindowShowsThePictureOnceAndAgainAfterItWasClosed) {
   // A disconnect closes it and ends its thread.
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_TRUE(ImageWindows().empty());
-  EXPECT_FALSE(State().thread(ThreadId::kTrackingMonitor).Running());
+  EXPECT_FALSE(Module<ImagingModule>().trackingMonitorThread.Running());
 }
 
 TEST_F(TrackingMonitor, ExportsNeedAConnectionALynTrackerAndARecord) {
