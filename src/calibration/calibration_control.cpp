@@ -149,7 +149,7 @@ int SetupCalibration(const CalibrationSetupStruct* setup) {
 int Calibrate() {
   LogCalibration("DEBUG_CALIBRATION: Calibration start");
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   const int deviceKind = state.tracker.deviceKind;
   if (HasNoCalibration(deviceKind)) return RC_WRONG_DEVICE;
   CalibrationSetupStore& setup = CalibrationSetup();
@@ -271,7 +271,7 @@ namespace {
 // "ET_ACC" or "ET_BRK": the server answers, and its reply's handler acts.
 int SendCalibrationCommand(const std::string& command) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   return SendRawCommand(command);
 }
@@ -305,7 +305,7 @@ TR_EXPORT int TR_API tr_Calibrate() {
 TR_EXPORT int TR_API tr_AcceptCalibrationPoint() {
   return GuardedCall({"tr_AcceptCalibrationPoint", RC_SEND_FAILED}, [] {
     LibraryState& state = State();
-    if (state.connected == 1 && state.tracker.deviceKind != device_kind::kNone) {
+    if (state.connection.IsConnected() && state.tracker.deviceKind != device_kind::kNone) {
       LogCalibration("DEBUG_CALIBRATION: Calibration Point send accept");
     }
     return SendCalibrationCommand(commands::AcceptCalibrationPoint());

@@ -183,7 +183,7 @@ void StartReplyWatch() {
 int Validate() {
   LogValidation("DEBUG_VALIDATION: Validation start");
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
   const int deviceKind = state.tracker.deviceKind;
   if (deviceKind == device_kind::kNone || deviceKind == device_kind::kCustom) {
@@ -324,7 +324,7 @@ void HandleValidationResult(std::string_view text) {
 int GetAccuracy(AccuracyResultStruct* accuracy, int visualization) {
   if (accuracy == nullptr) return RC_WRONG_PARAMETER;
   *accuracy = kNoAccuracy;
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
   if (Validation().validated != 1) return RC_NOT_VALIDATED;
   if (visualization != 0 && visualization != 1) return RC_WRONG_PARAMETER;

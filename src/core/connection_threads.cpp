@@ -11,7 +11,7 @@ namespace {
 void JoinAllThreads(bool logEachEnd) {
   LibraryState& state = State();
   ApiLogger& logger = Logger();
-  state.collectorRunning = 0;
+  state.connection.BeginEnding();
   ++state.connectionGeneration;
   state.disconnectEvent.Set();
   for (size_t i = 0; i < state.threads.size(); ++i) {

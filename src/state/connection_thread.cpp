@@ -7,7 +7,8 @@ namespace tiravo {
 bool StartConnectionThread(ThreadId id, const char* name, void (*body)()) {
   LibraryState& state = State();
   std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) return false;
+  if (!guard.owns_lock() || !state.connection.IsConnected() || state.disconnectEvent.IsSet())
+    return false;
   state.thread(id).Start(name, body);
   return true;
 }

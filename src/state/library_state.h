@@ -1,12 +1,14 @@
 // The process-wide state that every module of the library shares: the
-// connection flags, the tracker information learnt from the server, the
+// connection's phase, the tracker information learnt from the server, the
 // run-time switches, the callback pointers, the connection's threads and
 // the two connection events. Module data (samples, sockets, replies) lives
 // with its module.
 //
-// The flags are plain 32-bit values written by the connection functions and
-// the receive loop and read by every thread; they are atomics so that those
-// reads are well defined, not to order anything else.
+// The plain values are written by the connection functions and the receive
+// loop and read by every thread; they are atomics so that those reads are
+// well defined, not to order anything else. No lock guards them. The one
+// lock here, `connectionLock`, guards the thread table's starts and joins
+// (connect, disconnect and StartConnectionThread hold it), not these values.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 #include "TiravoAPI.h"
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "state/connection_phase.h"
 
 namespace tiravo {
 
@@ -117,14 +120,9 @@ enum class ThreadId {
 std::string_view ThreadLogName(ThreadId id);
 
 struct LibraryState {
-  std::atomic<int> connected{0};
-  std::atomic<int> collectorRunning{0};
-  std::atomic<int> connectionCheckRunning{0};
+  // Where the connection stands (state/connection_phase.h).
+  ConnectionPhase connection;
   std::atomic<int> connectionTimeoutSeconds{1};
-  // 1 from the end of a successful tr_Connect until its connection ends.
-  // What the connect's questions learnt (device, version, rate) is then
-  // fixed: a malformed reply may no longer change it.
-  std::atomic<int> established{0};
 
   TrackerInformation tracker;
   StreamSwitches switches;

@@ -245,11 +245,11 @@ class EyeImageStreamTest : public ::testing::Test {
   void SetUp() override {
     InstallEyeImageStream();
     UseTracker(1, 2, 11, 3);
-    State().connected = 1;
+    State().connection.Begin();
     State().switches.eyeImageStreaming = 1;
   }
   void TearDown() override {
-    State().connected = 0;
+    State().connection.End();
     State().switches.eyeImageStreaming = 0;
     State().callbacks.eyeImage = nullptr;
     ReleaseCallerPicture(image.imageBuffer);
@@ -403,7 +403,7 @@ TEST_F(EyeImageStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
   EXPECT_EQ(tr_GetEyeImage(&image), RC_SUCCESS);
   EXPECT_EQ(image.imageSize, 0);
   EXPECT_EQ(image.imageBuffer, nullptr);
-  State().connected = 0;
+  State().connection.End();
   EXPECT_EQ(tr_GetEyeImage(&image), RC_NOT_CONNECTED);
 }
 

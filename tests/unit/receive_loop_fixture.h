@@ -6,11 +6,11 @@
 
 #include <functional>
 
-#include "state/library_state.h"
+#include "TiravoAPI.h"
 #include "gaze/data_collector.h"
 #include "gaze/source_filter.h"
 #include "link/transport.h"
-#include "TiravoAPI.h"
+#include "state/library_state.h"
 
 namespace tiravo::test {
 
@@ -23,8 +23,7 @@ class RunningReceiveLoop {
     SourceFilter().Configure(ServerEndpoint().address, local);
     LibraryState& state = State();
     state.disconnectEvent.Reset();
-    state.collectorRunning = 1;
-    state.connected = 1;
+    state.connection.Begin();
     state.thread(ThreadId::kDataCollector).Start("DataCollector", [afterLoop] {
       DataCollectorThread();
       if (afterLoop) afterLoop();
@@ -34,8 +33,7 @@ class RunningReceiveLoop {
 
   void Stop() {
     LibraryState& state = State();
-    state.collectorRunning = 0;
-    state.connected = 0;
+    state.connection.End();
     state.disconnectEvent.Set();
     state.thread(ThreadId::kDataCollector).Join();
     state.disconnectEvent.Reset();

@@ -79,7 +79,7 @@ class SceneVideoStreamTest : public ::testing::Test {
     InstallSceneVideoStream();
     UseTracker(6, 2, 11, 3);
     LibraryState& state = State();
-    state.connected = 1;
+    state.connection.Begin();
     state.switches.sceneVideoStreaming = 1;
     state.disconnectEvent.Reset();
     state.thread(ThreadId::kSceneVideoDrawing).Start("SceneVideoDrawing", SceneVideoDrawingThread);
@@ -89,7 +89,7 @@ class SceneVideoStreamTest : public ::testing::Test {
     state.disconnectEvent.Set();
     state.thread(ThreadId::kSceneVideoDrawing).Join();
     state.disconnectEvent.Reset();
-    state.connected = 0;
+    state.connection.End();
     state.switches.sceneVideoStreaming = 0;
     state.callbacks.sceneVideo = nullptr;
     ReleaseCallerPicture(image.imageBuffer);
@@ -354,7 +354,7 @@ TEST_F(SceneVideoStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
     UseTracker(c.kind, c.major, c.minor, 0);
     EXPECT_EQ(tr_GetSceneVideo(&image), c.result) << c.kind << " " << c.major << "." << c.minor;
   }
-  State().connected = 0;
+  State().connection.End();
   EXPECT_EQ(tr_GetSceneVideo(&image), RC_NOT_CONNECTED);
 }
 
