@@ -192,7 +192,7 @@ void HandleCalibrationStarted(std::string_view) {
   calibration.pointChanged.Reset();
   CalibrationPointSignal().changedEvent().Reset();
   calibration.visualizationDone.Reset();
-  calibration.calibrated = 0;
+  calibration.MarkNotCalibrated();
   calibration.started.Set();
 }
 
@@ -246,7 +246,7 @@ void HandleCalibrationFinished(std::string_view) {
   // the run (the callback's last point, the window's close) finds the
   // tracker calibrated.
   calibration.result = RC_SUCCESS;
-  calibration.calibrated = 1;
+  calibration.MarkCalibrated();
   calibration.running.Stop();
   CloseCalibrationWindow();
   calibration.pointChanged.Set();
@@ -259,7 +259,7 @@ void HandleCalibrationAborted(std::string_view) {
   logger.LogCategory(logger.categories().validation, "DEBUG_VALIDATION: Calibration aborted");
   CalibrationState& calibration = Calibration();
   if (!calibration.running.IsRunning()) return;
-  calibration.calibrated = 0;
+  calibration.MarkNotCalibrated();
   calibration.result = RC_CALIBRATION_ABORTED;
   calibration.running.Stop();
   CloseCalibrationWindow();

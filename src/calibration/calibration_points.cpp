@@ -144,7 +144,7 @@ int StoreOrLoadCalibration(StoredCalibration operation, const char* name) {
   if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   const bool save = operation == StoredCalibration::kSave;
-  if (save && Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
+  if (save && !Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
   if (!IsVersionHigherOrEqualThan(kStoredCalibrationVersion)) return RC_SERVER_VERSION_TOO_OLD;
   if (name == nullptr) return RC_WRONG_PARAMETER;
   const std::string_view text(name);
@@ -154,7 +154,7 @@ int StoreOrLoadCalibration(StoredCalibration operation, const char* name) {
   platform::Event& reply =
       Replies().Plain(save ? PlainReply::kSaveCalibration : PlainReply::kLoadCalibration);
   if (int result = SendAndWait(command, reply); result != RC_SUCCESS) return result;
-  if (!save) Calibration().calibrated = 1;
+  if (!save) Calibration().MarkCalibrated();
   return RC_SUCCESS;
 }
 
