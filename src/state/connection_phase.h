@@ -26,10 +26,12 @@ namespace tiravo {
 //
 // A connection counts as connected from the start of the attempt's wait for
 // the server until the teardown begins, so the ending phases still count.
-// The loops (the receive loop, the key watcher) stop at the very start of a
-// disconnect, before it waits for the connection lock. Ending keeps whether
-// the connection had been established: the replies a stopping receive loop
-// still handles keep the connect's tracker information fixed.
+// LoopsRun turns false at the very start of a disconnect, before it waits
+// for the connection lock, so that the connection's loops (the receive
+// loop, the key watcher) end and a late ping answer counts for nothing.
+// Ending keeps whether the connection had been established: the replies a
+// stopping receive loop still handles leave the connect's tracker
+// information fixed.
 //
 // One atomic is enough: each change is one store (Begin, End) or one
 // compare-exchange from the phase it saw to that phase's successor

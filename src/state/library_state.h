@@ -6,9 +6,8 @@
 //
 // The plain values are written by the connection functions and the receive
 // loop and read by every thread; they are atomics so that those reads are
-// well defined, not to order anything else. No lock guards them. The one
-// lock here, `connectionLock`, guards the thread table's starts and joins
-// (connect, disconnect and StartConnectionThread hold it), not these values.
+// well defined, not to order anything else. No lock guards them; the one
+// lock here, `connectionLock`, guards only the thread table (see there).
 #pragma once
 
 #include <array>
@@ -144,6 +143,9 @@ struct LibraryState {
 
   // Serialises connect and disconnect. A disconnect raises its signal before
   // it waits for this lock, so that it ends a connect waiting for the server.
+  // It guards the starts and joins of `threads` during a connection (the
+  // connect, StartConnectionThread and the disconnect hold it); the unload's
+  // last join runs once no call is left. It guards no other data here.
   std::recursive_mutex connectionLock;
 
   // tr_Disconnect's work (its start line, then the end of the connection),
