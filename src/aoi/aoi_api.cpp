@@ -80,7 +80,7 @@ int SetAOIMinimumDwell(int milliseconds) {
 }
 
 int GetAOIOutputValue(int* value) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (value == nullptr) return RC_WRONG_PARAMETER;
   *value = std::max(0, Trigger().aoiOutputValue.load());
   return RC_SUCCESS;

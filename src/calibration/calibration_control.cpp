@@ -149,7 +149,7 @@ int SetupCalibration(const CalibrationSetupStruct* setup) {
 int Calibrate() {
   LogCalibration("DEBUG_CALIBRATION: Calibration start");
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   const int deviceKind = state.tracker.deviceKind;
   if (HasNoCalibration(deviceKind)) return RC_WRONG_DEVICE;
   CalibrationSetupStore& setup = CalibrationSetup();
@@ -193,7 +193,7 @@ void HandleCalibrationStarted(std::string_view) {
   calibration.pointChanged.Reset();
   CalibrationPointSignal().changedEvent().Reset();
   calibration.visualizationDone.Reset();
-  calibration.calibrated = 0;
+  calibration.MarkNotCalibrated();
   calibration.started.Set();
 }
 
@@ -247,7 +247,7 @@ void HandleCalibrationFinished(std::string_view) {
   // the run (the callback's last point, the window's close) finds the
   // tracker calibrated.
   calibration.result = RC_SUCCESS;
-  calibration.calibrated = 1;
+  calibration.MarkCalibrated();
   calibration.running.Stop();
   CloseCalibrationWindow();
   calibration.pointChanged.Set();
@@ -260,7 +260,7 @@ void HandleCalibrationAborted(std::string_view) {
   logger.LogCategory(logger.categories().validation, "DEBUG_VALIDATION: Calibration aborted");
   CalibrationState& calibration = Calibration();
   if (!calibration.running.IsRunning()) return;
-  calibration.calibrated = 0;
+  calibration.MarkNotCalibrated();
   calibration.result = RC_CALIBRATION_ABORTED;
   calibration.running.Stop();
   CloseCalibrationWindow();
@@ -272,7 +272,7 @@ namespace {
 // "ET_ACC" or "ET_BRK": the server answers, and its reply's handler acts.
 int SendCalibrationCommand(const std::string& command) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   return SendRawCommand(command);
 }
@@ -306,7 +306,7 @@ TR_EXPORT int TR_API tr_Calibrate() {
 TR_EXPORT int TR_API tr_AcceptCalibrationPoint() {
   return GuardedCall({"tr_AcceptCalibrationPoint", RC_SEND_FAILED}, [] {
     LibraryState& state = State();
-    if (state.connected == 1 && state.tracker.deviceKind != device_kind::kNone) {
+    if (state.connection.IsConnected() && state.tracker.deviceKind != device_kind::kNone) {
       LogCalibration("DEBUG_CALIBRATION: Calibration Point send accept");
     }
     return SendCalibrationCommand(commands::AcceptCalibrationPoint());

@@ -24,8 +24,12 @@ namespace tiravo {
 inline constexpr std::size_t kMaxCalibrationPoints = 1024;
 
 struct CalibrationState {
-  // `calibrated`: 1 once a calibration finished or one was loaded.
-  std::atomic<int> calibrated{0};
+  // Whether the tracker is calibrated: from the end of a calibration or the
+  // load of a stored one until the next calibration starts or is aborted.
+  bool IsCalibrated() const { return calibrated_ == 1; }
+  void MarkCalibrated() { calibrated_ = 1; }
+  void MarkNotCalibrated() { calibrated_ = 0; }
+
   // `calibrationRunningEvent`: from the ET_CAL reply until ET_FIN or ET_BRK.
   RunningFlag running;
   platform::Event started{platform::ResetMode::kAuto};       // ET_CAL reply
@@ -34,6 +38,9 @@ struct CalibrationState {
   platform::Event visualizationDone{platform::ResetMode::kManual};
   // What tr_Calibrate returns: RC_SUCCESS, or RC_CALIBRATION_ABORTED.
   std::atomic<int> result{RC_SUCCESS};
+
+ private:
+  std::atomic<int> calibrated_{0};
 };
 
 CalibrationState& Calibration();

@@ -48,7 +48,7 @@ int RunGeometry(Function function, Arguments... arguments) {
 }
 
 int GetCalibrationParameter(CalibrationSetupStruct* out) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   for (auto parameter :
        {commands::CalibrationParameter::kAutoAccept, commands::CalibrationParameter::kSpeed}) {
@@ -63,7 +63,7 @@ int GetCalibrationParameter(CalibrationSetupStruct* out) {
 }
 
 int GetCalibrationPoint(int number, CalibPointStruct* out) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   const int method = CalibrationSetup().method();
   if (number < 1 || number > method) return RC_WRONG_PARAMETER;
@@ -78,7 +78,7 @@ int GetCalibrationPoint(int number, CalibPointStruct* out) {
 }
 
 int GetCurrentCalibrationPoint(CalibPointStruct* out) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   CalibPointStruct point = kNoCurrentPoint;
   bool running = false;
@@ -97,7 +97,7 @@ int GetCurrentCalibrationPoint(CalibPointStruct* out) {
 
 int ChangeCalibrationPoint(int number, int x, int y) {
   const LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (number < 1 || number > kMaxCalibrationPointNumber || x < 0 || y < 0) {
     return RC_WRONG_PARAMETER;
   }
@@ -125,7 +125,7 @@ int ChangeCalibrationPoint(int number, int x, int y) {
 
 int ResetCalibrationPoints() {
   const LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   const int deviceKind = state.tracker.deviceKind;
   if (deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   if (IsLynTracker(deviceKind)) {
@@ -141,10 +141,10 @@ enum class StoredCalibration { kSave, kLoad };
 // quote is refused before anything is sent.
 int StoreOrLoadCalibration(StoredCalibration operation, const char* name) {
   const LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   const bool save = operation == StoredCalibration::kSave;
-  if (save && Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
+  if (save && !Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
   if (!IsVersionHigherOrEqualThan(kStoredCalibrationVersion)) return RC_SERVER_VERSION_TOO_OLD;
   if (name == nullptr) return RC_WRONG_PARAMETER;
   const std::string_view text(name);
@@ -154,7 +154,7 @@ int StoreOrLoadCalibration(StoredCalibration operation, const char* name) {
   platform::Event& reply =
       Replies().Plain(save ? PlainReply::kSaveCalibration : PlainReply::kLoadCalibration);
   if (int result = SendAndWait(command, reply); result != RC_SUCCESS) return result;
-  if (!save) Calibration().calibrated = 1;
+  if (!save) Calibration().MarkCalibrated();
   return RC_SUCCESS;
 }
 

@@ -104,7 +104,7 @@ int SetCalibrationColor(int background, int foreground) {
 }
 
 void SetCalibrationParameter(int parameter, int value) {
-  if (State().connected != 1 || (value != 0 && value != 1)) return;
+  if (!State().connection.IsConnected() || (value != 0 && value != 1)) return;
   CalibrationParameters& settings = CalibrationSettings();
   if (parameter == kCalibrationParameterAutoAccept) {
     settings.autoAccept = value;

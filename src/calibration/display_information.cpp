@@ -50,7 +50,7 @@ int GetDisplayDeviceInformation() {
 }
 
 int SetCalibrationDisplay(int display) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (display != 0 && display != 1) return RC_WRONG_PARAMETER;
   DisplayInformationStore& store = DisplayInformation();
   DisplayDeviceInformation information = store.Snapshot();

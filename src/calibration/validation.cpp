@@ -125,13 +125,13 @@ void LogAccuracy(const AccuracyResultStruct& accuracy) {
 // `validated` changes after the run has stopped: a caller that sees the
 // run ended and at once starts the next finds nothing of this one left to
 // stop the new one.
-void StopValidationRun(int validated) {
+void StopValidationRun(bool validated) {
   ValidationState& validation = Validation();
   ValidationAnswers().EndRun();
   validation.running.Stop();
   validation.watchWake.Set();
   ValidationWindow().Close();
-  validation.validated = validated;
+  validation.SetValidated(validated);
   if (auto close = TargetWindows().closeValidationWindow) close();
   PublishCurrentValidationPoint();
   validation.pointChanged.Set();
@@ -151,7 +151,7 @@ void EndValidation() {
     Accuracy().result = accuracy;
   }
   LogValidation("DEBUG_VALIDATION: Validation end received");
-  StopValidationRun(1);
+  StopValidationRun(true);
   LogAccuracy(accuracy);
 }
 
@@ -183,8 +183,8 @@ void StartReplyWatch() {
 int Validate() {
   LogValidation("DEBUG_VALIDATION: Validation start");
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
-  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
+  if (!Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
   const int deviceKind = state.tracker.deviceKind;
   if (deviceKind == device_kind::kNone || deviceKind == device_kind::kCustom) {
     return RC_WRONG_DEVICE;
@@ -204,7 +204,7 @@ int Validate() {
   validation.visualizationDone.Reset();
   validation.running.Start();
   validation.pointChanged.Set();
-  validation.validated = 0;
+  validation.SetValidated(false);
   grid.Restart();
   if (visualization == 1) {
     StartVisualizationThread(Module<CalibrationModule>().validationVisualizationThread,
@@ -228,7 +228,7 @@ void CancelValidation() {
   ValidationState& validation = Validation();
   if (!validation.running.IsRunning()) return;
   validation.result = RC_CALIBRATION_ABORTED;
-  StopValidationRun(0);
+  StopValidationRun(false);
 }
 
 namespace {
@@ -240,7 +240,7 @@ void FailValidation(std::uint64_t run) {
   if (ValidationAnswers().run() != run) return;  // a new run has begun meanwhile
   Logger().LogMask(log_mask::kErrors, "Validation failed: the server did not answer a point");
   validation.result = RC_RESPONSE_TIMEOUT;
-  StopValidationRun(0);
+  StopValidationRun(false);
   ValidationAnswers().FailRun();
 }
 
@@ -325,9 +325,9 @@ void HandleValidationResult(std::string_view text) {
 int GetAccuracy(AccuracyResultStruct* accuracy, int visualization) {
   if (accuracy == nullptr) return RC_WRONG_PARAMETER;
   *accuracy = kNoAccuracy;
-  if (State().connected != 1) return RC_NOT_CONNECTED;
-  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
-  if (Validation().validated != 1) return RC_NOT_VALIDATED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
+  if (!Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
+  if (!Validation().IsValidated()) return RC_NOT_VALIDATED;
   if (visualization != 0 && visualization != 1) return RC_WRONG_PARAMETER;
   *accuracy = AccuracyResult();
   if (accuracy->deviationLeftX == -1.0 && accuracy->deviationLeftY == -1.0 &&

@@ -22,8 +22,11 @@
 namespace tiravo {
 
 struct ValidationState {
-  // `validated`: 1 once a validation has ended.
-  std::atomic<int> validated{0};
+  // Whether a validation has ended with a result: from that end until the
+  // next validation starts.
+  bool IsValidated() const { return validated_ == 1; }
+  void SetValidated(bool validated) { validated_ = validated ? 1 : 0; }
+
   // `validationRunningEvent`.
   RunningFlag running;
   platform::Event pointChanged{platform::ResetMode::kAuto};
@@ -31,6 +34,9 @@ struct ValidationState {
   // Wakes the run's reply watch when the run ends or a new one starts.
   platform::Event watchWake{platform::ResetMode::kAuto};
   std::atomic<int> result{RC_SUCCESS};
+
+ private:
+  std::atomic<int> validated_{0};
 };
 
 ValidationState& Validation();

@@ -61,8 +61,9 @@ int WaitForRunEnd(platform::Event& done) {
       return RC_NOT_CONNECTED;
     case 1:
       // The connection may have ended while this thread was woken.
-      return state.connectionGeneration == generation && state.connected == 1 ? RC_SUCCESS
-                                                                              : RC_NOT_CONNECTED;
+      return state.connectionGeneration == generation && state.connection.IsConnected()
+                 ? RC_SUCCESS
+                 : RC_NOT_CONNECTED;
     default:
       return RC_WAIT_FAILED;
   }

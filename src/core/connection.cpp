@@ -76,8 +76,7 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   state.connectedEvent.Reset();
   ForgetOwedAnswers();
   StartServerWatch();
-  state.collectorRunning = 1;
-  state.connected = 1;
+  state.connection.Begin();
   Module<GazeModule>().dataCollectorThread.Start("DataCollector", DataCollectorThread);
   Module<LinkModule>().initialConnectionCheckerThread.Start("InitialConnectionChecker",
                                                             InitialConnectionChecker);
@@ -88,11 +87,11 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
       return RC_SUCCESS;
     case 1:
       // tr_Disconnect from another thread ended the attempt.
-      state.collectorRunning = 0;
+      state.connection.BeginEnding();
       state.ResetTrackerInformation();
       return RC_NOT_CONNECTED;
     default:
-      state.collectorRunning = 0;
+      state.connection.BeginEnding();
       state.ResetTrackerInformation();
       return DiagnoseNoAnswer(sendAddress);
   }
@@ -107,10 +106,7 @@ void OnDisconnect() {
   LibraryState& state = State();
   Logger().LogMask(log_mask::kSteps, "Start OnDisconnect Function");
   ClearGazeCallbacks();
-  state.collectorRunning = 0;
-  state.connected = 0;
-  state.established = 0;
-  state.connectionCheckRunning = 0;
+  state.connection.End();
   state.switches.eyeImageStreaming = 0;
   state.switches.sceneVideoStreaming = 0;
   state.switches.trackingMonitorCalculation = 0;
@@ -140,11 +136,11 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
 
   LibraryState& state = State();
   std::lock_guard guard(state.connectionLock);
-  if (state.connected == 1) return RC_SUCCESS;
+  if (state.connection.IsConnected()) return RC_SUCCESS;
   int result = ConnectToServer(server, sendPort, local, receivePort);
   if (result == RC_SUCCESS) {
     Logger().LogAny("Connection to Tiravo has been established");
-    state.established = 1;
+    state.connection.MarkEstablished();
     StartWorkerThreads();
     ApplyQueueDefaults(state.tracker.sampleRate);
     StartDeviceStreams(state.tracker.deviceKind);
@@ -154,9 +150,6 @@ int Connect(const char* sendAddress, int sendPort, const char* receiveAddress, i
       EndConnection();
       return RC_NOT_CONNECTED;
     }
-    state.connectionCheckRunning = 1;
-    state.collectorRunning = 1;
-    state.connected = 1;
     return RC_SUCCESS;
   }
   Logger().LogAny("No response from Tiravo. Could not establish connection");
@@ -171,7 +164,7 @@ int EndConnection() {
   // Raised before the lock, so that a connect waiting for the server ends;
   // it stays raised until every thread of the connection has ended.
   state.disconnectEvent.Set();
-  state.collectorRunning = 0;
+  state.connection.BeginEnding();
   std::unique_lock guard(state.connectionLock, std::try_to_lock);
   if (!guard.owns_lock()) {
     // A library thread (a callback that disconnects, or the loss check)
@@ -181,7 +174,7 @@ int EndConnection() {
     if (platform::OnWorkerThread()) return RC_SUCCESS;
     guard.lock();
   }
-  if (state.connected == 1) OnDisconnect();
+  if (state.connection.IsConnected()) OnDisconnect();
   EndAllThreads();
   state.ResetTrackerInformation();
   state.disconnectEvent.Reset();
@@ -194,11 +187,11 @@ int Disconnect() {
 }
 
 void DisconnectOnUnload() {
-  if (State().connected == 1) Disconnect();
+  if (State().connection.IsConnected()) Disconnect();
 }
 
 void ConnectionLost() {
-  if (State().connected != 1) return;
+  if (!State().connection.IsConnected()) return;
   Logger().LogMask(log_mask::kErrors, "connection lost");
   EndConnection();
   // Once the connection has ended (the state thread with it), so that the
@@ -221,7 +214,7 @@ TR_EXPORT int TR_API tr_Connect(const char* sendAddress, int sendPort, const cha
 
 TR_EXPORT int TR_API tr_IsConnected(void) {
   return GuardedCall({"tr_ISConnected", RC_NOT_CONNECTED}, []() -> int {
-    return State().connected == 1 ? RC_SUCCESS : RC_NOT_CONNECTED;
+    return State().connection.IsConnected() ? RC_SUCCESS : RC_NOT_CONNECTED;
   });
 }
 

@@ -12,7 +12,7 @@ namespace {
 void JoinAllThreads(bool logEachEnd) {
   LibraryState& state = State();
   ApiLogger& logger = Logger();
-  state.collectorRunning = 0;
+  state.connection.BeginEnding();
   ++state.connectionGeneration;
   state.disconnectEvent.Set();
   for (const RegisteredThread& entry : Threads().InStopOrder()) {

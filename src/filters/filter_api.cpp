@@ -4,9 +4,9 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "filters/filter_chain.h"
 #include "filters/filter_configuration.h"
+#include "state/library_state.h"
 
 using namespace tiravo;
 
@@ -40,7 +40,7 @@ TR_EXPORT int TR_API tr_DisableGazeDataFilter(void) {
 // Its start line carries the name under which the filter set-up was known.
 TR_EXPORT int TR_API tr_ConfigureFilter(int kind, int* parameters) {
   return GuardedCall({"tr_SetRawDataFilter", RC_NO_VALID_DATA}, [&]() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     return ConfigureFilter(kind, parameters);
   });
 }

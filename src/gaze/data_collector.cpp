@@ -60,10 +60,10 @@ bool CollectDatagrams(DatagramBuffers& buffers) {
   LibraryState& state = State();
   std::size_t length = 0;
   for (;;) {
-    if (state.collectorRunning != 1) return true;
+    if (!state.connection.LoopsRun()) return true;
     // The first datagram after this point is never handled.
     if (ReceiveNext(buffers, length) == Received::kDisconnect) return true;
-    while (state.connected == 1) {
+    while (state.connection.IsConnected()) {
       if (state.disconnectEvent.IsSet()) return false;
       switch (ReceiveNext(buffers, length)) {
         case Received::kDatagram:

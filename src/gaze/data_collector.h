@@ -5,8 +5,8 @@
 namespace tiravo {
 
 // Thread procedure of the DataCollector, started by the connect sequence
-// with `collectorRunning` and `connected` set. Runs until the disconnect
-// signal is set or `collectorRunning` is cleared.
+// once the connection is Connecting. Runs until the disconnect signal is set
+// or the connection's loops stop (state/connection_phase.h).
 void DataCollectorThread();
 
 }  // namespace tiravo

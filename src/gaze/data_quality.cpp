@@ -109,7 +109,7 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_GetDataQuality(DataQualityStruct* quality) {
   return GuardedCall({"tr_GetDataQuality", RC_NO_VALID_DATA}, [&]() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     if (!HasRoomFor(quality)) return RC_WRONG_PARAMETER;
     const QualitySums sums = Window().Sums();
     const std::optional<ViewingGeometry> geometry = CurrentViewingGeometry();

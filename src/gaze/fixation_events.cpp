@@ -82,7 +82,7 @@ void HandleEvent(std::string_view receivedLine, std::string_view resolveLine,
 
 template <class Out, class Convert>
 int PollEvent(Out* out, EventKey& lastKey, Convert convert) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   return PollLatest(
       PolledStore(), lastKey, *out, [](const GazeEventStruct& e) { return e.startTime <= 0; },

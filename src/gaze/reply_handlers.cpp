@@ -41,18 +41,9 @@ void HandlePlainReply(PlainReply reply) {
 void HandlePing(std::string_view) {
   LogReceived("ET_PNG");
   NotePingReply(DatagramArrivalMicroseconds());
-  LibraryState& state = State();
-  // A late answer to a ping of a connection that is being closed must not
-  // make the library count as connected again.
-  if (state.collectorRunning != 1) return;
-  state.connected = 1;
-  state.connectionCheckRunning = 1;
-  if (state.collectorRunning != 1) {
-    // The disconnect cleared the flag between the test and the store.
-    state.connected = 0;
-    state.connectionCheckRunning = 0;
-    return;
-  }
+  // A late answer to a ping of a connection that is being closed answers
+  // nothing.
+  if (!State().connection.LoopsRun()) return;
   Replies().ping.Set();
 }
 

@@ -41,7 +41,7 @@ bool SampleClock::Now(std::int64_t& microseconds) {
 void RestartSampleClock(std::int64_t sampleTimestamp) { Clock().Restart(sampleTimestamp); }
 
 int GetCurrentTimestamp(std::int64_t& microseconds) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   return Clock().Now(microseconds) ? RC_SUCCESS : RC_NO_VALID_DATA;
 }
 
@@ -51,7 +51,7 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_GetCurrentTimestamp(std::int64_t* timestamp) {
   return GuardedCall({"tr_GetCurrentTimestamp", RC_NO_VALID_DATA}, [&]() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     if (timestamp == nullptr) return RC_WRONG_PARAMETER;
     return GetCurrentTimestamp(*timestamp);
   });

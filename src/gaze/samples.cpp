@@ -64,7 +64,7 @@ void LogTimeSincePreviousSample(std::int64_t timestamp) {
 // The getters' common steps; `lastTime` is the getter's own last time.
 template <class Out, class Convert>
 int PollSample(Out* out, std::int64_t& lastTime, Convert convert) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (out == nullptr) return RC_WRONG_PARAMETER;
   return PollLatest(
       PolledStore(), lastTime, *out, [](const GazeSampleStruct& s) { return s.timestamp <= 0; },

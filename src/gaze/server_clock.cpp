@@ -67,7 +67,7 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_GetClockOffset(ClockOffsetStruct* clock) {
   return GuardedCall({"tr_GetClockOffset", RC_NO_VALID_DATA}, [&]() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     if (!HasRoomFor(clock)) return RC_WRONG_PARAMETER;
     const std::optional<ClockFit> fit = Estimator().Fit();
     ClockOffsetStruct offset{};
@@ -81,7 +81,7 @@ extern "C" TR_EXPORT int TR_API tr_GetClockOffset(ClockOffsetStruct* clock) {
 extern "C" TR_EXPORT int TR_API tr_ServerTimeToLocal(std::int64_t serverTimestamp,
                                                      std::int64_t* localMicroseconds) {
   return GuardedCall({"tr_ServerTimeToLocal", RC_NO_VALID_DATA}, [&]() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     if (localMicroseconds == nullptr) return RC_WRONG_PARAMETER;
     const std::optional<ClockFit> fit = Estimator().Fit();
     const PingRoundTrips trips = CurrentPingRoundTrips();

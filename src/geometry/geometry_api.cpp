@@ -49,7 +49,7 @@ bool IsAllowed(Devices devices) {
 // Connection, device kind and, for monitor-attached geometries, the server
 // version, in this order.
 int CheckTracker(Devices devices, bool needsMonitorGeometryVersion) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsAllowed(devices)) return RC_WRONG_DEVICE;
   if (needsMonitorGeometryVersion && !IsVersionHigherOrEqualThan(kMonitorGeometryVersion)) {
     return RC_SERVER_VERSION_TOO_OLD;
@@ -141,7 +141,7 @@ int DeleteGeometry(Devices devices, const char* setupName) {
 }
 
 int SetGeometryProfile(const char* setupName) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsUsableName(setupName)) return RC_WRONG_PARAMETER;
   return SelectNamedGeometryProfile(setupName);
 }

@@ -96,16 +96,16 @@ void AccuracyMonitorThread() {
 }
 
 int ShowAccuracyMonitor() {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
-  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
-  if (Validation().validated != 1) return RC_NOT_VALIDATED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
+  if (!Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
+  if (!Validation().IsValidated()) return RC_NOT_VALIDATED;
   return StartAccuracyMonitor();
 }
 
 int GetAccuracyImage(ImageStruct* image) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
-  if (Calibration().calibrated != 1) return RC_NOT_CALIBRATED;
-  if (Validation().validated != 1) return RC_NOT_VALIDATED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
+  if (!Calibration().IsCalibrated()) return RC_NOT_CALIBRATED;
+  if (!Validation().IsValidated()) return RC_NOT_VALIDATED;
   if (image == nullptr) return RC_WRONG_PARAMETER;
   AccuracyMonitorState& monitor = Monitor();
   std::lock_guard guard(monitor.lock);

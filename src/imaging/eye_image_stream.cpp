@@ -88,7 +88,7 @@ bool DrawEyeImage(EyeImageStreamState& buffer) {
 
 int GetEyeImage(ImageStruct* image) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   const int kind = state.tracker.deviceKind;
   if (kind == device_kind::kNone || kind == device_kind::kCustom) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("1.7.0")) return RC_SERVER_VERSION_TOO_OLD;

@@ -34,7 +34,7 @@ void SceneVideoMonitorThread() {
 
 int ShowSceneVideoMonitor() {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   const int kind = state.tracker.deviceKind;
   if (kind != device_kind::kOrm && kind != device_kind::kNox) return RC_WRONG_DEVICE;
   if (kind == device_kind::kOrm && !IsVersionHigherOrEqualThan("2.1.0")) {

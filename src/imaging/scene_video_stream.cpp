@@ -87,7 +87,7 @@ void KeepTheChainWhole(SceneVideoStreamState& buffer) {
 
 int GetSceneVideo(ImageStruct* image) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!HasSceneVideo(state.tracker.deviceKind)) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("2.1.0")) return RC_SERVER_VERSION_TOO_OLD;
   if (image == nullptr) return RC_WRONG_PARAMETER;

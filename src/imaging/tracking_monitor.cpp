@@ -126,7 +126,7 @@ void TrackingMonitorThread() {
 
 int ShowTrackingMonitor() {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsLyn(state.tracker.deviceKind)) return RC_WRONG_DEVICE;
   ImageDrawingWindow& window = Monitor().window;
   if (!window.trySetOpen()) return RC_SUCCESS;
@@ -140,7 +140,7 @@ int ShowTrackingMonitor() {
 
 int GetTrackingMonitor(ImageStruct* image) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsLyn(state.tracker.deviceKind)) return RC_WRONG_DEVICE;
   if (image == nullptr) return RC_WRONG_PARAMETER;
   TrackingMonitorState& monitor = Monitor();

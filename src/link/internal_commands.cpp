@@ -149,7 +149,7 @@ constexpr std::string_view kManagedCommandWords[] = {"ET_FRM", "ET_STR", "ET_EST
                                                      "ET_SRT", "ET_PDI"};
 
 int SendCallerCommand(const char* command) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (command == nullptr) return RC_WRONG_PARAMETER;
   std::string_view text(command);
   for (std::string_view word : kManagedCommandWords) {

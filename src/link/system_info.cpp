@@ -106,7 +106,7 @@ void HandleDeviceReply(std::string_view text) {
 }  // namespace
 
 bool IgnoredOnceEstablished(bool wellFormed, std::string_view complaint) {
-  if (wellFormed || State().established != 1) return false;
+  if (wellFormed || !State().connection.IsEstablished()) return false;
   Logger().LogMask(log_mask::kErrors, complaint);
   return true;
 }

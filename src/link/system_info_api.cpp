@@ -21,7 +21,7 @@ constexpr int kProperUsbPortAnswer = 0;
 
 int GetSerialNumber(char* serialNumber) {
   LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   if (!IsVersionHigherOrEqualThan("2.11.3")) return RC_SERVER_VERSION_TOO_OLD;
   if (serialNumber == nullptr) return RC_WRONG_PARAMETER;
@@ -54,8 +54,9 @@ TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info) {
     info->apiMinorVersion = tracker.apiMinorVersion;
     info->apiBuildNumber = tracker.apiBuildNumber;
     info->deviceKind = tracker.deviceKind;
-    if (state.connected != 1 && Module<LinkModule>().usbPortCheck.CheckForProperUsbPort().answer ==
-                                    std::optional<int>(kProperUsbPortAnswer)) {
+    if (!state.connection.IsConnected() &&
+        Module<LinkModule>().usbPortCheck.CheckForProperUsbPort().answer ==
+            std::optional<int>(kProperUsbPortAnswer)) {
       info->deviceKind = device_kind::kLynOem;
     }
     return RC_SUCCESS;

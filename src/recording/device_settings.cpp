@@ -6,13 +6,13 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "recording/binocular_mode.h"
+#include "state/library_state.h"
 #include "state/stimulus_resolution.h"
 
 namespace tiravo {
@@ -34,7 +34,7 @@ constexpr const char* kFlexibleBinocularEyeVersion = "2.10.9";
 // Frame rate and precision are settings of LYN OEM trackers only.
 int CheckOemTracker() {
   const LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceSubKind != device_sub_kind::kOem) return RC_WRONG_DEVICE;
   return RC_SUCCESS;
 }
@@ -71,7 +71,7 @@ std::string BinocularModeCommand(int eye, int parameter) {
 }
 
 int SetTrackingParameter(int eye, int parameter, int value) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (eye < 0 || eye > kMaxTrackingEye || parameter < 0 ||
       parameter > kFlexibleBinocularModeParameter || value < 0 || value > kMaxTrackingValue) {
     return RC_WRONG_PARAMETER;
@@ -87,7 +87,7 @@ int SetTrackingParameter(int eye, int parameter, int value) {
 }
 
 int SetHighPerformanceMode(bool on) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   ReplyEvents& replies = Replies();
   return SendAndWait(commands::HighPerformanceMode(on),
                      on ? replies.highPerformanceOn : replies.highPerformanceOff,

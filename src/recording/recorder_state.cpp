@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "gaze/sample_clock.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -32,7 +32,7 @@ bool IsState(int state) {
 // True once a disconnect has begun or the connection is gone.
 bool IsConnectionEnding() {
   const LibraryState& state = State();
-  return state.connected != 1 || state.disconnectEvent.IsSet();
+  return !state.connection.IsConnected() || state.disconnectEvent.IsSet();
 }
 
 // A failed send: a disconnect closes the sockets, and then it is the

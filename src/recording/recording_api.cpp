@@ -10,7 +10,6 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
@@ -18,6 +17,7 @@
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "recording/recorder_state.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -47,7 +47,7 @@ int RefusalOf(int state, StateSet refused) {
 // The start of every recording export.
 int CheckConnectedDevice() {
   const LibraryState& state = State();
-  if (state.connected != 1) return RC_NOT_CONNECTED;
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
   return RC_SUCCESS;
 }
@@ -250,7 +250,7 @@ int SaveData(const char* fileName, const char* description, const char* user, in
 }
 
 int SendImageMessage(const char* message) {
-  if (State().connected != 1) return RC_NOT_CONNECTED;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsUsableText(message)) return RC_WRONG_PARAMETER;
   return SendRawCommand(commands::ImageMessage(message));
 }

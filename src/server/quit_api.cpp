@@ -11,7 +11,7 @@ using namespace tiravo;
 
 extern "C" TR_EXPORT int TR_API tr_Quit(void) {
   return GuardedCall({"tr_Quit", RC_NOT_CONNECTED}, []() -> int {
-    if (State().connected != 1) return RC_NOT_CONNECTED;
+    if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
     if (!IsVersionHigherOrEqualThan("2.8.7")) return RC_SERVER_VERSION_TOO_OLD;
     SendRawCommand(commands::Quit());  // the server may be gone before it could answer
     if (int (*disconnect)() = Upward().disconnect) disconnect();

@@ -1,9 +1,9 @@
 // tr_Start: starts a tracking server application on this computer.
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
-#include "state/library_state.h"
 #include "log/api_logger.h"
 #include "server/application_manager.h"
+#include "state/library_state.h"
 
 using namespace tiravo;
 
@@ -29,7 +29,7 @@ extern "C" {
 TR_EXPORT int TR_API tr_Start(int application) {
   return GuardedCall({"tr_Start", RC_NO_SERVER_INSTALLED}, [&]() -> int {
     LogStartServerLine("Start tr_Start Function");
-    if (State().connected.load() != 0) return RC_SUCCESS;
+    if (State().connection.IsConnected()) return RC_SUCCESS;
     return StartTiravoLocal(application);
   });
 }

@@ -9,7 +9,8 @@ namespace tiravo {
 bool StartConnectionThread(platform::WorkerThread& thread, const char* name, void (*body)()) {
   LibraryState& state = State();
   std::unique_lock guard(state.connectionLock, std::try_to_lock);
-  if (!guard.owns_lock() || state.connected != 1 || state.disconnectEvent.IsSet()) return false;
+  if (!guard.owns_lock() || !state.connection.IsConnected() || state.disconnectEvent.IsSet())
+    return false;
   thread.Start(name, body);
   return true;
 }

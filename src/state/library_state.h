@@ -1,12 +1,13 @@
 // The process-wide state that every module of the library shares: the
-// connection flags, the tracker information learnt from the server, the
+// connection's phase, the tracker information learnt from the server, the
 // run-time switches, the callback pointers and the two connection events.
 // Module data (samples, sockets, replies) and each module's threads live
 // with their module.
 //
-// The flags are plain 32-bit values written by the connection functions and
-// the receive loop and read by every thread; they are atomics so that those
-// reads are well defined, not to order anything else.
+// The plain values are written by the connection functions and the receive
+// loop and read by every thread; they are atomics so that those reads are
+// well defined, not to order anything else. No lock guards them; the one
+// lock here, `connectionLock`, guards only the thread table (see there).
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 
 #include "TiravoAPI.h"
 #include "platform/sync.h"
+#include "state/connection_phase.h"
 
 namespace tiravo {
 
@@ -82,14 +84,9 @@ struct CallbackPointers {
 };
 
 struct LibraryState {
-  std::atomic<int> connected{0};
-  std::atomic<int> collectorRunning{0};
-  std::atomic<int> connectionCheckRunning{0};
+  // Where the connection stands (state/connection_phase.h).
+  ConnectionPhase connection;
   std::atomic<int> connectionTimeoutSeconds{1};
-  // 1 from the end of a successful tr_Connect until its connection ends.
-  // What the connect's questions learnt (device, version, rate) is then
-  // fixed: a malformed reply may no longer change it.
-  std::atomic<int> established{0};
 
   TrackerInformation tracker;
   StreamSwitches switches;
@@ -109,6 +106,9 @@ struct LibraryState {
 
   // Serialises connect and disconnect. A disconnect raises its signal before
   // it waits for this lock, so that it ends a connect waiting for the server.
+  // It guards the starts and joins of `threads` during a connection (the
+  // connect, StartConnectionThread and the disconnect hold it); the unload's
+  // last join runs once no call is left. It guards no other data here.
   std::recursive_mutex connectionLock;
 
   void ResetTrackerInformation();

@@ -343,10 +343,10 @@ TEST_F(ApplicationStartTest, ConnectedStartsNothingAndReturnsSuccess) {
   Install("Korvald/Tiravo/Tiravo.exe", kRecordingServer, true);
   ScopedEnvironment busyPort("TIRAVO_TEST_USB_CHECK_ANSWER", "1");  // would give 212
   ScopedStartServerLog log(work.File("api.log"));
-  State().connected = 1;
+  State().connection.Begin();
   const int result0 = tr_Start(0);
   const int result1 = tr_Start(1);
-  State().connected = 0;
+  State().connection.End();
   EXPECT_EQ(result0, RC_SUCCESS);
   EXPECT_EQ(result1, RC_SUCCESS);
   EXPECT_EQ(StartRecord(300ms), std::nullopt);

@@ -116,7 +116,7 @@ TEST(HeadlessDisplays, ParsesThePrimaryAndTheSecondaryDisplay) {
 // when the connection ends.
 TEST(BlockingRunThreads, EndsWith101WhenTheConnectionEnds) {
   platform::Event done(platform::ResetMode::kManual);
-  State().connected = 1;
+  State().connection.Begin();
   auto wait = std::async(std::launch::async, [&] { return WaitForRunEnd(done); });
   EXPECT_EQ(wait.wait_for(100ms), std::future_status::timeout);
   State().disconnectEvent.Set();
@@ -126,7 +126,7 @@ TEST(BlockingRunThreads, EndsWith101WhenTheConnectionEnds) {
 
   done.Set();
   EXPECT_EQ(WaitForRunEnd(done), RC_SUCCESS);
-  State().connected = 0;
+  State().connection.End();
 }
 
 }  // namespace

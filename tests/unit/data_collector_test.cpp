@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "state/library_state.h"
 #include "gaze/source_filter.h"
 #include "link/reply_events.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
 #include "log_file.h"
-#include "receive_loop_fixture.h"
 #include "platform/udp.h"
+#include "receive_loop_fixture.h"
+#include "state/library_state.h"
 #include "temp_dir.h"
 
 namespace tiravo {
@@ -115,8 +115,7 @@ TEST_F(DataCollectorThreadsTest, TheThreadEndsWhenTheLoopIsNoLongerWanted) {
   ASSERT_TRUE(server.Send("ET_CSZ"));
   ASSERT_TRUE(server.Send("ET_STP"));
   ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
-  State().collectorRunning = 0;
-  State().connected = 0;
+  State().connection.End();
   // The loop notices at its next datagram.
   ASSERT_TRUE(server.Send("ET_REC"));
   ASSERT_EQ(ended.Wait(kReplyWaitMs), WaitResult::kSignaled);

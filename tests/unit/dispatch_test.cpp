@@ -58,14 +58,14 @@ class DispatchTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Logger().Open(log_mask::kReceived | log_mask::kErrors, log.c_str()), RC_SUCCESS);
     State().ResetTrackerInformation();
-    State().collectorRunning = 1;
-    State().connected = 0;
-    State().established = 0;
+    // A connect waits for the server's answers.
+    State().connection.Begin();
     PendingPayloads().eyeImagePacketSize = 0;
     PendingPayloads().sceneVideoPacketSize = 0;
     TakeSetEvents();
   }
   void TearDown() override {
+    State().connection.End();
     Logger().Close();
     Logger().categories().eyeImage = 0;
   }
@@ -133,7 +133,6 @@ TEST_F(DispatchTest, ADatagramGoesToOneHandlerOnly) {
     Dispatch(text);
     EXPECT_EQ(TakeSetEvents(), Names{}) << text;
   }
-  EXPECT_EQ(State().connected, 0);
   const Names texts = LogTexts();
   for (std::string_view later : {"ET_REC", "ET_PNG", "ET_STP", "ET_CPA", "ET_PHP"}) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string(later) + " received"), 0);
@@ -158,21 +157,29 @@ TEST_F(DispatchTest, TheTextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(TakeSetEvents(), Names{});
 }
 
-TEST_F(DispatchTest, APingCountsAsConnectedOnlyWhileTheReceiveLoopRuns) {
-  Dispatch("ET_PNG");
-  EXPECT_EQ(TakeSetEvents(), Names{"ping"});
-  EXPECT_EQ(State().connected, 1);
-  EXPECT_EQ(State().connectionCheckRunning, 1);
-
-  // A late answer after the disconnect.
-  State().collectorRunning = 0;
-  State().connected = 0;
-  State().connectionCheckRunning = 0;
-  Dispatch("ET_PNG");
-  EXPECT_EQ(TakeSetEvents(), Names{});
-  EXPECT_EQ(State().connected, 0);
-  EXPECT_EQ(State().connectionCheckRunning, 0);
-  EXPECT_EQ(LogTexts(), (Names{"ET_PNG received", "ET_PNG received"}));
+// A ping's answer counts only while the connection's loops run, and it
+// never moves the connection's phase.
+TEST_F(DispatchTest, APingIsAnsweredOnlyWhileTheLoopsRun) {
+  using Phase = ConnectionPhase::Value;
+  ConnectionPhase& connection = State().connection;
+  const struct {
+    void (*to)(ConnectionPhase&);
+    Phase phase;
+    Names events;
+  } steps[] = {
+      {[](ConnectionPhase&) {}, Phase::kConnecting, {"ping"}},
+      {[](ConnectionPhase& c) { c.MarkEstablished(); }, Phase::kEstablished, {"ping"}},
+      // Late answers once the disconnect has begun and after it.
+      {[](ConnectionPhase& c) { c.BeginEnding(); }, Phase::kEndingEstablished, {}},
+      {[](ConnectionPhase& c) { c.End(); }, Phase::kNotConnected, {}},
+  };
+  for (const auto& step : steps) {
+    step.to(connection);
+    Dispatch("ET_PNG");
+    EXPECT_EQ(TakeSetEvents(), step.events) << static_cast<int>(step.phase);
+    EXPECT_EQ(connection.Phase(), step.phase);
+  }
+  EXPECT_EQ(LogTexts(), Names(4, "ET_PNG received"));
 }
 
 TEST_F(DispatchTest, TrackingStateAndHighPerformanceReplies) {
@@ -366,7 +373,7 @@ TEST_F(DispatchTest, OnceEstablishedOnlyWellFormedRepliesChangeTheConnectsAnswer
     tracker.serverMinorVersion = connected.minor;
     tracker.serverBuildNumber = connected.build;
     tracker.sampleRate = connected.rate;
-    State().established = 1;
+    State().connection.MarkEstablished();
     const std::size_t logged = LogTexts().size();
     Dispatch(c.text);
     const Tracker after{tracker.deviceKind,         tracker.deviceSubKind,
@@ -447,7 +454,6 @@ TEST_F(DispatchTest, AFullSizeTextDatagramIsTakenForAPayload) {
   State().tracker.deviceKind = 6;
   Dispatch(full);
   EXPECT_EQ(TakeSetEvents(), Names{});
-  EXPECT_EQ(State().connected, 0);
   EXPECT_EQ(LogTexts(), (Names{"ET_IMG video data received", "ET_IMG video data received",
                                "DEBUG_EYE_IMAGE: Start SetPacketBufferFragment Function: 50000",
                                "ET_SVF video data received",

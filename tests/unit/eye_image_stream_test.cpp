@@ -244,11 +244,11 @@ class EyeImageStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
     UseTracker(1, 2, 11, 3);
-    State().connected = 1;
+    State().connection.Begin();
     State().switches.eyeImageStreaming = 1;
   }
   void TearDown() override {
-    State().connected = 0;
+    State().connection.End();
     State().switches.eyeImageStreaming = 0;
     State().callbacks.eyeImage = nullptr;
     ReleaseCallerPicture(image.imageBuffer);
@@ -402,7 +402,7 @@ TEST_F(EyeImageStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
   EXPECT_EQ(tr_GetEyeImage(&image), RC_SUCCESS);
   EXPECT_EQ(image.imageSize, 0);
   EXPECT_EQ(image.imageBuffer, nullptr);
-  State().connected = 0;
+  State().connection.End();
   EXPECT_EQ(tr_GetEyeImage(&image), RC_NOT_CONNECTED);
 }
 

@@ -187,10 +187,10 @@ TEST_F(GeometryExports, CheckConnectionDeviceVersionAndValuesInThisOrder) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
     const int negative = row.checkedValues > 0 ? 1 : 0;
-    State().connected = 0;
+    State().connection.End();
     UseTracker(row.wrongKind, "2.8.26");
     EXPECT_EQ(row.call(negative), RC_NOT_CONNECTED);
-    State().connected = 1;
+    State().connection.Begin();
     if (row.wrongKind != 0) {
       EXPECT_EQ(row.call(negative), RC_WRONG_DEVICE);
     }
@@ -203,7 +203,7 @@ TEST_F(GeometryExports, CheckConnectionDeviceVersionAndValuesInThisOrder) {
       EXPECT_EQ(row.call(value), RC_WRONG_PARAMETER) << "value " << value << " negative";
     }
   }
-  State().connected = 1;
+  State().connection.Begin();
   EXPECT_TRUE(NothingSent()) << SentCommands().front();
   // A LYN OEM tracker also counts as a LYN for deleting a profile.
   UseTracker(1, "2.8.27");

@@ -80,7 +80,7 @@ class KeyboardWatcher : public ::testing::Test {
     std::this_thread::sleep_for(50ms);
     savedHooks = TargetWindows();
     State().tracker.deviceKind = device_kind::kLyn;
-    Calibration().calibrated = 1;
+    Calibration().MarkCalibrated();
     UseKeySource(keys);
     Module<CalibrationModule>().keyLoggerThread.Start("KeyLogger", KeyLoggerThread);
   }
@@ -95,8 +95,8 @@ class KeyboardWatcher : public ::testing::Test {
     TargetWindows() = savedHooks;
     Calibration().running.Stop();
     Validation().running.Stop();
-    Calibration().calibrated = 0;
-    Validation().validated = 0;
+    Calibration().MarkNotCalibrated();
+    Validation().SetValidated(false);
     State().tracker.deviceKind = device_kind::kNone;
   }
 
@@ -141,7 +141,7 @@ TEST_F(KeyboardWatcher, EscInACalibrationSendsTheAbortOncePerPressAndUncalibrate
   Calibration().running.Start();
   Press(kEscKey);
   // The server does not answer: the watcher itself cleared the state.
-  EXPECT_EQ(Calibration().calibrated, 0);
+  EXPECT_FALSE(Calibration().IsCalibrated());
   EXPECT_EQ(Sent(), std::vector<std::string>{"ET_BRK"});
   // Held down: no repeat.
   ASSERT_TRUE(keys->WaitForTwoPolls());
@@ -166,7 +166,7 @@ TEST_F(KeyboardWatcher, SpaceAcceptsDuringARunOnlyAndAHeldSpaceDoesNotRepeat) {
   Validation().running.Start();
   Press(kSpaceKey);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC"}));
-  EXPECT_EQ(Calibration().calibrated, 1) << "space aborts nothing";
+  EXPECT_TRUE(Calibration().IsCalibrated()) << "space aborts nothing";
 }
 
 // With the window of a visualised validation, and without any window
@@ -201,12 +201,12 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
 
     Reply("ET_VLX 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0");
     ASSERT_TRUE(RepliesHandled());
-    EXPECT_EQ(Validation().validated, 0);
+    EXPECT_FALSE(Validation().IsValidated());
     EXPECT_EQ(Sent().size(), sentBefore + 2) << "neither the Esc nor the late reply sends";
     CalibPointStruct point{};
     EXPECT_EQ(tr_GetCurrentCalibrationPoint(&point), RC_NO_VALID_DATA);
     EXPECT_EQ(point.number, -1);
-    EXPECT_EQ(Calibration().calibrated, 1) << "no calibration ran";
+    EXPECT_TRUE(Calibration().IsCalibrated()) << "no calibration ran";
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(KeyboardWatcher, OnlyFreshPressesActAndEscActsOnBothRuns) {
   ASSERT_TRUE(server.WaitForCount(3, 10s));
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC", "ET_BRK"}));
-  EXPECT_EQ(Calibration().calibrated, 0);
+  EXPECT_FALSE(Calibration().IsCalibrated());
   EXPECT_FALSE(Validation().running.IsRunning());
 
   logger.categories().keyLogger = 0;

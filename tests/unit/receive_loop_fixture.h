@@ -24,8 +24,7 @@ class RunningReceiveLoop {
     SourceFilter().Configure(ServerEndpoint().address, local);
     LibraryState& state = State();
     state.disconnectEvent.Reset();
-    state.collectorRunning = 1;
-    state.connected = 1;
+    state.connection.Begin();
     Module<GazeModule>().dataCollectorThread.Start("DataCollector", [afterLoop] {
       DataCollectorThread();
       if (afterLoop) afterLoop();
@@ -35,8 +34,7 @@ class RunningReceiveLoop {
 
   void Stop() {
     LibraryState& state = State();
-    state.collectorRunning = 0;
-    state.connected = 0;
+    state.connection.End();
     state.disconnectEvent.Set();
     Module<GazeModule>().dataCollectorThread.Join();
     state.disconnectEvent.Reset();

@@ -27,11 +27,11 @@ class RecorderWaitThreads : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(EstablishCommunication("127.0.0.1", server_.port(), "127.0.0.1", 0), RC_SUCCESS);
     SetServerVersion(2, 11, 3);
-    State().connected = 1;
+    State().connection.Begin();
     ForgetOwedAnswers();  // questions of the tests before
   }
   void TearDown() override {
-    State().connected = 0;
+    State().connection.End();
     State().disconnectEvent.Reset();
     State().ResetTrackerInformation();
     CloseSockets();
@@ -91,7 +91,7 @@ TEST_F(RecorderWaitThreads, SampleClockLimitEndsTheWait) {
 TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
   const std::function<void()> ends[] = {
       [] { State().disconnectEvent.Set(); },
-      [] { State().connected = 0; },
+      [] { State().connection.End(); },
   };
   const std::function<int()> waits[] = {
       [] {
@@ -105,7 +105,7 @@ TEST_F(RecorderWaitThreads, EndOfTheConnectionEndsTheWaits) {
   for (const auto& end : ends) {
     for (const auto& wait : waits) {
       State().disconnectEvent.Reset();
-      State().connected = 1;
+      State().connection.Begin();
       std::thread ender([&] {
         std::this_thread::sleep_for(200ms);
         end();

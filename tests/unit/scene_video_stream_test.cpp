@@ -79,7 +79,7 @@ class SceneVideoStreamTest : public ::testing::Test {
   void SetUp() override {
     UseTracker(6, 2, 11, 3);
     LibraryState& state = State();
-    state.connected = 1;
+    state.connection.Begin();
     state.switches.sceneVideoStreaming = 1;
     state.disconnectEvent.Reset();
     Module<ImagingModule>().sceneVideoDrawingThread.Start("SceneVideoDrawing",
@@ -90,7 +90,7 @@ class SceneVideoStreamTest : public ::testing::Test {
     state.disconnectEvent.Set();
     Module<ImagingModule>().sceneVideoDrawingThread.Join();
     state.disconnectEvent.Reset();
-    state.connected = 0;
+    state.connection.End();
     state.switches.sceneVideoStreaming = 0;
     state.callbacks.sceneVideo = nullptr;
     ReleaseCallerPicture(image.imageBuffer);
@@ -356,7 +356,7 @@ TEST_F(SceneVideoStreamTest, TheGetterChecksConnectionDeviceVersionAndRecord) {
     UseTracker(c.kind, c.major, c.minor, 0);
     EXPECT_EQ(tr_GetSceneVideo(&image), c.result) << c.kind << " " << c.major << "." << c.minor;
   }
-  State().connected = 0;
+  State().connection.End();
   EXPECT_EQ(tr_GetSceneVideo(&image), RC_NOT_CONNECTED);
 }
 
