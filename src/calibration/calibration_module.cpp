@@ -1,6 +1,7 @@
 #include "calibration/calibration_module.h"
 
 #include "calibration/keyboard_watcher.h"
+#include "calibration/target_windows.h"
 #include "state/thread_registry.h"
 
 namespace tiravo {
@@ -14,6 +15,16 @@ CalibrationModule::CalibrationModule() {
   threads.Register(validationVisualizationThread, "hTh_ValidationVisualizationThread", 160);
   threads.Register(validationReplyWatchThread, "ValidationReplyWatch", 170);
   threads.Register(calibrationVisualizationThread, "hTh_CalibrationVisualizationThread", 180);
+}
+
+TargetWindowHooks& TargetWindows() { return Module<CalibrationModule>().targetWindows; }
+
+std::atomic<bool>& CalibrationWindowOpen() {
+  return Module<CalibrationModule>().calibrationWindowOpen;
+}
+
+std::atomic<bool>& ValidationWindowOpen() {
+  return Module<CalibrationModule>().validationWindowOpen;
 }
 
 }  // namespace tiravo

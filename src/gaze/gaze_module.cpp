@@ -1,6 +1,7 @@
 #include "gaze/gaze_module.h"
 
 #include "gaze/callback_threads.h"
+#include "gaze/head_box_limits.h"
 #include "state/thread_registry.h"
 
 namespace tiravo {
@@ -19,5 +20,7 @@ GazeModule::GazeModule() {
   threads.Register(eventCallbackThread, "EventCallback", 90,
                    {.rank = 60, .name = "EventCallback", .body = EventCallbackThread});
 }
+
+HeadBoxLimits& HeadBox() { return Module<GazeModule>().headBox; }
 
 }  // namespace tiravo

@@ -1,5 +1,6 @@
 #include "link/link_module.h"
 
+#include "link/calibration_parameters.h"
 #include "link/connection_checks.h"
 #include "state/thread_registry.h"
 
@@ -14,5 +15,7 @@ LinkModule::LinkModule() {
       {.rank = 30, .name = "IntervalConnectionChecker", .body = IntervalConnectionChecker});
   threads.Register(initialConnectionCheckerThread, "InitialConnectionChecker", 190);
 }
+
+CalibrationParameters& CalibrationSettings() { return Module<LinkModule>().calibrationParameters; }
 
 }  // namespace tiravo
