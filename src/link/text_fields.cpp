@@ -67,16 +67,13 @@ bool IsTooLarge(std::string_view number, bool hex) {
 }  // namespace
 
 std::string_view Tokenizer::Next() {
-  std::size_t start = rest_.find_first_not_of(separators_);
-  if (start == std::string_view::npos) {
-    rest_ = {};
-    return {};
-  }
-  std::size_t end = rest_.find_first_of(separators_, start);
-  if (end == std::string_view::npos) end = rest_.size();
-  std::string_view token = rest_.substr(start, end - start);
-  rest_.remove_prefix(end);
-  return token;
+  const char* cursor = rest_.data();
+  const char* const end = cursor + rest_.size();
+  while (cursor != end && separators_.Contains(*cursor)) ++cursor;
+  const char* const start = cursor;
+  while (cursor != end && !separators_.Contains(*cursor)) ++cursor;
+  rest_ = std::string_view(cursor, static_cast<std::size_t>(end - cursor));
+  return std::string_view(start, static_cast<std::size_t>(cursor - start));
 }
 
 bool Tokenizer::Skip(std::size_t count) {

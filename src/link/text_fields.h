@@ -20,10 +20,33 @@ inline bool Contains(std::string_view text, std::string_view word) {
   return text.find(word) != std::string_view::npos;
 }
 
-// Walks the tokens of a text in order.
+// A set of separator bytes as a 256-bit table, so that the tokenizer tells
+// a separator from a token byte with one lookup instead of a search of the
+// separator text for every byte. Any byte may be a member, zero included.
+class SeparatorSet {
+ public:
+  constexpr explicit SeparatorSet(std::string_view separators) {
+    for (char c : separators) {
+      const auto byte = static_cast<unsigned char>(c);
+      bits_[byte / 64] |= std::uint64_t{1} << (byte % 64);
+    }
+  }
+  constexpr bool Contains(char c) const {
+    const auto byte = static_cast<unsigned char>(c);
+    return ((bits_[byte / 64] >> (byte % 64)) & 1U) != 0;
+  }
+
+ private:
+  std::uint64_t bits_[4] = {};
+};
+
+// Walks the tokens of a text in order, reading each byte once.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text, std::string_view separators = kTokenSeparators)
+  explicit Tokenizer(std::string_view text) : Tokenizer(text, kDefaultSeparators) {}
+  Tokenizer(std::string_view text, std::string_view separators)
+      : Tokenizer(text, SeparatorSet(separators)) {}
+  Tokenizer(std::string_view text, const SeparatorSet& separators)
       : rest_(text), separators_(separators) {}
   // The next token; empty when there is none left.
   std::string_view Next();
@@ -31,8 +54,10 @@ class Tokenizer {
   bool Skip(std::size_t count);
 
  private:
+  static constexpr SeparatorSet kDefaultSeparators{kTokenSeparators};
+
   std::string_view rest_;
-  std::string_view separators_;
+  SeparatorSet separators_;
 };
 
 // The token at `index` (0: the command word); empty when there are fewer.

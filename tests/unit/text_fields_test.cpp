@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tiravo {
 namespace {
@@ -21,6 +22,56 @@ TEST(TextFields, TokensSplitAtBlanksTabsAndLineFeeds) {
   EXPECT_EQ(TokenAt("", 0), "");
   std::string_view two[2];
   EXPECT_EQ(SplitTokens(text, two), 2u) << "never more than the room given";
+}
+
+// The tokens as the text and its separators give them, whatever bytes they
+// hold: only the separators' own bytes split, each run of them counts once,
+// and bytes above 0x7f or zero are token bytes unless they are separators.
+TEST(TextFields, TokensOfAnyBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string separators;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"", " \t\n", {}},
+      {" \t\n \n", " \t\n", {}},
+      {"a", " \t\n", {"a"}},
+      {"  a b  ", " \t\n", {"a", "b"}},
+      {"a\n\n", " \t\n", {"a"}},
+      {"a\r\nb\v\fc", " \t\n", {"a\r", "b\v\fc"}},
+      // The high bit does not make a separator out of blank, tab or line feed.
+      {"\xa0x\x89y\x8az\xff", " \t\n", {"\xa0x\x89y\x8az\xff"}},
+      {"\xc3\xa9t\xc3\xa9 2", " \t\n", {"\xc3\xa9t\xc3\xa9", "2"}},
+      {"a\0b c"s, " \t\n", {"a\0b"s, "c"}},
+      {"\0 \0"s, " \t\n", {"\0"s, "\0"s}},
+      {"a\0b\0\0c"s, "\0"s, {"a", "b", "c"}},
+      {"1..2.", ".", {"1", "2"}},
+      {"2.10 4", ". ", {"2", "10", "4"}},
+      {"\xff"
+       "a\xfe",
+       "\xff",
+       {"a\xfe"}},
+      {"a b", "", {"a b"}},
+  };
+  for (const Case& c : cases) {
+    Tokenizer tokens(c.text, c.separators);
+    std::vector<std::string> found;
+    for (std::string_view token = tokens.Next(); !token.empty(); token = tokens.Next()) {
+      ASSERT_LT(found.size(), c.text.size()) << c.text;
+      found.emplace_back(token);
+    }
+    EXPECT_EQ(found, c.tokens) << c.text;
+    EXPECT_TRUE(tokens.Next().empty()) << "stays at the end: " << c.text;
+    EXPECT_EQ(TokenAt(c.text, c.tokens.size(), c.separators), "") << c.text;
+    if (!c.tokens.empty()) {
+      EXPECT_EQ(TokenAt(c.text, c.tokens.size() - 1, c.separators), c.tokens.back()) << c.text;
+    }
+    Tokenizer skipping(c.text, c.separators);
+    EXPECT_EQ(skipping.Skip(c.tokens.size()), true) << c.text;
+    EXPECT_EQ(skipping.Skip(1), false) << c.text;
+  }
 }
 
 TEST(TextFields, NumbersReadLikeTheCLibraryButClamped) {
