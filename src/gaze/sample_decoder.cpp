@@ -3,6 +3,7 @@
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/text_fields.h"
+#include "log/api_logger.h"
 #include "state/library_state.h"
 
 namespace tiravo {
@@ -104,10 +105,16 @@ GazeSampleStruct ToGazeSample(const RawSampleRecord& raw) {
 SampleFormatRules CurrentSampleFormatRules() {
   SampleFormatRules rules;
   rules.deviceKind = State().tracker.deviceKind;
-  // Only LYN samples carry the version-dependent fields.
+  // Only LYN samples carry the version-dependent fields; their gates were
+  // decided when the version was stored. The steps log still shows both
+  // gates for every sample.
   if (IsLyn(rules.deviceKind)) {
-    rules.validityPerEye = IsVersionHigherOrEqualThan("2.10.4");
-    rules.pupilPositionsScaled = !IsVersionHigherOrEqualThan("2.10.0");
+    if (Logger().Selects(log_mask::kSteps)) {
+      LogVersionGate("2.10.4");
+      LogVersionGate("2.10.0");
+    }
+    rules.validityPerEye = State().tracker.validityPerEye;
+    rules.pupilPositionsScaled = State().tracker.pupilPositionsScaled;
   }
   return rules;
 }

@@ -194,22 +194,22 @@ int WaitForResponse(ReplyQuestion& question, std::string_view command, int trial
   }
 }
 
-bool IsVersionHigherOrEqualThan(std::string_view required) {
+void LogVersionGate(std::string_view required) {
   Logger().LogMaskPrefixed(log_mask::kSteps,
                            "Start IsVersionHigherOrEqualThan Function: ", required);
+}
+
+bool IsVersionHigherOrEqualThan(std::string_view required) {
+  LogVersionGate(required);
   const TrackerInformation& tracker = State().tracker;
   const int server[3] = {tracker.serverMajorVersion, tracker.serverMinorVersion,
                          tracker.serverBuildNumber};
-  if (server[0] <= 0 || server[1] < 0 || server[2] < 0) return false;
   // The required texts are short constants; the comparison works on a
   // 16-byte copy of them. A missing part counts as 0.
   std::string_view parts[3];
   SplitTokens(required.substr(0, 15), parts, ". ");
   const int needed[3] = {ParseInt(parts[0]), ParseInt(parts[1]), ParseInt(parts[2])};
-  for (int i = 0; i < 3; ++i) {
-    if (server[i] != needed[i]) return server[i] > needed[i];
-  }
-  return true;
+  return IsVersionAtLeast(server, needed);
 }
 
 }  // namespace tiravo

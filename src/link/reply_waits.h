@@ -131,5 +131,8 @@ int SendAndWait(std::string_view command, platform::Event& reply,
 // True when the server's version is at least `required` ("2.10.3"); false
 // while no server version is known.
 bool IsVersionHigherOrEqualThan(std::string_view required);
+// The steps log's line of a version gate, as IsVersionHigherOrEqualThan
+// writes it; for the gates decided beforehand.
+void LogVersionGate(std::string_view required);
 
 }  // namespace tiravo

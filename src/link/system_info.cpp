@@ -48,9 +48,7 @@ void HandleVersionReply(std::string_view text) {
     int major = ParseInt(parts[0]);
     // NOX servers count their versions from another origin.
     if (tracker.deviceKind == device_kind::kNox) major = 4;
-    tracker.serverMajorVersion = major;
-    tracker.serverMinorVersion = ParseInt(parts[1]);
-    tracker.serverBuildNumber = ParseInt(parts[2]);
+    tracker.StoreServerVersion(major, ParseInt(parts[1]), ParseInt(parts[2]));
   }
   Replies().version.Set();
 }

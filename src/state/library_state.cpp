@@ -13,10 +13,25 @@ void CallbackPointers::Clear() {
   trackingMonitor = nullptr;
 }
 
+bool IsVersionAtLeast(const int (&server)[3], const int (&needed)[3]) {
+  if (server[0] <= 0 || server[1] < 0 || server[2] < 0) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (server[i] != needed[i]) return server[i] > needed[i];
+  }
+  return true;
+}
+
+void TrackerInformation::StoreServerVersion(int major, int minor, int build) {
+  serverMajorVersion = major;
+  serverMinorVersion = minor;
+  serverBuildNumber = build;
+  const int version[3] = {major, minor, build};
+  validityPerEye = IsVersionAtLeast(version, {2, 10, 4});
+  pupilPositionsScaled = !IsVersionAtLeast(version, {2, 10, 0});
+}
+
 void LibraryState::ResetTrackerInformation() {
-  tracker.serverMajorVersion = 0;
-  tracker.serverMinorVersion = 0;
-  tracker.serverBuildNumber = 0;
+  tracker.StoreServerVersion(0, 0, 0);
   tracker.sampleRate = 0;
   tracker.deviceKind = 0;
   tracker.deviceSubKind = 0;

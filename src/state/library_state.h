@@ -36,7 +36,20 @@ struct TrackerInformation {
   std::atomic<int> apiMinorVersion{kApiMinorVersion};
   std::atomic<int> apiBuildNumber{kApiBuildNumber};
   std::atomic<int> sampleRate{0};
+  // The sample format's version gates, decided each time the version is
+  // stored, so that the receive loop reads them for every sample instead of
+  // comparing the version again: 2.10.4 or newer names the valid eyes one by
+  // one, older than 2.10.0 sends the pupil centres 32 times too large.
+  std::atomic<bool> validityPerEye{false};
+  std::atomic<bool> pupilPositionsScaled{true};
+
+  // Stores the server's version and decides the gates above from it.
+  void StoreServerVersion(int major, int minor, int build);
 };
+
+// Whether the server's version (major, minor, build) is `needed` or newer;
+// never when the version is unknown (major 0 or below, a part below 0).
+bool IsVersionAtLeast(const int (&server)[3], const int (&needed)[3]);
 
 // Run-time switches, set by the "ENABLE/DISABLE API FUNCTIONALITY" and
 // "... TRACING" commands.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "recording/binocular_mode.h"
+#include "state/library_state.h"
 #include "state/stimulus_resolution.h"
 
 namespace tiravo {
@@ -41,9 +41,7 @@ TEST(BinocularModeReply, SelectsTheEyes) {
   };
   for (const ModeReplyCase& c : cases) {
     SCOPED_TRACE(c.reply);
-    State().tracker.serverMajorVersion = 2;
-    State().tracker.serverMinorVersion = c.minorVersion;
-    State().tracker.serverBuildNumber = c.build;
+    State().tracker.StoreServerVersion(2, c.minorVersion, c.build);
     // Start from a mode the reply must change.
     State().eyeMode.Set(c.eye == L ? R : L, c.binocular == 1 ? 0 : 1);
     BinocularModeReply().Reset();

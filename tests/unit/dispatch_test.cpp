@@ -369,9 +369,7 @@ TEST_F(DispatchTest, OnceEstablishedOnlyWellFormedRepliesChangeTheConnectsAnswer
     TrackerInformation& tracker = State().tracker;
     tracker.deviceKind = connected.kind;
     tracker.deviceSubKind = connected.subKind;
-    tracker.serverMajorVersion = connected.major;
-    tracker.serverMinorVersion = connected.minor;
-    tracker.serverBuildNumber = connected.build;
+    tracker.StoreServerVersion(connected.major, connected.minor, connected.build);
     tracker.sampleRate = connected.rate;
     State().connection.MarkEstablished();
     const std::size_t logged = LogTexts().size();

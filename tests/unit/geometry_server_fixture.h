@@ -80,9 +80,7 @@ class GeometryServerTest : public ::testing::Test {
     tracker.deviceSubKind = deviceKind == 2 ? 4 : 0;
     std::string_view parts[3];
     SplitTokens(version, parts, ".");
-    tracker.serverMajorVersion = ParseInt(parts[0]);
-    tracker.serverMinorVersion = ParseInt(parts[1]);
-    tracker.serverBuildNumber = ParseInt(parts[2]);
+    tracker.StoreServerVersion(ParseInt(parts[0]), ParseInt(parts[1]), ParseInt(parts[2]));
   }
 
   void SetAnswer(Answer answer) {

@@ -18,9 +18,7 @@ namespace tiravo::test {
 inline void UseTracker(int kind, int major, int minor, int build) {
   TrackerInformation& tracker = State().tracker;
   tracker.deviceKind = kind;
-  tracker.serverMajorVersion = major;
-  tracker.serverMinorVersion = minor;
-  tracker.serverBuildNumber = build;
+  tracker.StoreServerVersion(major, minor, build);
 }
 
 // Hands datagrams to the dispatch as the receive loop does.

@@ -39,9 +39,7 @@ class RecorderWaitThreads : public ::testing::Test {
 
   static void SetServerVersion(int major, int minor, int build) {
     TrackerInformation& tracker = State().tracker;
-    tracker.serverMajorVersion = major;
-    tracker.serverMinorVersion = minor;
-    tracker.serverBuildNumber = build;
+    tracker.StoreServerVersion(major, minor, build);
   }
 
   // Every datagram the silent server got was a state question.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "state/library_state.h"
 #include "gaze/samples.h"
 #include "link/system_info.h"
+#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
@@ -25,9 +25,7 @@ using Result = SampleDecodeResult;
 SampleFormatRules RulesOf(int deviceKind, int major, int minor, int build) {
   TrackerInformation& tracker = State().tracker;
   tracker.deviceKind = deviceKind;
-  tracker.serverMajorVersion = major;
-  tracker.serverMinorVersion = minor;
-  tracker.serverBuildNumber = build;
+  tracker.StoreServerVersion(major, minor, build);
   return CurrentSampleFormatRules();
 }
 
@@ -260,6 +258,34 @@ TEST_P(SampleDecoding, DecodesByDeviceKindAndServerVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SampleDecoding, ::testing::ValuesIn(DecodeCases()),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The gates are decided when the version is stored: each version reply
+// that changes the version changes them, and the end of a connection
+// (unknown version) gives the gates of a server too old for both.
+TEST(SampleFormatRules, FollowEachVersionReply) {
+  State().tracker.deviceKind = device_kind::kLyn;
+  struct Step {
+    const char* reply;
+    bool validityPerEye;
+    bool pupilPositionsScaled;
+  };
+  const Step steps[] = {
+      {"ET_INF 2.9.20", false, true},  {"ET_INF 2.10.0", false, false},
+      {"ET_INF 2.10.4", true, false},  {"ET_INF 2.10.3", false, false},
+      {"ET_INF 1.99.99", false, true}, {"ET_INF 3.0.0", true, false},
+  };
+  for (const Step& step : steps) {
+    HandleSystemInfo(step.reply);
+    const SampleFormatRules rules = CurrentSampleFormatRules();
+    EXPECT_EQ(rules.validityPerEye, step.validityPerEye) << step.reply;
+    EXPECT_EQ(rules.pupilPositionsScaled, step.pupilPositionsScaled) << step.reply;
+  }
+  State().ResetTrackerInformation();
+  State().tracker.deviceKind = device_kind::kLyn;
+  const SampleFormatRules unknown = CurrentSampleFormatRules();
+  EXPECT_FALSE(unknown.validityPerEye);
+  EXPECT_TRUE(unknown.pupilPositionsScaled);
+}
 
 TEST(SampleConversion, DropsThePupilPositionsAndKeepsTheRest) {
   RawSampleRecord raw;

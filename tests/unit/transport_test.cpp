@@ -7,10 +7,10 @@
 #include <string>
 
 #include "TiravoAPI.h"
-#include "state/library_state.h"
 #include "link/reply_waits.h"
 #include "log/api_logger.h"
 #include "log_file.h"
+#include "state/library_state.h"
 #include "temp_dir.h"
 #include "udp_peer.h"
 
@@ -126,9 +126,7 @@ TEST(IsVersionHigherOrEqualThan, Gates) {
   };
   TrackerInformation& tracker = State().tracker;
   for (const VersionCase& c : cases) {
-    tracker.serverMajorVersion = c.major;
-    tracker.serverMinorVersion = c.minor;
-    tracker.serverBuildNumber = c.build;
+    tracker.StoreServerVersion(c.major, c.minor, c.build);
     EXPECT_EQ(IsVersionHigherOrEqualThan(c.required), c.passes)
         << c.major << "." << c.minor << "." << c.build << " >= " << c.required;
   }
