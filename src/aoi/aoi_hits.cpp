@@ -103,7 +103,7 @@ void CheckAOIHit(const GazeSampleStruct& sample) {
       }
     }
     if (changed) {
-      SendByteToIO(output);
+      SendByteToIO(output, PortWrite::kWhenChanged);
       SendPendingRemarks(list);
     }
   });
@@ -133,7 +133,7 @@ void CheckAOIHit(const GazeEventStruct& event) {
         LogEdges("Stop event data calculation", aoi);
       }
     }
-    if (changed) SendByteToIO(output);
+    if (changed) SendByteToIO(output, PortWrite::kWhenChanged);
   });
 }
 

@@ -36,6 +36,7 @@ bool SwLpt2::prepareDevice() {
 
 bool SwLpt2::reopenDevice(const std::string& device) {
   device_.Close();
+  holdsWritten_ = false;
   attempted_ = true;
   deviceName_ = device;
   noDevice_ = device == kNoDevice;
@@ -59,7 +60,11 @@ void SwLpt2::openDeviceOnFirstAccess() {
 bool SwLpt2::writeLocked(std::uint8_t value) {
   openDeviceOnFirstAccess();
   if (noDevice_) return true;
-  const std::string failure = device_.WriteData(dataAddress_, value);
+  const std::uint16_t address = dataAddress_;
+  const std::string failure = device_.WriteData(address, value);
+  holdsWritten_ = failure.empty();
+  writtenAddress_ = address;
+  writtenByte_ = value;
   if (failure.empty()) {
     if (failing_) {
       Logger().LogMask(log_mask::kErrors, "Trigger port device " + deviceName_ + " written again");
@@ -78,6 +83,17 @@ bool SwLpt2::writeLocked(std::uint8_t value) {
 bool SwLpt2::write(int value) {
   std::lock_guard hold(deviceLock_);
   return writeLocked(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+bool SwLpt2::holdsByte(std::uint8_t value) const {
+  return holdsWritten_ && writtenAddress_ == dataAddress_ && writtenByte_ == value;
+}
+
+bool SwLpt2::writeIfChanged(int value) {
+  const auto byte = static_cast<std::uint8_t>(value & 0xFF);
+  std::lock_guard hold(deviceLock_);
+  if (holdsByte(byte)) return true;
+  return writeLocked(byte);
 }
 
 void SwLpt2::writeData16(int value) {
@@ -99,10 +115,11 @@ int SwLpt2::readStatusHigh() {
 
 TriggerPort& Trigger() { return Module<AoiModule>().trigger; }
 
-bool SendByteToIO(int value) {
+bool SendByteToIO(int value, PortWrite write) {
   TriggerPort& trigger = Trigger();
   trigger.aoiOutputValue = value;
-  const bool written = trigger.lptPort.write(value);
+  const bool written = write == PortWrite::kWhenChanged ? trigger.lptPort.writeIfChanged(value)
+                                                        : trigger.lptPort.write(value);
   ApiLogger& logger = Logger();
   DebugFlag& flag = logger.categories().sendTrigger;
   if (logger.SelectsCategory(flag)) {

@@ -59,6 +59,10 @@ class SwLpt2 : public SwParInterface {
   // writeData that tells whether the byte went out (or, with no device,
   // was meant to go nowhere).
   bool write(int value);
+  // The same, but no write when the data register already holds the byte:
+  // the last write to it, on this device, went out with this byte. A failed
+  // write is tried again.
+  bool writeIfChanged(int value);
   // Opens the device the setting names unless it is open on that device and
   // has not failed since; false when it cannot be.
   bool prepareDevice();
@@ -68,6 +72,8 @@ class SwLpt2 : public SwParInterface {
   bool reopenDevice(const std::string& device);
   void openDeviceOnFirstAccess();
   bool writeLocked(std::uint8_t value);
+  // The caller holds deviceLock_.
+  bool holdsByte(std::uint8_t value) const;
 
   std::atomic<std::uint16_t> dataAddress_{kDefaultAddress};
   std::atomic<std::uint16_t> statusAddress_{kDefaultAddress + 1};
@@ -81,6 +87,11 @@ class SwLpt2 : public SwParInterface {
   bool attempted_ = false;  // an open was tried
   bool noDevice_ = false;   // the setting named no device
   bool failing_ = false;    // the open or the last write failed
+  // The byte the data register got by the last write that went out, and the
+  // register's address; none since the device was opened.
+  bool holdsWritten_ = false;
+  std::uint16_t writtenAddress_ = 0;
+  std::uint8_t writtenByte_ = 0;
 };
 
 // The trigger port state. `triggerPortDefined` is 1 while the AOI tests run.
@@ -95,9 +106,16 @@ struct TriggerPort {
 // The one trigger port of the library, created when the library is loaded.
 TriggerPort& Trigger();
 
+enum class PortWrite {
+  kAlways,
+  // The hit tests, at the sample rate: the port is written only when its
+  // byte changes (the output is stored and logged all the same).
+  kWhenChanged,
+};
+
 // Stores the value as the output and writes its low 8 bits to the data
 // register, whether or not a port was defined (before any, at 0x378). False
 // when the byte could not be written (the log says why).
-bool SendByteToIO(int value);
+bool SendByteToIO(int value, PortWrite write = PortWrite::kAlways);
 
 }  // namespace tiravo

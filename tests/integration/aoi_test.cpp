@@ -194,6 +194,36 @@ TEST_F(AoiHitThreads, RawGazeEntersStaysAndLeavesOverTheStrictEdge) {
   EXPECT_EQ(port.ByteAt(), 4) << "just inside the corner";
 }
 
+// The file's byte is set behind the library's back: it stays while the
+// hit tests settle on the byte last written, and is overwritten once the
+// byte changes.
+TEST_F(AoiHitThreads, TheHitTestsWriteThePortOnlyWhenTheByteChanges) {
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"A", 100, 200, 100, 200, 4}), RC_SUCCESS);
+  Sample(150, 150);
+  ASSERT_EQ(port.ByteAt(), 4);
+  port.SetByte(kLpt1, 0xEE);
+  Sample(160, 160);
+  EXPECT_EQ(port.ByteAt(), 0xEE) << "the same byte: not written again";
+  EXPECT_EQ(Output(), 4);
+  Sample(250, 150);
+  EXPECT_EQ(port.ByteAt(), 0) << "left: written";
+  port.SetByte(kLpt1, 0xEE);
+  Sample(260, 150);
+  EXPECT_EQ(port.ByteAt(), 0xEE);
+  // tr_TestTTL writes whatever the port holds, and the next hit test
+  // compares with that byte.
+  EXPECT_EQ(tr_TestTTL(0), RC_SUCCESS);
+  EXPECT_EQ(port.ByteAt(), 0);
+  EXPECT_EQ(tr_TestTTL(4), RC_SUCCESS);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 4);
+  port.SetByte(kLpt1, 0xEE);
+  Sample(150, 150);
+  EXPECT_EQ(port.ByteAt(), 0xEE) << "4 was written by tr_TestTTL";
+  ExpectRemarks({Remark("Entering", "A"), Remark("Leaving", "A"), Remark("Entering", "A")});
+}
+
 TEST_F(AoiHitThreads, EachAoiFollowsItsOwnEye) {
   ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"R", 100, 200, 100, 200, 4, 'r', 0, "", "right"}), RC_SUCCESS);
