@@ -123,19 +123,13 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   LogTimeSincePreviousSample(decoded.timestamp);
   ReceiveState().previousSampleTime = decoded.timestamp;
 
-  // The AOI test takes the unfiltered sample.
-  const GazeSampleStruct rawSample = ToGazeSample(decoded);
-  GazeSampleStruct latestSample = rawSample;
+  GazeSampleStruct latestSample = ToGazeSample(decoded);
+  CheckAOIHitOnRawGaze(latestSample);
   if (IsFilterEnabled()) ApplyFilterChain(latestSample);
 
-  // The getters and the queue have the sample before the AOI test with its
-  // port write and remark datagrams. The callback gets it after the test,
-  // so that a callback sees its sample's trigger byte at the port, and a
-  // running callback does not delay the next sample's byte.
   PolledStore().Publish(latestSample);
   MeasurePublishedSample(latestSample);
   NoteSamplePublished(latestSample);
-  CheckAOIHitOnRawGaze(rawSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);
