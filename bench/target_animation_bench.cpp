@@ -21,8 +21,12 @@
 //   missing      steps that never showed on their own (drawn together with
 //                a later one).
 //
+// Beside them, the floor: a bare client's put of one target box into a
+// window of its own, from the put to its report.
+//
 // Run by hand against an X server with the monitor size to measure:
-//   scripts/bench-target-animation            (Xvfb at 1920x1080 and 2560x1440)
+//   scripts/bench-target-animation            (Xvfb at 1920x1080, 2560x1440
+//                                              and 3840x2160)
 //   DISPLAY=:0 build-dir/bench/target_animation_bench [moves]
 #include <poll.h>
 
@@ -43,6 +47,7 @@
 #include "tiravo/sim/simulator.h"
 // Xlib last: its macros (None, Bool, Status) clash with names above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include "x11_windows.h"
@@ -120,23 +125,29 @@ class DamageWatch {
     XRectangle area;
   };
 
-  // The reports until `until`, each stamped when it was read.
-  std::vector<Report> ReadUntil(Clock::time_point until) {
-    std::vector<Report> reports;
+  // The next report, stamped when it was read; nothing by `until`.
+  std::optional<Report> Next(Clock::time_point until) {
     for (;;) {
       while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == eventBase_ + XDamageNotify) {
           const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-          reports.push_back({Clock::now(), notify.area});
+          return Report{Clock::now(), notify.area};
         }
       }
       const double left = MillisSince(Clock::now(), until);
-      if (left <= 0) return reports;
+      if (left <= 0) return std::nullopt;
       pollfd watched{ConnectionNumber(display_), POLLIN, 0};
       poll(&watched, 1, static_cast<int>(std::ceil(left)));
     }
+  }
+
+  // The reports until `until`.
+  std::vector<Report> ReadUntil(Clock::time_point until) {
+    std::vector<Report> reports;
+    while (std::optional<Report> report = Next(until)) reports.push_back(*report);
+    return reports;
   }
 
  private:
@@ -157,6 +168,57 @@ void Print(const char* name, const std::vector<double>& values) {
               Percentile(values, 50), Percentile(values, 99),
               values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()),
               values.size());
+}
+
+// The floor under the first step: a bare client's put of one target box
+// (no drawing, no library) into a borderless window of the screen's size,
+// from the put to its DAMAGE report on `watcher`, `puts` times 15 ms apart.
+// Empty when the window or the picture cannot be made.
+std::vector<double> BareBoxPuts(Display* watcher, int puts) {
+  std::vector<double> times;
+  Display* painter = XOpenDisplay(nullptr);
+  if (painter == nullptr) return times;
+  const int screen = DefaultScreen(painter);
+  const int width = DisplayWidth(painter, screen);
+  const int height = DisplayHeight(painter, screen);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(painter, screen);
+  const ::Window window =
+      XCreateWindow(painter, RootWindow(painter, screen), 0, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, DefaultDepth(painter, screen), InputOutput,
+                    DefaultVisual(painter, screen), CWOverrideRedirect | CWBackPixel, &attributes);
+  const GC gc = XCreateGC(painter, window, 0, nullptr);
+  constexpr int kBox = kTargetSize + 3;  // a target's box as the library presents it
+  std::vector<char> pixels(static_cast<std::size_t>(kBox) * kBox * 4, '\x80');
+  XImage* image = XCreateImage(painter, DefaultVisual(painter, screen),
+                               static_cast<unsigned>(DefaultDepth(painter, screen)), ZPixmap, 0,
+                               pixels.data(), kBox, kBox, 32, 0);
+  XMapRaised(painter, window);
+  XSync(painter, False);
+  DamageWatch watch(watcher, window);
+  if (image != nullptr && watch.Usable()) {
+    watch.ReadUntil(Clock::now() + 300ms);  // the mapping's own repaints
+    for (int put = 0; put < puts; ++put) {
+      const int x = (put * 97) % (width - kBox);
+      const int y = (put * 61) % (height - kBox);
+      const Clock::time_point start = Clock::now();
+      XPutImage(painter, window, gc, image, 0, 0, x, y, kBox, kBox);
+      XSync(painter, False);
+      if (const std::optional<DamageWatch::Report> report = watch.Next(start + 100ms)) {
+        times.push_back(MillisSince(start, report->at));
+      }
+      watch.ReadUntil(start + 15ms);
+    }
+  }
+  if (image != nullptr) {
+    image->data = nullptr;  // the vector's
+    XDestroyImage(image);
+  }
+  XFreeGC(painter, gc);
+  XDestroyWindow(painter, window);
+  XCloseDisplay(painter);
+  return times;
 }
 
 }  // namespace
@@ -259,6 +321,8 @@ int main(int argc, char** argv) {
   calibration.wait_for(5s);
   tr_Disconnect();
   simulator.stop();
+  const std::vector<double> bare =
+      status == 0 ? BareBoxPuts(display, moves) : std::vector<double>{};
   XCloseDisplay(display);
   if (status != 0) return status;
 
@@ -266,6 +330,11 @@ int main(int argc, char** argv) {
               kTargetSize);
   Print("ET_CHG sent -> first step on screen", figures.firstStep);
   Print("step due -> on screen (all 15 steps)", figures.steps);
+  Print("bare box-only put -> on screen", bare);
+  if (!figures.firstStep.empty() && !bare.empty() && Percentile(bare, 50) > 0) {
+    std::printf("  first step p50 / bare box-only put p50: %.2f\n",
+                Percentile(figures.firstStep, 50) / Percentile(bare, 50));
+  }
   std::printf("  steps that never showed on their own: %d of %d\n", figures.missing,
               figures.moves * kSteps);
   const bool inTime = figures.missing == 0 && !figures.steps.empty() &&

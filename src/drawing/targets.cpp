@@ -17,20 +17,12 @@ void FillDisc(PixelBuffer& buffer, int64_t x, int64_t y, int64_t half, Colour co
   FillEllipse(buffer, x - half, y - half, x + half, y + half, colour);
 }
 
-}  // namespace
-
-std::string TargetFileName(const CalibrationSetupStruct& setup) {
-  const size_t length = strnlen(setup.targetFilename, sizeof setup.targetFilename);
-  return std::string(setup.targetFilename,
-                     length < kTargetFileNameChars ? length : kTargetFileNameChars);
-}
-
-void DrawTargetPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int x, int y,
-                       const TargetImage* image) {
+// The target alone at (x, y), over whatever the buffer holds.
+void DrawTarget(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int x, int y,
+                const TargetImage* image) {
   const Colour background = Grey(setup.backgroundBrightness);
   const Colour foreground = Grey(setup.foregroundBrightness);
   const int64_t size = setup.targetSize;
-  buffer.Fill(background);
   switch (setup.targetShape) {
     case kImage:
       if (image) DrawTargetImage(buffer, *image, x - size / 2, y - size / 2, size);
@@ -49,6 +41,36 @@ void DrawTargetPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup,
       FillDisc(buffer, x, y, size / 6, kPureRed);
       break;
   }
+}
+
+}  // namespace
+
+std::string TargetFileName(const CalibrationSetupStruct& setup) {
+  const size_t length = strnlen(setup.targetFilename, sizeof setup.targetFilename);
+  return std::string(setup.targetFilename,
+                     length < kTargetFileNameChars ? length : kTargetFileNameChars);
+}
+
+void DrawTargetPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int x, int y,
+                       const TargetImage* image) {
+  buffer.Fill(Grey(setup.backgroundBrightness));
+  DrawTarget(buffer, setup, x, y, image);
+}
+
+std::optional<TargetBounds> BoundsOfTarget(const CalibrationSetupStruct& setup, int x, int y) {
+  if (setup.targetShape == kImage) return std::nullopt;
+  const int64_t size = setup.targetSize;
+  const int64_t reach = (size < 0 ? -size : size) / 2 + 1;
+  return TargetBounds{x - reach, y - reach, x + reach + 1, y + reach + 1};
+}
+
+bool MoveTargetInPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int fromX,
+                         int fromY, int x, int y) {
+  const std::optional<TargetBounds> old = BoundsOfTarget(setup, fromX, fromY);
+  if (!old) return false;
+  buffer.FillRect(old->left, old->top, old->right, old->bottom, Grey(setup.backgroundBrightness));
+  DrawTarget(buffer, setup, x, y, nullptr);
+  return true;
 }
 
 }  // namespace tiravo

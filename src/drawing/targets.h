@@ -13,6 +13,8 @@
 // bottom edges are exclusive.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "TiravoAPI.h"
@@ -29,5 +31,27 @@ std::string TargetFileName(const CalibrationSetupStruct& setup);
 // other shapes ignore it.
 void DrawTargetPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int x, int y,
                        const TargetImage* image);
+
+// A rectangle of window pixels from (left, top) up to but not including
+// (right, bottom), not clipped to any window.
+struct TargetBounds {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = 0;
+  int64_t bottom = 0;
+};
+
+// The pixels a drawn target at (x, y) may cover: the shapes stay inside
+// half their size on each side, and a pixel more keeps the box safe.
+// None for image targets (shape 0), whose height the file decides.
+std::optional<TargetBounds> BoundsOfTarget(const CalibrationSetupStruct& setup, int x, int y);
+
+// Turns a picture that DrawTargetPicture drew with the same set-up and its
+// target at (fromX, fromY) into the one it draws with the target at (x, y):
+// the old target's bounds become background and the new target is drawn.
+// Only pixels inside the two bounds are written. False, with nothing
+// written, for image targets, whose pictures are drawn whole.
+bool MoveTargetInPicture(PixelBuffer& buffer, const CalibrationSetupStruct& setup, int fromX,
+                         int fromY, int x, int y);
 
 }  // namespace tiravo

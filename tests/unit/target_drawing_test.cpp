@@ -148,6 +148,64 @@ TEST(TargetDrawing, CrossBarsAreSizeLongAndAQuarterSizeThick) {
   EXPECT_EQ(CoverageOf(window, Grey(kForeground)).box, (PixelBox{502, 374, 522, 394}));
 }
 
+// A step redraws only the two targets' bounds; the picture must come out as
+// the whole redraw gives it, whether the two overlap, lie apart, coincide or
+// run past the window's edges.
+TEST(TargetDrawing, AMovedTargetGivesTheWholeRedrawsPictureAndWritesOnlyItsBounds) {
+  struct Move {
+    int fromX, fromY, x, y;
+  };
+  const Move moves[] = {
+      {100, 100, 104, 103},  // overlapping
+      {100, 100, 300, 50},   // apart
+      {150, 90, 150, 90},    // the same point
+      {3, 2, 0, 0},          // past the top-left corner
+      {318, 5, 321, 238},    // past the right and bottom edges
+      {-40, 100, 100, 100},  // from outside the window
+  };
+  const int shapes[] = {1, 2, 3, 7};
+  const int sizes[] = {20, 31, 7, 1, 0, -20};
+  const Colour untouched{1, 2, 3};
+  for (const int shape : shapes) {
+    for (const int size : sizes) {
+      for (const Move& m : moves) {
+        SCOPED_TRACE(testing::Message()
+                     << "shape " << shape << " size " << size << " from (" << m.fromX << ", "
+                     << m.fromY << ") to (" << m.x << ", " << m.y << ")");
+        const CalibrationSetupStruct setup = TargetSetup(shape, size);
+        PixelBuffer moved(320, 240, PixelFormat::Bgrx32);
+        DrawTargetPicture(moved, setup, m.fromX, m.fromY, nullptr);
+        ASSERT_TRUE(MoveTargetInPicture(moved, setup, m.fromX, m.fromY, m.x, m.y));
+        PixelBuffer whole(320, 240, PixelFormat::Bgrx32);
+        DrawTargetPicture(whole, setup, m.x, m.y, nullptr);
+        EXPECT_EQ(std::memcmp(moved.Bytes(), whole.Bytes(), whole.ByteSize()), 0);
+
+        PixelBuffer written(320, 240, PixelFormat::Bgrx32);
+        written.Fill(untouched);
+        MoveTargetInPicture(written, setup, m.fromX, m.fromY, m.x, m.y);
+        const TargetBounds from = *BoundsOfTarget(setup, m.fromX, m.fromY);
+        const TargetBounds to = *BoundsOfTarget(setup, m.x, m.y);
+        const auto inside = [](const TargetBounds& b, int x, int y) {
+          return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+        };
+        int outsideWrites = 0;
+        for (int y = 0; y < written.Height(); ++y) {
+          for (int x = 0; x < written.Width(); ++x) {
+            if (!inside(from, x, y) && !inside(to, x, y) && written.PixelAt(x, y) != untouched)
+              ++outsideWrites;
+          }
+        }
+        EXPECT_EQ(outsideWrites, 0);
+      }
+    }
+  }
+  PixelBuffer picture(64, 64, PixelFormat::Bgrx32);
+  picture.Fill(untouched);
+  EXPECT_FALSE(BoundsOfTarget(TargetSetup(0, 20), 32, 32).has_value()) << "image targets";
+  EXPECT_FALSE(MoveTargetInPicture(picture, TargetSetup(0, 20), 10, 10, 32, 32));
+  EXPECT_EQ(CoverageOf(picture, untouched).count, 64 * 64) << "nothing written for image targets";
+}
+
 TEST(TargetAnimation, FifteenEqualStepsThenExactlyTheNewPoint) {
   struct Case {
     TargetPosition from, to;

@@ -25,19 +25,17 @@ constexpr int kPumpTimeoutMs = 20;
 
 constexpr int kImageShape = 0;
 
-// The pixels a drawn target may cover around its point: the shapes stay
-// inside half their size on each side. Image targets can be of any
-// height, so their windows are repainted whole.
-std::optional<platform::PixelRect> TargetBox(const ApiWindowContent& content) {
-  if (content.setup.targetShape == kImageShape) return std::nullopt;
-  const int64_t size = content.setup.targetSize;
-  const int64_t reach = (size < 0 ? -size : size) / 2 + 1;
+// The window pixels a target at (x, y) may cover, clipped to the window;
+// none for image targets, whose windows are repainted whole.
+std::optional<platform::PixelRect> TargetBox(const ApiWindowContent& content, int x, int y) {
+  const std::optional<TargetBounds> bounds = BoundsOfTarget(content.setup, x, y);
+  if (!bounds) return std::nullopt;
   const int64_t width = content.area.width;
   const int64_t height = content.area.height;
-  const int64_t left = std::clamp<int64_t>(content.target.positionX - reach, 0, width);
-  const int64_t top = std::clamp<int64_t>(content.target.positionY - reach, 0, height);
-  const int64_t right = std::clamp<int64_t>(content.target.positionX + reach + 1, 0, width);
-  const int64_t bottom = std::clamp<int64_t>(content.target.positionY + reach + 1, 0, height);
+  const int64_t left = std::clamp<int64_t>(bounds->left, 0, width);
+  const int64_t top = std::clamp<int64_t>(bounds->top, 0, height);
+  const int64_t right = std::clamp<int64_t>(bounds->right, 0, width);
+  const int64_t bottom = std::clamp<int64_t>(bounds->bottom, 0, height);
   return platform::PixelRect{static_cast<int>(left), static_cast<int>(top),
                              static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
@@ -104,8 +102,8 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
                                                : std::nullopt;
   PixelBuffer& buffer = FrameFor(content.area);
   if (buffer.Empty()) return;
-  std::optional<platform::PixelRect> drawnBox;
-  bool firstFrame = true;
+  // Where the buffer's target is once the first frame has been drawn.
+  std::optional<TargetPosition> drawnAt;
   for (;;) {
     wake_.TryAcquire();
     ApiWindowContent now;
@@ -117,18 +115,23 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
       moved = std::exchange(targetMoved_, false);
     }
     if (disconnect.IsSet()) return;
-    if (firstFrame || moved) {
-      DrawTargetPicture(buffer, now.setup, now.target.positionX, now.target.positionY,
-                        image ? &*image : nullptr);
-      // Only the old and the new target's pixels change between frames.
-      const std::optional<platform::PixelRect> box = TargetBox(now);
-      if (firstFrame || !box || !drawnBox) {
-        window.Present(ViewOf(buffer));
+    const int x = now.target.positionX;
+    const int y = now.target.positionY;
+    if (!drawnAt) {
+      DrawTargetPicture(buffer, now.setup, x, y, image ? &*image : nullptr);
+      window.Present(ViewOf(buffer));
+      drawnAt = TargetPosition{x, y};
+    } else if (moved) {
+      // Between frames only the old and the new target's pixels change:
+      // they alone are drawn and shown, whatever the window's size.
+      const std::optional<platform::PixelRect> oldBox = TargetBox(now, drawnAt->x, drawnAt->y);
+      if (oldBox && MoveTargetInPicture(buffer, now.setup, drawnAt->x, drawnAt->y, x, y)) {
+        window.Present(ViewOf(buffer), Union(*oldBox, *TargetBox(now, x, y)));
       } else {
-        window.Present(ViewOf(buffer), Union(*drawnBox, *box));
+        DrawTargetPicture(buffer, now.setup, x, y, image ? &*image : nullptr);
+        window.Present(ViewOf(buffer));
       }
-      drawnBox = box;
-      firstFrame = false;
+      drawnAt = TargetPosition{x, y};
     }
     // The user's close ends the window as the run's close does.
     if (window.Pump(kPumpTimeoutMs, &wake_)) return;
