@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   logPath = path;
   std::atexit([] { std::remove(logPath.c_str()); });
   buffers = std::make_unique<DatagramBuffers>();
-  State().collectorRunning = 1;
+  // The receive loop's phase: handlers that answer only while the loops run.
+  State().connection.Begin();
   State().switches.eyeImageStreaming = 1;
   State().switches.sceneVideoStreaming = 1;
-  State().tracker.serverMajorVersion = 2;
   RequireInstalledHandlers();
   return 0;
 }
@@ -127,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kHeaderBytes) return 0;
   State().tracker.deviceKind = data[0] % 8;
   const bool oldServer = data[0] & 0x10;
-  State().tracker.serverMinorVersion = oldServer ? 7 : 9;
-  State().tracker.serverBuildNumber = oldServer ? 12 : 15;
+  State().tracker.StoreServerVersion(2, oldServer ? 7 : 9, oldServer ? 12 : 15);
   const std::uint8_t switches = data[1];
   SwitchLog(switches & 1);
   Logger().categories().eyeImage = (switches >> 1) & 1;
@@ -154,13 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DispatchAll(data + kHeaderBytes, size - kHeaderBytes, data[0] & 0x40);
   if (data[0] & 0x20) {
-    State().connected = 1;
     // The eye picture getter decodes a complete picture; a scene video
     // frame is decoded by the drawing thread's work.
     FetchPicture(tr_GetEyeImage, 1);
     DrawSceneVideo();
     FetchPicture(tr_GetSceneVideo, 3);
-    State().connected = 0;
   }
   return 0;
 }
