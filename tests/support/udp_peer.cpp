@@ -31,6 +31,15 @@ sockaddr_in Endpoint(const std::string& address, int port) {
   return endpoint;
 }
 
+// Whether 127.0.0.1:port can be bound here now (it is released at once).
+bool Bindable(int port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local = Endpoint("127.0.0.1", port);
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+  close(fd);
+  return free;
+}
+
 }  // namespace
 
 UdpPeer::UdpPeer(const std::string& address, int port) {
@@ -101,15 +110,7 @@ std::vector<ReceivedPacket> UdpPeer::Received() {
 }
 
 bool WaitUntilUdpPortBound(int port, std::chrono::milliseconds limit) {
-  return Eventually(
-      [port] {
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local = Endpoint("127.0.0.1", port);
-        const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0;
-        close(fd);
-        return taken;
-      },
-      limit, std::chrono::milliseconds(5));
+  return Eventually([port] { return !Bindable(port); }, limit, std::chrono::milliseconds(5));
 }
 
 namespace {
@@ -148,14 +149,6 @@ bool ReserveAcrossProcesses(int port) {
   std::lock_guard guard(heldLock);
   held.push_back(fd);
   return true;
-}
-
-bool Bindable(int port) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in local = Endpoint("127.0.0.1", port);
-  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-  close(fd);
-  return free;
 }
 
 }  // namespace
