@@ -1,18 +1,22 @@
 #include "aoi/aoi_hits.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "aoi/aoi_list.h"
 #include "aoi/parallel_port.h"
 #include "gaze/eye_found.h"
+#include "gaze/record_taps.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/samples.h"
 #include "link/command_formats.h"
 #include "link/text_fields.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "platform/steady_clock.h"
 
 namespace tiravo {
 namespace {
@@ -43,16 +47,41 @@ void LogEdges(const char* what, const AoiEntry& aoi) {
              aoi.y2, aoi.fixationHit);
 }
 
-void SendRemark(commands::AoiEvent event, const AoiEntry& aoi) {
-  // A remark that cannot be sent is not tried again; the sender logs it.
-  SendRawCommand(commands::AoiRemark(event, aoi.aoiName, aoi.outputMessage));
+RemarkOrigin OriginOf(commands::AoiEvent event) {
+  switch (event) {
+    case commands::AoiEvent::kEntering:
+      return RemarkOrigin::kAoiEntering;
+    case commands::AoiEvent::kLeaving:
+      return RemarkOrigin::kAoiLeaving;
+    case commands::AoiEvent::kStartFixating:
+      return RemarkOrigin::kAoiStartFixating;
+    case commands::AoiEvent::kStopFixating:
+      break;
+  }
+  return RemarkOrigin::kAoiStopFixating;
 }
 
-void SendPendingRemarks(AoiList& list) {
+// `cause` is the server time of the sample or fixation edge behind it; a
+// remark that went out is handed to the record taps with it.
+void SendRemark(commands::AoiEvent event, const AoiEntry& aoi, std::int64_t cause) {
+  std::string text = commands::AoiRemarkText(event, aoi.aoiName, aoi.outputMessage);
+  const std::int64_t sentAt = platform::SteadyMicroseconds();
+  // A remark that cannot be sent is not tried again; the sender logs it.
+  if (SendRawCommand(commands::Remark(text)) != RC_SUCCESS) return;
+  TappedRemark tapped;
+  tapped.origin = OriginOf(event);
+  tapped.localMicroseconds = sentAt;
+  tapped.causeTimestamp = cause;
+  tapped.aoiName = aoi.aoiName;
+  tapped.text = std::move(text);
+  TapRemark(tapped);
+}
+
+void SendPendingRemarks(AoiList& list, std::int64_t cause) {
   for (AoiEntry& aoi : list.entries) {
     if (aoi.messagePending != 1) continue;
     SendRemark(aoi.isInside == 1 ? commands::AoiEvent::kEntering : commands::AoiEvent::kLeaving,
-               aoi);
+               aoi, cause);
     aoi.messagePending = 0;
   }
 }
@@ -104,7 +133,7 @@ void CheckAOIHit(const GazeSampleStruct& sample) {
     }
     if (changed) {
       SendByteToIO(output, PortWrite::kWhenChanged);
-      SendPendingRemarks(list);
+      SendPendingRemarks(list, sample.timestamp);
     }
   });
 }
@@ -120,7 +149,7 @@ void CheckAOIHit(const GazeEventStruct& event) {
         output |= aoi.outputValue;
         changed = true;
         aoi.isInside = 1;
-        SendRemark(commands::AoiEvent::kStartFixating, aoi);
+        SendRemark(commands::AoiEvent::kStartFixating, aoi, event.startTime);
         LogEdges("Start event data calculation", aoi);
       } else {
         // The end clears the bits wherever the fixation ended.
@@ -128,7 +157,7 @@ void CheckAOIHit(const GazeEventStruct& event) {
         changed = true;
         if (aoi.isInside == 1) {
           aoi.isInside = 0;
-          SendRemark(commands::AoiEvent::kStopFixating, aoi);
+          SendRemark(commands::AoiEvent::kStopFixating, aoi, event.endTime);
         }
         LogEdges("Stop event data calculation", aoi);
       }

@@ -16,6 +16,7 @@
 #include "gaze/payload_handlers.h"
 #include "gaze/quality_window.h"
 #include "gaze/record_queue.h"
+#include "gaze/record_taps.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_decoder.h"
 #include "gaze/sample_hooks.h"
@@ -76,6 +77,8 @@ struct GazeModule {
   RecordQueue<GazeEventStruct> eventQueue{kMinDefaultQueueRecords};
   std::atomic<int> requestedSampleCapacity{0};
   std::atomic<int> requestedEventCapacity{0};
+  // The consumers beside those queues (gaze/record_taps.h).
+  RecordTap recordTaps[kTapConsumers];
   // The counts of tr_GetStreamStatistics.
   StreamCounts streamCounts;
   // The receive thread's socket drop total and time stamp gaps; reset at

@@ -8,6 +8,7 @@
 #include "gaze/fixation_events.h"
 #include "gaze/gaze_module.h"
 #include "gaze/gaze_queues.h"
+#include "gaze/record_taps.h"
 #include "gaze/samples.h"
 #include "gaze/timestamp_gaps.h"
 #include "state/library_state.h"
@@ -127,6 +128,7 @@ void NoteSamplePublished(const GazeSampleStruct& sample) {
   if (step.late) Add(counts.samplesLate);
   if (step.duplicate) Add(counts.samplesDuplicated);
   SampleQueue().Push(sample);
+  TapSample(sample);
 }
 
 void NoteEventPublished(const GazeEventStruct& event) {
@@ -134,6 +136,7 @@ void NoteEventPublished(const GazeEventStruct& event) {
   // The getters take an event without a start time for "no event".
   if (event.startTime <= 0) return;
   EventQueue().Push(event);
+  TapEvent(event);
 }
 
 void NoteSampleStreamStall() { Add(Counts().sampleStreamStalls); }

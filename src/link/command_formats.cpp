@@ -220,7 +220,7 @@ std::string ImageMessage(std::string_view message) {
   return text;
 }
 
-std::string AoiRemark(AoiEvent event, std::string_view aoiName, std::string_view message) {
+std::string AoiRemarkText(AoiEvent event, std::string_view aoiName, std::string_view message) {
   std::string_view opening;
   switch (event) {
     case AoiEvent::kEntering:
@@ -240,7 +240,13 @@ std::string AoiRemark(AoiEvent event, std::string_view aoiName, std::string_view
   remark += aoiName;
   remark += " - Message: ";
   remark += message;
-  return Command("ET_REM", Quote(remark));
+  return remark;
+}
+
+std::string Remark(std::string_view text) { return Command("ET_REM", Quote(text)); }
+
+std::string AoiRemark(AoiEvent event, std::string_view aoiName, std::string_view message) {
+  return Remark(AoiRemarkText(event, aoiName, message));
 }
 
 // --- Calibration and validation ------------------------------------------------

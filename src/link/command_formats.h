@@ -123,7 +123,11 @@ std::string ImageMessage(std::string_view message);
 
 // What gaze or a fixation did at an AOI.
 enum class AoiEvent { kEntering, kLeaving, kStartFixating, kStopFixating };
-// "ET_REM" with a quoted remark such as "Entering AOI <name> - Message: <message>".
+// An AOI's remark text, such as "Entering AOI <name> - Message: <message>".
+std::string AoiRemarkText(AoiEvent event, std::string_view aoiName, std::string_view message);
+// "ET_REM" with the quoted remark text.
+std::string Remark(std::string_view text);
+// "ET_REM" with the quoted AOI remark text.
 std::string AoiRemark(AoiEvent event, std::string_view aoiName, std::string_view message);
 
 // --- Calibration and validation ------------------------------------------------

@@ -3,6 +3,7 @@
 // resume eye tracking. Before most commands the recorder's state is asked
 // for, and a state that does not fit refuses the command before it is sent.
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -10,12 +11,14 @@
 
 #include "TiravoAPI.h"
 #include "api/api_guard.h"
+#include "gaze/record_taps.h"
 #include "link/command_formats.h"
 #include "link/reply_events.h"
 #include "link/reply_waits.h"
 #include "link/system_info.h"
 #include "link/transport.h"
 #include "log/api_logger.h"
+#include "platform/steady_clock.h"
 #include "recording/recorder_state.h"
 #include "state/library_state.h"
 
@@ -252,7 +255,16 @@ int SaveData(const char* fileName, const char* description, const char* user, in
 int SendImageMessage(const char* message) {
   if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
   if (!IsUsableText(message)) return RC_WRONG_PARAMETER;
-  return SendRawCommand(commands::ImageMessage(message));
+  // The remark's moment is the call's, before the send's own time.
+  const std::int64_t sentAt = platform::SteadyMicroseconds();
+  const int result = SendRawCommand(commands::ImageMessage(message));
+  if (result == RC_SUCCESS) {
+    TappedRemark tapped;
+    tapped.localMicroseconds = sentAt;
+    tapped.text = message;
+    TapRemark(tapped);
+  }
+  return result;
 }
 
 int SetEyetracking(const std::string& command, platform::Event& reply) {
