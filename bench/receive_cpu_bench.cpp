@@ -3,26 +3,26 @@
 // LYN samples at 2000 Hz, one to the library (connected through the public
 // API, no callback, nothing read), one to a bare receiver in a child process
 // (this program again, with --bare) that waits with poll on its one socket
-// and takes each datagram with recvfrom. Both measure the same window of
-// steady-clock time:
-//   - CPU: user + system time over the window, per cent of one core. The
+// and takes each datagram with recvfrom. Both measure the same two windows
+// of steady-clock time, one after the other, each as long as a round:
+//   - CPU, in the first: user + system time, per cent of one core. The
 //     library's figure is this whole process (its threads and this program's
 //     main thread, which sleeps through the window); the receive thread's
 //     own share (DataCollector, from /proc/self/task/*/schedstat) beside it.
-//   - system calls per datagram: every system call entered by the measured
-//     threads, counted by the kernel's raw_syscalls:sys_enter tracepoint with
-//     one perf counter per thread (perf_event_open; no ptrace, so the
-//     receivers run at their own pace). The library's figure counts every
-//     thread of the library (not the main thread); its receive thread's
-//     alone beside it. Threads started during the window are not counted.
-//     Needs tracefs (mounted at /sys/kernel/tracing; `perf stat -e
-//     raw_syscalls:sys_enter true` mounts it) and the right to count (root,
-//     or perf_event_paranoid <= 1); otherwise the column reads n/a.
+//   - system calls per datagram, in the second (apart, so that the
+//     counting's own cost is not in the CPU figures): every system call
+//     entered by the measured threads, counted by the kernel's raw_syscalls:sys_enter tracepoint
+//     with one perf counter per thread (perf_event_open; no ptrace, so the receivers run at their
+//     own pace). The library's figure counts every thread of the library (not the main thread); its
+//     receive thread's alone beside it. Threads started during the window are not counted. Needs
+//     tracefs (mounted at /sys/kernel/tracing; `perf stat -e raw_syscalls:sys_enter true` mounts
+//     it) and the right to count (root, or perf_event_paranoid <= 1); otherwise the column reads
+//     n/a.
 // Each round prints its row; the last row is the median of each column
 // over the rounds.
 //
-// Run by hand: build-dir/bench/receive_cpu_bench [seconds-per-round [rounds]]
-//   (defaults 5 and 3)
+// Run by hand: build-dir/bench/receive_cpu_bench [seconds-per-window [rounds]]
+//   (defaults 5 and 3; a round takes two windows and 0.7 s)
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <netinet/in.h>
@@ -131,9 +131,18 @@ class SyscallCounter {
 
 // ---- the bare receiver (child process) -----------------------------------
 
+// A round's two windows of steady-clock time, nanoseconds: CPU time is taken
+// over [start, counted), system calls are counted over [counted, end), so
+// that the counters' own cost is not in the CPU figures.
+struct Window {
+  std::int64_t start;
+  std::int64_t counted;
+  std::int64_t end;
+};
+
 // poll on the one socket, recvfrom each datagram, nothing else; prints
-// "cpu_ns datagrams bytes syscalls" of the window [startNs, endNs).
-int BareReceiver(int simPort, int receivePort, std::int64_t startNs, std::int64_t endNs) {
+// "cpu_ns datagrams bytes counted_datagrams syscalls" of the window.
+int BareReceiver(int simPort, int receivePort, const Window& window) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
   sockaddr_in local{};
@@ -162,16 +171,18 @@ int BareReceiver(int simPort, int receivePort, std::int64_t startNs, std::int64_
     }
   };
   long long datagrams = 0, bytes = 0;
-  receiveUntil(startNs, datagrams, bytes);  // the stream settles
+  receiveUntil(window.start, datagrams, bytes);  // the stream settles
   datagrams = bytes = 0;
   const std::int64_t cpuBefore = ProcessCpuNs();
-  counter.Enable();
-  receiveUntil(endNs, datagrams, bytes);
-  counter.Disable();
+  receiveUntil(window.counted, datagrams, bytes);
   const std::int64_t cpu = ProcessCpuNs() - cpuBefore;
+  long long countedDatagrams = 0, countedBytes = 0;
+  counter.Enable();
+  receiveUntil(window.end, countedDatagrams, countedBytes);
+  counter.Disable();
   commands.SendTo("127.0.0.1", simPort, "ET_EST\n");
-  std::printf("%lld %lld %lld %lld\n", static_cast<long long>(cpu), datagrams, bytes,
-              counter.Count());
+  std::printf("%lld %lld %lld %lld %lld\n", static_cast<long long>(cpu), datagrams, bytes,
+              countedDatagrams, counter.Count());
   close(fd);
   return 0;
 }
@@ -180,17 +191,21 @@ struct BareResult {
   std::int64_t cpuNs = 0;
   long long datagrams = 0;
   long long bytes = 0;
+  long long countedDatagrams = 0;
   long long syscalls = -1;
 };
 
 // Runs this program as the bare receiver for the window and reads its line.
-bool RunBare(int simPort, int receivePort, std::int64_t startNs, std::int64_t endNs,
-             BareResult& result) {
+bool RunBare(int simPort, int receivePort, const Window& window, BareResult& result) {
   int out[2];
   if (pipe(out) != 0) return false;
-  std::vector<std::string> args = {"/proc/self/exe",        "--bare",
-                                   std::to_string(simPort), std::to_string(receivePort),
-                                   std::to_string(startNs), std::to_string(endNs)};
+  std::vector<std::string> args = {"/proc/self/exe",
+                                   "--bare",
+                                   std::to_string(simPort),
+                                   std::to_string(receivePort),
+                                   std::to_string(window.start),
+                                   std::to_string(window.counted),
+                                   std::to_string(window.end)};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -209,13 +224,13 @@ bool RunBare(int simPort, int receivePort, std::int64_t startNs, std::int64_t en
   }
   FILE* line = fdopen(out[0], "r");
   long long cpu = 0;
-  const int fields = std::fscanf(line, "%lld %lld %lld %lld", &cpu, &result.datagrams,
-                                 &result.bytes, &result.syscalls);
+  const int fields = std::fscanf(line, "%lld %lld %lld %lld %lld", &cpu, &result.datagrams,
+                                 &result.bytes, &result.countedDatagrams, &result.syscalls);
   std::fclose(line);
   int status = 0;
   waitpid(child, &status, 0);
   result.cpuNs = cpu;
-  return fields == 4 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return fields == 5 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // ---- the library ----------------------------------------------------------
@@ -259,11 +274,12 @@ struct LibraryResult {
   std::int64_t cpuNs = 0;
   std::int64_t receiveThreadCpuNs = 0;
   long long datagrams = 0;
+  long long countedDatagrams = 0;
   long long syscalls = -1;
   long long receiveThreadSyscalls = -1;
 };
 
-LibraryResult MeasureLibrary(std::int64_t startNs, std::int64_t endNs) {
+LibraryResult MeasureLibrary(const Window& window) {
   const long long tracepoint = SyscallTracepointId();
   const std::vector<Task> tasks = LibraryTasks();
   std::vector<SyscallCounter> counters;
@@ -276,16 +292,19 @@ LibraryResult MeasureLibrary(std::int64_t startNs, std::int64_t endNs) {
       !counters.empty() && std::all_of(counters.begin(), counters.end(),
                                        [](const SyscallCounter& c) { return c.Works(); });
   LibraryResult result;
-  SleepUntilNs(startNs);
+  SleepUntilNs(window.start);
   const std::int64_t cpuBefore = ProcessCpuNs();
   const std::int64_t threadBefore = receiveThread ? ThreadCpuNs(receiveThread) : 0;
   const long long datagramsBefore = LibraryDatagrams();
-  for (const SyscallCounter& counter : counters) counter.Enable();
-  SleepUntilNs(endNs);
-  for (const SyscallCounter& counter : counters) counter.Disable();
+  SleepUntilNs(window.counted);
   result.cpuNs = ProcessCpuNs() - cpuBefore;
   result.receiveThreadCpuNs = receiveThread ? ThreadCpuNs(receiveThread) - threadBefore : 0;
-  result.datagrams = LibraryDatagrams() - datagramsBefore;
+  const long long datagramsCounted = LibraryDatagrams();
+  result.datagrams = datagramsCounted - datagramsBefore;
+  for (const SyscallCounter& counter : counters) counter.Enable();
+  SleepUntilNs(window.end);
+  for (const SyscallCounter& counter : counters) counter.Disable();
+  result.countedDatagrams = LibraryDatagrams() - datagramsCounted;
   if (counting) {
     result.syscalls = 0;
     for (std::size_t i = 0; i < counters.size(); ++i) {
@@ -366,9 +385,9 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::strcmp(argv[1], "--bare") == 0) {
-    return BareReceiver(std::atoi(argv[2]), std::atoi(argv[3]), std::atoll(argv[4]),
-                        std::atoll(argv[5]));
+  if (argc == 7 && std::strcmp(argv[1], "--bare") == 0) {
+    return BareReceiver(std::atoi(argv[2]), std::atoi(argv[3]),
+                        {std::atoll(argv[4]), std::atoll(argv[5]), std::atoll(argv[6])});
   }
   const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 5.0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -400,25 +419,26 @@ int main(int argc, char** argv) {
                 "bare", "ratio", "lib sys", "recv sys", "bare sys", "lib/s", "bare/s", "bytes");
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the stream settles
     for (int round = 0; round < rounds && !bareFailed; ++round) {
-      const std::int64_t startNs = NowNs() + 700'000'000;  // the bare stream settles too
-      const std::int64_t endNs = startNs + static_cast<std::int64_t>(seconds * 1e9);
+      // The bare stream settles first; then CPU, then the counted calls.
+      const std::int64_t startNs = NowNs() + 700'000'000;
+      const auto length = static_cast<std::int64_t>(seconds * 1e9);
+      const Window window{startNs, startNs + length, startNs + 2 * length};
       BareResult bare;
-      std::thread bareRun(
-          [&] { bareFailed = !RunBare(bareSimPort, barePort, startNs, endNs, bare); });
-      const LibraryResult library = MeasureLibrary(startNs, endNs);
+      std::thread bareRun([&] { bareFailed = !RunBare(bareSimPort, barePort, window, bare); });
+      const LibraryResult library = MeasureLibrary(window);
       bareRun.join();
       if (bareFailed) break;
-      const double window = static_cast<double>(endNs - startNs);
+      const auto cpuWindow = static_cast<double>(length);
       Row row{};
-      row.libraryCpu = 100.0 * static_cast<double>(library.cpuNs) / window;
-      row.receiveCpu = 100.0 * static_cast<double>(library.receiveThreadCpuNs) / window;
-      row.bareCpu = 100.0 * static_cast<double>(bare.cpuNs) / window;
+      row.libraryCpu = 100.0 * static_cast<double>(library.cpuNs) / cpuWindow;
+      row.receiveCpu = 100.0 * static_cast<double>(library.receiveThreadCpuNs) / cpuWindow;
+      row.bareCpu = 100.0 * static_cast<double>(bare.cpuNs) / cpuWindow;
       row.ratio = row.bareCpu > 0 ? row.libraryCpu / row.bareCpu : 0.0;
-      row.librarySyscalls = PerDatagram(library.syscalls, library.datagrams);
-      row.receiveSyscalls = PerDatagram(library.receiveThreadSyscalls, library.datagrams);
-      row.bareSyscalls = PerDatagram(bare.syscalls, bare.datagrams);
-      row.libraryDatagrams = static_cast<double>(library.datagrams) * 1e9 / window;
-      row.bareDatagrams = static_cast<double>(bare.datagrams) * 1e9 / window;
+      row.librarySyscalls = PerDatagram(library.syscalls, library.countedDatagrams);
+      row.receiveSyscalls = PerDatagram(library.receiveThreadSyscalls, library.countedDatagrams);
+      row.bareSyscalls = PerDatagram(bare.syscalls, bare.countedDatagrams);
+      row.libraryDatagrams = static_cast<double>(library.datagrams) * 1e9 / cpuWindow;
+      row.bareDatagrams = static_cast<double>(bare.datagrams) * 1e9 / cpuWindow;
       row.bareBytes = bare.datagrams > 0 ? static_cast<double>(bare.bytes) / bare.datagrams : 0;
       rows.push_back(row);
       PrintRow(std::to_string(round + 1).c_str(), row);
