@@ -25,6 +25,7 @@ long WriteSome(int fd, const char* data, std::size_t size) {
   return _write(fd, data, chunk);
 }
 void CloseFd(int fd) { _close(fd); }
+void CutTo(int fd, std::int64_t size) { (void)_chsize_s(fd, size); }
 #else
 int OpenNew(const std::filesystem::path& path) {
   // O_EXCL with O_CREAT also refuses a symbolic link in the file's place.
@@ -34,6 +35,7 @@ long WriteSome(int fd, const char* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
 }
 void CloseFd(int fd) { ::close(fd); }
+void CutTo(int fd, std::int64_t size) { (void)::ftruncate(fd, static_cast<off_t>(size)); }
 #endif
 
 // gzip framing (31 = 15 window bits + 16) at zlib's default level.
@@ -49,6 +51,7 @@ AppendFile::~AppendFile() { Close(); }
 bool AppendFile::Create(const std::filesystem::path& path, std::string& error) {
   Close();
   fd_ = OpenNew(path);
+  size_ = 0;
   if (fd_ < 0) {
     error = "cannot create " + path.string() + ": " + LastSystemError();
     return false;
@@ -61,15 +64,18 @@ bool AppendFile::Append(std::string_view bytes, std::string& error) {
     error = "the file is not open";
     return false;
   }
+  const std::size_t total = bytes.size();
   while (!bytes.empty()) {
     const long written = WriteSome(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       error = written < 0 ? LastSystemError() : std::string("nothing written");
+      if (bytes.size() != total) CutTo(fd_, size_);
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  size_ += static_cast<std::int64_t>(total);
   return true;
 }
 

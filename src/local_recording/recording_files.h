@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,13 +25,16 @@ class AppendFile {
   // in its place, is never opened). False with `error` set when it cannot.
   bool Create(const std::filesystem::path& path, std::string& error);
   // Writes all of `bytes` at the end, in one write call unless the system
-  // takes less; false with `error` set when the system refuses the rest.
+  // takes less; false with `error` set when the system refuses the rest,
+  // and the file is cut back to its size before (a full disk leaves no
+  // half member at its end).
   bool Append(std::string_view bytes, std::string& error);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  std::int64_t size_ = 0;
 };
 
 // Compresses blocks of text into complete gzip members.
