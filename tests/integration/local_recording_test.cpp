@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "eventually.h"
 #include "simulator_fixture.h"
 #include "temp_dir.h"
+#include "text_files.h"
 
 namespace tiravo::test {
 namespace {
@@ -325,8 +325,7 @@ TEST_F(LocalRecordingTest, DisconnectFinishesAndClosesTheFiles) {
   const std::filesystem::path folder = dataset / "sub-01" / "beh";
   const auto rows = GzipRows(folder / "sub-01_task-t_recording-eye1_physio.tsv.gz");
   EXPECT_EQ(static_cast<std::int64_t>(rows.size()), status.samplesWritten);
-  std::ifstream sidecar(folder / "sub-01_task-t_recording-eye1_physio.json");
-  const std::string text((std::istreambuf_iterator<char>(sidecar)), {});
+  const std::string text = ReadTextFile(folder / "sub-01_task-t_recording-eye1_physio.json");
   EXPECT_NE(text.find("\"Ended\": true"), std::string::npos) << text;
   EXPECT_EQ(tr_StartLocalRecording(dataset.string().c_str(), "02", nullptr, "t", nullptr, 0),
             RC_NOT_CONNECTED);
