@@ -94,7 +94,7 @@ bool RecordingSession::CreateAll(const std::filesystem::path& datasetFolder,
   }
   if (!CreateData(taskEvents_, names_.EventsFile(".tsv"), error)) return false;
   if (!taskEvents_.Append(TaskEventHeader(), error)) return false;
-  if (!CreateSidecar(names_.EventsFile(".json"), TaskEventsSidecar(facts, entities_.task), error)) {
+  if (!CreateSidecar(names_.EventsFile(".json"), TaskEventsSidecar(facts), error)) {
     return false;
   }
   for (const auto& files : eyes_) {
@@ -252,7 +252,7 @@ bool RecordingSession::WriteSidecars(const RecordingFacts& facts, const Recordin
       return false;
     }
   }
-  return ReplaceFile(names_.EventsFile(".json"), TaskEventsSidecar(facts, entities_.task), error);
+  return ReplaceFile(names_.EventsFile(".json"), TaskEventsSidecar(facts), error);
 }
 
 void RecordingSession::Discard() {

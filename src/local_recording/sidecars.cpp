@@ -116,7 +116,7 @@ std::string PhysioEventsSidecar() {
   return sidecar.FileText();
 }
 
-std::string TaskEventsSidecar(const RecordingFacts& facts, const std::string& taskName) {
+std::string TaskEventsSidecar(const RecordingFacts& facts) {
   JsonObject screen;
   const bool geometry = facts.viewingDistanceMm > 0.0;
   if (geometry) {
@@ -140,8 +140,7 @@ std::string TaskEventsSidecar(const RecordingFacts& facts, const std::string& ta
   JsonObject levels;
   levels.Text("message", "a remark the experiment sent");
   JsonObject sidecar;
-  sidecar.Text("TaskName", taskName)
-      .Object("StimulusPresentation", screen)
+  sidecar.Object("StimulusPresentation", screen)
       .Object("onset", Column("seconds from the first sample of the recording, on the tracking "
                               "server's clock",
                               "s"))

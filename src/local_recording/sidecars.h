@@ -27,7 +27,7 @@ struct RecordingOutcome {
 std::string PhysioSidecar(const RecordingFacts& facts, RecordedEye eye,
                           const RecordingOutcome& outcome);
 std::string PhysioEventsSidecar();
-std::string TaskEventsSidecar(const RecordingFacts& facts, const std::string& taskName);
+std::string TaskEventsSidecar(const RecordingFacts& facts);
 std::string DatasetDescription(const RecordingFacts& facts);
 
 }  // namespace tiravo
