@@ -286,7 +286,7 @@ RECORDS = {
         AccuracyResultStruct, ImageStruct, AoiRectStruct, AoiDefinitionStruct,
         MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
         LYNStandAloneGeometryStruct, ClockOffsetStruct, EyeQualityStruct,
-        DataQualityStruct, StreamStatisticsStruct,
+        DataQualityStruct, StreamStatisticsStruct, LocalRecordingStatusStruct,
     )
 }
 
