@@ -72,6 +72,10 @@ RecordingModule& Module<RecordingModule>() {
   return TheLibrary().recording;
 }
 template <>
+LocalRecordingModule& Module<LocalRecordingModule>() {
+  return TheLibrary().localRecording;
+}
+template <>
 ServerModule& Module<ServerModule>() {
   return TheLibrary().server;
 }
