@@ -1,6 +1,7 @@
 """The local recording from Python: start and stop on the tracker, the
 files read back with tiravo.bids and with pandas alone, checked against the
-BIDS 1.11 schema rules (read from tests/reference/bids-1.11), and a process
+BIDS 1.11 schema rules (read from ../shared/reference/bids-1.11 beside the
+project, where the build machines keep the reference texts), and a process
 killed mid-recording leaves files that load."""
 
 from __future__ import annotations
@@ -23,11 +24,13 @@ pandas = pytest.importorskip("pandas")
 yaml = pytest.importorskip("yaml")
 
 ROOT = Path(__file__).resolve().parents[2]
-RULES = ROOT / "tests" / "reference" / "bids-1.11"
+RULES = Path(os.environ.get("TIRAVO_BIDS_RULES", ROOT.parent / "shared" / "reference" / "bids-1.11"))
 DEMO = Path(os.environ.get("TIRAVO_DEMO", ROOT / "build" / "default" / "apps" / "tiravo-demo"))
 
 
 def load_rules(name: str) -> dict:
+    if not RULES.is_dir():
+        pytest.skip(f"the BIDS 1.11 schema rules are not at {RULES} (set TIRAVO_BIDS_RULES)")
     with open(RULES / name, encoding="utf-8") as file:
         return yaml.safe_load(file)
 
