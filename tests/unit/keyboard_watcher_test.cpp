@@ -252,6 +252,10 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
       ASSERT_TRUE(ValidationWindowOpen());
       EXPECT_EQ(validate.wait_for(100ms), std::future_status::timeout) << "blocks while shown";
     }
+    // Without a window the call returns at once: it does so before the Esc.
+    if (!withWindow) {
+      ASSERT_EQ(validate.wait_for(10s), std::future_status::ready);
+    }
     // The press ends the run, and with it the watcher's polls.
     keys->keys.Press(kEscKey);
     for (int i = 0; i < 1000 && Validation().running.IsRunning(); ++i) {
