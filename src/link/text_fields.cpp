@@ -1,8 +1,10 @@
 #include "link/text_fields.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tiravo {
@@ -62,6 +64,40 @@ bool IsTooLarge(std::string_view number, bool hex) {
     magnitude += negative ? -exponent : exponent;
   }
   return magnitude > 0;
+}
+
+// The exact powers of ten for a plain decimal's fraction: every one up to
+// 10^15 is a double without rounding.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A plain decimal without sign ("1049.72", "3", ".5", "12."), the form of
+// every number the server sends, read without the general conversion. With
+// at most 15 digits the digits make an integer below 2^53 and the fraction's
+// power of ten is exact, so one division rounds once, to the nearest double:
+// the value from_chars gives. Only where doubles are evaluated as doubles
+// (an x87 unit would round twice); false for any other text, which then
+// takes the general conversion.
+bool ParsePlainDecimal(const char* first, const char* last, double& value) {
+  if constexpr (FLT_EVAL_METHOD != 0) return false;
+  constexpr int kMaxDigits = 15;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fractionDigits = 0;
+  const char* cursor = first;
+  for (; cursor != last && IsDecimalDigit(*cursor) && count <= kMaxDigits; ++cursor, ++count) {
+    digits = digits * 10 + static_cast<std::uint64_t>(*cursor - '0');
+  }
+  if (cursor != last && *cursor == '.') {
+    const char* const fraction = ++cursor;
+    for (; cursor != last && IsDecimalDigit(*cursor) && count <= kMaxDigits; ++cursor, ++count) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*cursor - '0');
+    }
+    fractionDigits = static_cast<int>(cursor - fraction);
+  }
+  if (cursor != last || count == 0 || count > kMaxDigits) return false;
+  value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+  return true;
 }
 
 }  // namespace
@@ -135,12 +171,13 @@ double ParseDouble(std::string_view token) {
   bool negative = false;
   if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
   if (first != last && (*first == '+' || *first == '-')) return 0.0;
+  double value = 0.0;
+  if (ParsePlainDecimal(first, last, value)) return negative ? -value : value;
   std::chars_format format = std::chars_format::general;
   if (first != last && *first == '0' && HasHexPrefix(first, last)) {
     first += 2;
     format = std::chars_format::hex;
   }
-  double value = 0.0;
   auto [end, error] = std::from_chars(first, last, value, format);
   if (error == std::errc::result_out_of_range) {
     // Rounded to infinity or to zero, as strtod gives it.

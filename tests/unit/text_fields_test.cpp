@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,73 @@ TEST(TextFields, DecimalsReadAsStrtodReadsThem) {
   }
   // A token never starts with a separator, but strtod would skip more.
   EXPECT_EQ(ParseDouble("\r5"), 0.0);
+}
+
+// The double that the general conversion gives for a token with an optional
+// sign: what every reading of a decimal must equal, bit for bit.
+double GeneralConversion(std::string_view token) {
+  const bool negative = !token.empty() && token.front() == '-';
+  if (!token.empty() && (token.front() == '-' || token.front() == '+')) token.remove_prefix(1);
+  double value = 0.0;
+  std::from_chars(token.data(), token.data() + token.size(), value);
+  return negative ? -value : value;
+}
+
+void ExpectSameDouble(std::string_view token) {
+  const double value = ParseDouble(token);
+  const double reference = GeneralConversion(token);
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(reference))
+      << std::string(token) << " read " << value << ", not " << reference;
+}
+
+TEST(TextFields, PlainDecimalsReadAsTheGeneralConversion) {
+  // The server's forms, the edges of the digit count that keeps the
+  // integer below 2^53, and numbers whose nearest double is a close call.
+  for (std::string_view token : {"1049.72",
+                                 "-33.69",
+                                 "0.00",
+                                 "-0.00",
+                                 "3",
+                                 "-0",
+                                 "12.",
+                                 ".5",
+                                 "-.25",
+                                 "+1.5",
+                                 "007.50",
+                                 "0.1",
+                                 "0.3",
+                                 "2.675",
+                                 "1.005",
+                                 "9.95",
+                                 "0.000000000000001",
+                                 "999999999999999",
+                                 "99999999999999.9",
+                                 "9999999999999999",
+                                 "9007199254740993",
+                                 "0.30000000000000004",
+                                 "123456789012345.6",
+                                 "1234567890.12345",
+                                 "4503599627370497.5",
+                                 "1.",
+                                 "."}) {
+    ExpectSameDouble(token);
+  }
+  // Random plain decimals of 1 to 18 digits with the point anywhere.
+  std::mt19937_64 random(20240611);
+  std::uniform_int_distribution<int> digitCount(1, 18);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 200000; ++i) {
+    std::string token = random() % 2 ? "-" : "";
+    const int count = digitCount(random);
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(count + 2)) - 1;
+    for (int d = 0; d < count; ++d) {
+      if (d == point) token += '.';
+      token += static_cast<char>('0' + digit(random));
+    }
+    if (point == count) token += '.';
+    ExpectSameDouble(token);
+    if (HasFailure()) break;
+  }
 }
 
 TEST(TextFields, DecimalsEndInIntegersClamped) {
