@@ -3,8 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <thread>
 
 #include "gaze/datagram_arrival.h"
@@ -27,9 +29,15 @@ constexpr auto kReceiveRetryPause = std::chrono::milliseconds(1);
 
 enum class Received { kDatagram, kNothing, kDisconnect };
 
+// A datagram taken within this time of the one before it waited in the
+// socket while that one was handled: the loop is behind the stream.
+constexpr std::int64_t kBehindGapMicroseconds = 100;
+
 // The datagrams of one receive, each in its own buffers, handed out one at
-// a time: a receive takes every datagram that waits (up to kSlots), so a
-// loop that fell behind catches up with one system call.
+// a time. A loop that keeps up takes one datagram per receive (the single
+// receive call is the cheaper); a loop that fell behind takes every
+// datagram that waits (up to kSlots) with one system call until it has
+// caught up.
 class DatagramBatch {
  public:
   static constexpr std::size_t kSlots = 8;
@@ -50,14 +58,16 @@ class DatagramBatch {
     buffers = &buffers_[next_++];
     // Each datagram's own arrival: when the loop takes it, as if it had
     // been received alone.
-    NoteDatagramArrival();
+    const std::int64_t arrival = NoteDatagramArrival();
+    behind_ = arrival - lastArrival_ < kBehindGapMicroseconds;
+    lastArrival_ = arrival;
     buffers->NoteReceived(slot.length);
     NoteDatagramReceived(slot.dropTotal);
     if (!SourceFilter().Accept(slot.source)) {
       NoteForeignDatagram();
       return Received::kNothing;
     }
-    NoteServerDatagram();
+    NoteServerDatagram(arrival);
     length = slot.length;
     return Received::kDatagram;
   }
@@ -68,7 +78,8 @@ class DatagramBatch {
   bool ReceiveMore() {
     for (std::size_t i = 0; i < count_; ++i) buffers_[i].Clear();
     next_ = count_ = 0;
-    switch (ReceiveDatagrams(slots_, count_, State().disconnectEvent)) {
+    const std::span<platform::DatagramSlot> room(slots_.data(), behind_ ? kSlots : 1);
+    switch (ReceiveDatagrams(room, count_, State().disconnectEvent)) {
       case platform::ReceiveStatus::kDatagram:
         return true;
       case platform::ReceiveStatus::kWoken:
@@ -89,6 +100,8 @@ class DatagramBatch {
   std::size_t count_ = 0;
   std::size_t next_ = 0;
   Received received_ = Received::kNothing;
+  std::int64_t lastArrival_ = 0;
+  bool behind_ = false;
 };
 
 // The loop of one run; returns when the thread is to end. True when it

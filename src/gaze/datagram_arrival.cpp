@@ -11,7 +11,10 @@ thread_local std::int64_t arrivalMicroseconds = 0;
 
 }  // namespace
 
-void NoteDatagramArrival() { arrivalMicroseconds = platform::SteadyMicroseconds(); }
+std::int64_t NoteDatagramArrival() {
+  arrivalMicroseconds = platform::SteadyMicroseconds();
+  return arrivalMicroseconds;
+}
 
 std::int64_t DatagramArrivalMicroseconds() {
   return arrivalMicroseconds != 0 ? arrivalMicroseconds : platform::SteadyMicroseconds();

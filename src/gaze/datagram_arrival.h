@@ -8,8 +8,9 @@
 
 namespace tiravo {
 
-// Reads the steady clock for the datagram just received.
-void NoteDatagramArrival();
+// Reads the steady clock for the datagram just received; returns the
+// arrival, microseconds of the steady clock.
+std::int64_t NoteDatagramArrival();
 
 // The arrival, microseconds of the steady clock, of the datagram being
 // handled; the time of the call when none was noted (a handler called

@@ -35,9 +35,10 @@ void StartServerWatch() {
   watch.lastHeardMs = NowMs();
 }
 
-void NoteServerDatagram() {
+void NoteServerDatagram(std::int64_t arrivalMicroseconds) {
   ServerWatch& watch = Watch();
-  watch.lastHeardMs.store(NowMs(), std::memory_order_relaxed);
+  // The arrival's clock is NowMs's, read once for the datagram.
+  watch.lastHeardMs.store(arrivalMicroseconds / 1000, std::memory_order_relaxed);
   if (watch.refusedSinceMs.load(std::memory_order_relaxed) != kNoRefusal) {
     watch.refusedSinceMs.store(kNoRefusal, std::memory_order_relaxed);
   }

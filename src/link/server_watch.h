@@ -43,8 +43,9 @@ int LossTimeoutMs();
 
 // At the start of each connect: the server counts as heard from now.
 void StartServerWatch();
-// On the receive thread, for every datagram from the server's address.
-void NoteServerDatagram();
+// On the receive thread, for every datagram from the server's address;
+// `arrivalMicroseconds` is its arrival on the steady clock.
+void NoteServerDatagram(std::int64_t arrivalMicroseconds);
 // On any thread whose send the system refused.
 void NoteRefusedSend();
 

@@ -181,8 +181,15 @@ ReceiveStatus UdpSocket::Receive(std::span<DatagramSlot> slots, std::size_t& cou
         message.msg_control = control[i];
         message.msg_controllen = sizeof control[i];
       }
-      const int received =
-          recvmmsg(fd_, messages, static_cast<unsigned int>(room), MSG_DONTWAIT, nullptr);
+      int received = 0;
+      if (room == 1) {
+        // One slot: the plain call, which does not try for a second datagram.
+        const ssize_t length = recvmsg(fd_, &messages[0].msg_hdr, MSG_DONTWAIT);
+        if (length >= 0) messages[0].msg_len = static_cast<unsigned int>(length);
+        received = length >= 0 ? 1 : -1;
+      } else {
+        received = recvmmsg(fd_, messages, static_cast<unsigned int>(room), MSG_DONTWAIT, nullptr);
+      }
       if (received > 0) {
         count = static_cast<std::size_t>(received);
         for (std::size_t i = 0; i < count; ++i) {
@@ -190,7 +197,7 @@ ReceiveStatus UdpSocket::Receive(std::span<DatagramSlot> slots, std::size_t& cou
           slots[i].source = from[i].sin_addr.s_addr;
           slots[i].dropTotal = DropTotalOf(messages[i].msg_hdr);
         }
-        mayHoldMore_ = count == room;
+        mayHoldMore_ = count == room && room > 1;
         return ReceiveStatus::kDatagram;
       }
       if (received < 0 && errno == EINTR) continue;
