@@ -39,11 +39,13 @@ WaitResult Event::Wait(int timeoutMs) {
 bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
   using Clock = std::chrono::steady_clock;
   constexpr auto kPause = std::chrono::microseconds(20);
+  // Free, as it nearly always is: no clock read.
+  if (mutex_.try_lock()) return true;
   const auto deadline = Clock::now() + limit;
   for (;;) {
+    std::this_thread::sleep_for(kPause);
     if (mutex_.try_lock()) return true;
     if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPause);
   }
 }
 
