@@ -9,8 +9,11 @@
 // the target between the centre point and the others, and watches the
 // target window from a connection of its own with the X DAMAGE extension,
 // which reports each rectangle the server has drawn into the window as it
-// draws it. Every step repaints the old and the new target's box, so each
-// report is one step on the screen; its rectangle tells which step it was.
+// draws it. Every step repaints the old target's box and then the new
+// one's (or one rectangle around both): the report whose rectangle's edge
+// on the side the target moves to is a step's target box is that step on
+// the screen (an old box's report points to the step before, which showed
+// already).
 //
 // Figures, from the datagram's send time t0:
 //   first step   the first step's report after t0;
