@@ -9,8 +9,11 @@
 // the target between the centre point and the others, and watches the
 // target window from a connection of its own with the X DAMAGE extension,
 // which reports each rectangle the server has drawn into the window as it
-// draws it. Every step repaints the old and the new target's box, so each
-// report is one step on the screen; its rectangle tells which step it was.
+// draws it. Every step repaints the old target's box and then the new
+// one's (or one rectangle around both): the report whose rectangle's edge
+// on the side the target moves to is a step's target box is that step on
+// the screen (an old box's report points to the step before, which showed
+// already).
 //
 // Figures, from the datagram's send time t0:
 //   first step   the first step's report after t0;
@@ -22,15 +25,27 @@
 //                a later one).
 //
 // Beside them, the floor: a bare client's put of one target box into a
-// window of its own, from the put to its report.
+// window of its own, from the put to its report, in two forms:
+//   same thread     the watching thread puts and syncs, so it is awake
+//                   when the report comes (the figure of earlier runs);
+//   another thread  a thread of its own puts while the watching thread
+//                   sleeps in poll, as it does while the library steps:
+//                   the report's wake-up of the watcher is in both;
+//   hand-off        the way of a step through any receiver with a window
+//                   thread: a datagram to a receiving thread, which wakes
+//                   a painting thread, which puts; from the send.
 //
 // Run by hand against an X server with the monitor size to measure:
 //   scripts/bench-target-animation            (Xvfb at 1920x1080, 2560x1440
 //                                              and 3840x2160)
 //   DISPLAY=:0 build-dir/bench/target_animation_bench [moves]
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -170,11 +185,21 @@ void Print(const char* name, const std::vector<double>& values) {
               values.size());
 }
 
+// How the bare put below is made.
+enum class BarePut {
+  kSameThread,     // by the watching thread, which is awake for the report
+  kAnotherThread,  // by a thread of its own while the watcher sleeps in poll
+  kHandOff,        // as the library's step: a datagram from the watching
+                   // thread wakes a receiving thread, which wakes a
+                   // painting thread (an eventfd), which puts; timed from
+                   // the datagram's send
+};
+
 // The floor under the first step: a bare client's put of one target box
 // (no drawing, no library) into a borderless window of the screen's size,
-// from the put to its DAMAGE report on `watcher`, `puts` times 15 ms apart.
-// Empty when the window or the picture cannot be made.
-std::vector<double> BareBoxPuts(Display* watcher, int puts) {
+// to its DAMAGE report on `watcher`, `puts` times 15 ms apart. Empty when
+// the window or the picture cannot be made.
+std::vector<double> BareBoxPuts(Display* watcher, int puts, BarePut how) {
   std::vector<double> times;
   Display* painter = XOpenDisplay(nullptr);
   if (painter == nullptr) return times;
@@ -199,16 +224,73 @@ std::vector<double> BareBoxPuts(Display* watcher, int puts) {
   DamageWatch watch(watcher, window);
   if (image != nullptr && watch.Usable()) {
     watch.ReadUntil(Clock::now() + 300ms);  // the mapping's own repaints
-    for (int put = 0; put < puts; ++put) {
-      const int x = (put * 97) % (width - kBox);
-      const int y = (put * 61) % (height - kBox);
+    const auto put = [&](int k) {
+      const int x = (k * 97) % (width - kBox);
+      const int y = (k * 61) % (height - kBox);
       const Clock::time_point start = Clock::now();
       XPutImage(painter, window, gc, image, 0, 0, x, y, kBox, kBox);
       XSync(painter, False);
-      if (const std::optional<DamageWatch::Report> report = watch.Next(start + 100ms)) {
-        times.push_back(MillisSince(start, report->at));
+      return start;
+    };
+    if (how == BarePut::kHandOff) {
+      UdpSocket sender;
+      UdpSocket receiver;
+      const timeval patience{1, 0};  // a lost datagram ends the receiver
+      setsockopt(receiver.fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      const int handOff = eventfd(0, 0);
+      std::atomic<bool> over{false};
+      std::thread receiving([&] {
+        char text[64];
+        for (;;) {
+          const ssize_t got = recv(receiver.fd, text, sizeof text, 0);
+          if (got <= 0 || text[0] == 'q') over = true;
+          const std::uint64_t one = 1;
+          if (write(handOff, &one, sizeof one) < 0 || over) return;
+        }
+      });
+      std::thread painting([&] {
+        for (int k = 0;; ++k) {
+          std::uint64_t count = 0;
+          if (read(handOff, &count, sizeof count) < 0 || over) return;
+          put(k);
+        }
+      });
+      for (int k = 0; k < puts && !over; ++k) {
+        const Clock::time_point start = Clock::now();
+        sender.SendTo(receiver.port, "ET_CHG 1");
+        if (const std::optional<DamageWatch::Report> report = watch.Next(start + 100ms)) {
+          times.push_back(MillisSince(start, report->at));
+        }
+        watch.ReadUntil(start + 15ms);
       }
-      watch.ReadUntil(start + 15ms);
+      sender.SendTo(receiver.port, "q");
+      receiving.join();
+      painting.join();
+      close(handOff);
+    } else if (how == BarePut::kAnotherThread) {
+      // The painter's connection is used by the painter alone, the
+      // watcher's by this thread alone. One report per put, in order.
+      const Clock::time_point first = Clock::now() + 20ms;
+      std::vector<Clock::time_point> starts(static_cast<std::size_t>(puts));
+      std::thread painting([&] {
+        for (int k = 0; k < puts; ++k) {
+          std::this_thread::sleep_until(first + k * 15ms);
+          starts[static_cast<std::size_t>(k)] = put(k);
+        }
+      });
+      const std::vector<DamageWatch::Report> reports = watch.ReadUntil(first + puts * 15ms + 100ms);
+      painting.join();
+      for (std::size_t k = 0; k < reports.size() && k < starts.size(); ++k) {
+        times.push_back(MillisSince(starts[k], reports[k].at));
+      }
+    } else {
+      for (int k = 0; k < puts; ++k) {
+        const Clock::time_point start = put(k);
+        if (const std::optional<DamageWatch::Report> report = watch.Next(start + 100ms)) {
+          times.push_back(MillisSince(start, report->at));
+        }
+        watch.ReadUntil(start + 15ms);
+      }
     }
   }
   if (image != nullptr) {
@@ -321,8 +403,14 @@ int main(int argc, char** argv) {
   calibration.wait_for(5s);
   tr_Disconnect();
   simulator.stop();
-  const std::vector<double> bare =
-      status == 0 ? BareBoxPuts(display, moves) : std::vector<double>{};
+  std::vector<double> bare;
+  std::vector<double> bareElsewhere;
+  std::vector<double> bareHandOff;
+  if (status == 0) {
+    bare = BareBoxPuts(display, moves, BarePut::kSameThread);
+    bareElsewhere = BareBoxPuts(display, moves, BarePut::kAnotherThread);
+    bareHandOff = BareBoxPuts(display, moves, BarePut::kHandOff);
+  }
   XCloseDisplay(display);
   if (status != 0) return status;
 
@@ -331,9 +419,19 @@ int main(int argc, char** argv) {
   Print("ET_CHG sent -> first step on screen", figures.firstStep);
   Print("step due -> on screen (all 15 steps)", figures.steps);
   Print("bare box-only put -> on screen", bare);
+  Print("  the same, from another thread", bareElsewhere);
+  Print("  datagram + 2 hand-offs + put", bareHandOff);
   if (!figures.firstStep.empty() && !bare.empty() && Percentile(bare, 50) > 0) {
     std::printf("  first step p50 / bare box-only put p50: %.2f\n",
                 Percentile(figures.firstStep, 50) / Percentile(bare, 50));
+  }
+  if (!figures.firstStep.empty() && !bareElsewhere.empty() && Percentile(bareElsewhere, 50) > 0) {
+    std::printf("  first step p50 / the same from another thread p50: %.2f\n",
+                Percentile(figures.firstStep, 50) / Percentile(bareElsewhere, 50));
+  }
+  if (!figures.firstStep.empty() && !bareHandOff.empty() && Percentile(bareHandOff, 50) > 0) {
+    std::printf("  first step p50 / datagram, two hand-offs, put p50: %.2f\n",
+                Percentile(figures.firstStep, 50) / Percentile(bareHandOff, 50));
   }
   std::printf("  steps that never showed on their own: %d of %d\n", figures.missing,
               figures.moves * kSteps);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tiravo {
 
@@ -57,12 +58,10 @@ void PixelBuffer::FillSpan(int64_t y, int64_t left, int64_t right, Colour colour
   if (x0 >= x1) return;
   uint8_t* p = PixelPointer(x0, y);
   if (format_ == PixelFormat::Bgrx32) {
-    for (int64_t x = x0; x < x1; ++x, p += 4) {
-      p[0] = colour.blue;
-      p[1] = colour.green;
-      p[2] = colour.red;
-      p[3] = 255;
-    }
+    // One 4-byte store per pixel (which the compiler widens further), not
+    // four byte stores.
+    const uint8_t pixel[4] = {colour.blue, colour.green, colour.red, 255};
+    for (int64_t x = x0; x < x1; ++x, p += 4) std::memcpy(p, pixel, sizeof pixel);
   } else {
     for (int64_t x = x0; x < x1; ++x, p += 3) {
       p[0] = colour.blue;

@@ -1,28 +1,39 @@
 #include "platform/window_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace tiravo::platform {
 
 bool Window::Present(const FrameView& frame, std::optional<PixelRect> changed) {
+  const PixelRect whole{0, 0, spec_.area.width, spec_.area.height};
+  const PixelRect rect = changed.value_or(whole);
+  return Present(frame, std::span<const PixelRect>(&rect, 1));
+}
+
+bool Window::Present(const FrameView& frame, std::span<const PixelRect> changed) {
   const DisplayRect& area = spec_.area;
   if (frame.pixels == nullptr || frame.width != area.width || frame.height != area.height ||
-      frame.stride < frame.width * 4) {
+      frame.stride < frame.width * 4 || changed.size() > kMostPresentedRects) {
     return false;
   }
-  const PixelRect rect = changed.value_or(PixelRect{0, 0, area.width, area.height});
-  // Clipped in 64 bits, so that no rectangle overflows on the way.
-  using Wide = std::int64_t;
-  const Wide left = std::max<Wide>(rect.x, 0);
-  const Wide top = std::max<Wide>(rect.y, 0);
-  const Wide right = std::min<Wide>(Wide{rect.x} + std::max(rect.width, 0), area.width);
-  const Wide bottom = std::min<Wide>(Wide{rect.y} + std::max(rect.height, 0), area.height);
-  if (right > left && bottom > top) {
-    PresentRect(frame, {static_cast<int>(left), static_cast<int>(top),
-                        static_cast<int>(right - left), static_cast<int>(bottom - top)});
+  std::array<PixelRect, kMostPresentedRects> clipped{};
+  std::size_t count = 0;
+  for (const PixelRect& rect : changed) {
+    // Clipped in 64 bits, so that no rectangle overflows on the way.
+    using Wide = std::int64_t;
+    const Wide left = std::max<Wide>(rect.x, 0);
+    const Wide top = std::max<Wide>(rect.y, 0);
+    const Wide right = std::min<Wide>(Wide{rect.x} + std::max(rect.width, 0), area.width);
+    const Wide bottom = std::min<Wide>(Wide{rect.y} + std::max(rect.height, 0), area.height);
+    if (right > left && bottom > top) {
+      clipped[count++] = {static_cast<int>(left), static_cast<int>(top),
+                          static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    }
   }
+  if (count > 0) PresentRects(frame, std::span<const PixelRect>(clipped.data(), count));
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/displays.h"
@@ -66,6 +67,13 @@ class Window {
   // least width × 4; false when it does not (nothing is shown). Returns
   // once the pixels have been handed to the display server.
   bool Present(const FrameView& frame, std::optional<PixelRect> changed = std::nullopt);
+  // Shows the `changed` rectangles of `frame` (each clipped to the window)
+  // as one presentation: each one is handed over on its own, so that two
+  // small areas far apart cost two small transfers rather than the one
+  // rectangle around both. The same checks and result as above, and false
+  // (nothing shown) for more than kMostPresentedRects rectangles.
+  static constexpr std::size_t kMostPresentedRects = 4;
+  bool Present(const FrameView& frame, std::span<const PixelRect> changed);
 
   // Handles the window's pending events (repainting what the server lost),
   // waiting up to `timeoutMs` for one when none is pending; returns early
@@ -86,8 +94,9 @@ class Window {
  protected:
   explicit Window(WindowSpec spec) : spec_(std::move(spec)) {}
 
-  // `changed` is inside the window and not empty; the frame fits.
-  virtual void PresentRect(const FrameView& frame, const PixelRect& changed) = 0;
+  // Each of `changed` (at least one) is inside the window and not empty;
+  // the frame fits.
+  virtual void PresentRects(const FrameView& frame, std::span<const PixelRect> changed) = 0;
   virtual bool PumpEvents(int timeoutMs, const Event* wake) = 0;
 
   // Copies `rect` of `frame` into the same place of a BGRX picture of the

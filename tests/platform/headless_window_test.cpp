@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <span>
 #include <thread>
+#include <vector>
 
 #include "frame_pattern.h"
 #include "platform/headless_windows.h"
@@ -75,6 +77,22 @@ TEST_F(HeadlessWindowTest, PresentedPixelsAreReadBackWholeOrInTheChangedRectangl
       ASSERT_EQ(shown.PixelAt(x, y), (changed ? second : first).PixelAt(x, y)) << x << "," << y;
     }
   }
+
+  // Several rectangles (one of them partly outside, one wholly) are one
+  // presentation, and the pixels between them stay.
+  test::FramePattern third(40, 30, 3, 40 * 4);
+  const PixelRect boxes[] = {{-2, -2, 6, 6}, {20, 20, 5, 5}, {50, 0, 5, 5}};
+  ASSERT_TRUE(window->Present(third.View(), boxes));
+  const headless::WindowSnapshot before = shown;
+  shown = Snapshot(*window);
+  EXPECT_EQ(shown.presentCount, 3);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool changed = (x < 4 && y < 4) || (x >= 20 && x < 25 && y >= 20 && y < 25);
+      ASSERT_EQ(shown.PixelAt(x, y), changed ? third.PixelAt(x, y) : before.PixelAt(x, y))
+          << x << "," << y;
+    }
+  }
 }
 
 TEST_F(HeadlessWindowTest, FramesThatDoNotFitAreRefused) {
@@ -89,6 +107,9 @@ TEST_F(HeadlessWindowTest, FramesThatDoNotFitAreRefused) {
   EXPECT_FALSE(window->Present(FrameView{nullptr, 40, 30, 160}));
   // A rectangle wholly outside the window shows nothing and is no fault.
   EXPECT_TRUE(window->Present(shortRows.View(), PixelRect{40, 0, 5, 5}));
+  // More rectangles than one presentation takes: nothing is shown.
+  std::vector<PixelRect> many(Window::kMostPresentedRects + 1, PixelRect{0, 0, 5, 5});
+  EXPECT_FALSE(window->Present(shortRows.View(), std::span<const PixelRect>(many)));
   EXPECT_EQ(Snapshot(*window).presentCount, 0);
 }
 

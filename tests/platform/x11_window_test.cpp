@@ -61,7 +61,7 @@ TEST_F(X11WindowTest, ATargetWindowCoversItsRectangleExactlyAboveAllWithoutPoint
   EXPECT_FALSE(PointerInvisibleAt(100, 100));
 }
 
-TEST_F(X11WindowTest, PresentedPixelsReachTheServerExactlyWholeOrInTheChangedRectangle) {
+TEST_F(X11WindowTest, PresentedPixelsReachTheServerExactlyWholeOrInTheChangedRectangles) {
   std::unique_ptr<Window> window = Open(WindowKind::kTarget, {1920, 1080, 0, 0}, "t");
   ASSERT_NE(window, nullptr);
   test::FramePattern first(1920, 1080, 1, 1924 * 4);
@@ -69,12 +69,14 @@ TEST_F(X11WindowTest, PresentedPixelsReachTheServerExactlyWholeOrInTheChangedRec
   EXPECT_EQ(test::CountDifferences(first, ReadPixels(*window), 1920 * 4), 0);
 
   test::FramePattern second(1920, 1080, 2, 1920 * 4);
-  ASSERT_TRUE(window->Present(second.View(), PixelRect{100, 200, 300, 40}));
+  // Two rectangles far apart, the second clipped at the corner.
+  const PixelRect changedRects[] = {{100, 200, 300, 40}, {1900, 1070, 50, 50}};
+  ASSERT_TRUE(window->Present(second.View(), changedRects));
   const std::vector<std::uint8_t> shown = ReadPixels(*window);
   int wrong = 0;
   for (int y = 0; y < 1080; ++y) {
     for (int x = 0; x < 1920; ++x) {
-      const bool changed = x >= 100 && x < 400 && y >= 200 && y < 240;
+      const bool changed = (x >= 100 && x < 400 && y >= 200 && y < 240) || (x >= 1900 && y >= 1070);
       const std::uint32_t expected = (changed ? second : first).PixelAt(x, y);
       const std::uint8_t* pixel = shown.data() + static_cast<std::size_t>(y * 1920 + x) * 4;
       const std::uint32_t rgb =

@@ -40,16 +40,6 @@ std::optional<platform::PixelRect> TargetBox(const ApiWindowContent& content, in
                              static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
-platform::PixelRect Union(const platform::PixelRect& a, const platform::PixelRect& b) {
-  if (a.width <= 0 || a.height <= 0) return b;
-  if (b.width <= 0 || b.height <= 0) return a;
-  const int left = std::min(a.x, b.x);
-  const int top = std::min(a.y, b.y);
-  const int right = std::max(a.x + a.width, b.x + b.width);
-  const int bottom = std::max(a.y + a.height, b.y + b.height);
-  return {left, top, right - left, bottom - top};
-}
-
 platform::FrameView ViewOf(const PixelBuffer& buffer) {
   return {buffer.Bytes(), buffer.Width(), buffer.Height(), buffer.Stride()};
 }
@@ -123,10 +113,14 @@ void ApiWindow::ShowUntilClosed(platform::Window& window, const ApiWindowContent
       drawnAt = TargetPosition{x, y};
     } else if (moved) {
       // Between frames only the old and the new target's pixels change:
-      // they alone are drawn and shown, whatever the window's size.
+      // they alone are drawn and shown, whatever the window's size, the
+      // old box first (cleared), then the new one (the target there). Two
+      // boxes rather than the rectangle around both, which grows with the
+      // step's length.
       const std::optional<platform::PixelRect> oldBox = TargetBox(now, drawnAt->x, drawnAt->y);
       if (oldBox && MoveTargetInPicture(buffer, now.setup, drawnAt->x, drawnAt->y, x, y)) {
-        window.Present(ViewOf(buffer), Union(*oldBox, *TargetBox(now, x, y)));
+        const platform::PixelRect boxes[] = {*oldBox, *TargetBox(now, x, y)};
+        window.Present(ViewOf(buffer), boxes);
       } else {
         DrawTargetPicture(buffer, now.setup, x, y, image ? &*image : nullptr);
         window.Present(ViewOf(buffer));

@@ -66,13 +66,15 @@ class HeadlessWindow final : public Window {
   std::uint64_t Id() const override { return id_; }
 
  protected:
-  void PresentRect(const FrameView& frame, const PixelRect& changed) override {
+  void PresentRects(const FrameView& frame, std::span<const PixelRect> changed) override {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
     HeadlessRecord* record = registry.Find(id_);
     if (record == nullptr) return;
-    CopyRect(frame, changed, record->snapshot.pixels.data(),
-             static_cast<std::size_t>(spec().area.width) * 4);
+    for (const PixelRect& rect : changed) {
+      CopyRect(frame, rect, record->snapshot.pixels.data(),
+               static_cast<std::size_t>(spec().area.width) * 4);
+    }
     ++record->snapshot.presentCount;
   }
 

@@ -143,12 +143,15 @@ class X11Window final : public Window {
   std::uint64_t Id() const override { return window_; }
 
  protected:
-  void PresentRect(const FrameView& frame, const PixelRect& changed) override {
+  void PresentRects(const FrameView& frame, std::span<const PixelRect> changed) override {
     if (Lost()) return;
     const QuietBrokenPipe quiet;
-    CopyRect(frame, changed, reinterpret_cast<std::uint8_t*>(image_->data),
-             static_cast<std::size_t>(image_->bytes_per_line));
-    PutImage(changed);
+    for (const PixelRect& rect : changed) {
+      CopyRect(frame, rect, reinterpret_cast<std::uint8_t*>(image_->data),
+               static_cast<std::size_t>(image_->bytes_per_line));
+    }
+    // One put per rectangle, all sent in one write by the sync below.
+    for (const PixelRect& rect : changed) PutImage(rect);
     // The server has read the pixels once this returns, so the next frame
     // may overwrite the shared image.
     XSync(display_, False);

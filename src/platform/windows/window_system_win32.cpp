@@ -94,11 +94,11 @@ class Win32Window final : public Window {
   void Attach(HWND window) { window_ = window; }
 
  protected:
-  void PresentRect(const FrameView& frame, const PixelRect& changed) override {
+  void PresentRects(const FrameView& frame, std::span<const PixelRect> changed) override {
     const auto stride = static_cast<std::size_t>(spec().area.width) * 4;
-    CopyRect(frame, changed, pixels_.data(), stride);
+    for (const PixelRect& rect : changed) CopyRect(frame, rect, pixels_.data(), stride);
     if (HDC dc = GetDC(window_)) {
-      Show(dc, changed);
+      for (const PixelRect& rect : changed) Show(dc, rect);
       ReleaseDC(window_, dc);
     }
   }
