@@ -14,6 +14,10 @@ TEST(WorkerThreads, AThreadWhoseObjectIsDestroyedOnItselfIsLetGoNotEnded) {
   // test ends.
   static Event started{ResetMode::kManual};
   static Event done{ResetMode::kManual};
+  // A repeated run (--gtest_repeat) starts from unset events, or the new
+  // thread would not wait for Start.
+  started.Reset();
+  done.Reset();
   auto* thread = new WorkerThread;
   thread->Start("SelfDestroyed", [thread] {
     // Not before Start has stored the thread in its object.
