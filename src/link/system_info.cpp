@@ -103,6 +103,27 @@ void HandleDeviceReply(std::string_view text) {
 
 }  // namespace
 
+const char* DeviceModelName(int deviceKind) {
+  switch (deviceKind) {
+    case device_kind::kLyn:
+      return "LYN";
+    case device_kind::kLynOem:
+      return "LYN OEM";
+    case device_kind::kQuova:
+      return "Quova";
+    case device_kind::kMriMeg:
+      return "MRI/MEG";
+    case device_kind::kOrm:
+      return "ORM";
+    case device_kind::kNox:
+      return "NOX";
+    case device_kind::kCustom:
+      return "custom";
+    default:
+      return "";
+  }
+}
+
 bool IgnoredOnceEstablished(bool wellFormed, std::string_view complaint) {
   if (wellFormed || !State().connection.IsEstablished()) return false;
   Logger().LogMask(log_mask::kErrors, complaint);

@@ -22,6 +22,11 @@ inline constexpr int kNox = 6;
 inline constexpr int kCustom = 7;
 }  // namespace device_kind
 
+// The tracker model's name for a device kind ("LYN", "LYN OEM", "Quova",
+// "MRI/MEG", "ORM", "NOX", "custom"), as the recordings' metadata give it;
+// "" for none or an unknown kind.
+const char* DeviceModelName(int deviceKind);
+
 // Sub kinds of LYN trackers (`deviceSubKind`).
 namespace device_sub_kind {
 inline constexpr int kPlain = 0;

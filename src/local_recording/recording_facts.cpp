@@ -18,27 +18,6 @@
 namespace tiravo {
 namespace {
 
-std::string DeviceName(int kind) {
-  switch (kind) {
-    case device_kind::kLyn:
-      return "LYN";
-    case device_kind::kLynOem:
-      return "LYN OEM";
-    case device_kind::kQuova:
-      return "Quova";
-    case device_kind::kMriMeg:
-      return "MRI/MEG";
-    case device_kind::kOrm:
-      return "ORM";
-    case device_kind::kNox:
-      return "NOX";
-    case device_kind::kCustom:
-      return "custom";
-    default:
-      return "";
-  }
-}
-
 // The server's text as printable ASCII, so that it is valid in any JSON.
 std::string Printable(const char* text) {
   std::string out;
@@ -88,7 +67,7 @@ RecordingFacts GatherRecordingFacts() {
   RecordingFacts facts;
   const TrackerInformation& tracker = State().tracker;
   const int kind = tracker.deviceKind;
-  facts.deviceName = DeviceName(kind);
+  facts.deviceName = DeviceModelName(kind);
   facts.pupilInMillimetres = kind == device_kind::kLyn || kind == device_kind::kLynOem;
   char serial[SerialNumberStore::kCapacity];
   SerialNumber().CopyTo(serial);
