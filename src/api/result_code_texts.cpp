@@ -75,6 +75,9 @@ constexpr ResultCodeText kTexts[] = {
      "(the log says why, under mask 1)"},
     {RC_AOI_LIST_ERROR, "RC_AOI_LIST_ERROR",
      "changing or walking the list of areas of interest failed"},
+    {RC_LSL_NOT_AVAILABLE, "RC_LSL_NOT_AVAILABLE",
+     "the Lab Streaming Layer outlet could not start: liblsl cannot be loaded (install it or "
+     "name it in TIRAVO_LSL_LIBRARY) or it refused a stream (the log says why, under mask 1)"},
     {RC_WAIT_FAILED, "RC_WAIT_FAILED", "waiting on an internal event of the library failed"},
 };
 

@@ -72,6 +72,11 @@ RecordingModule& Module<RecordingModule>() {
   return TheLibrary().recording;
 }
 template <>
+LslModule& Module<LslModule>() {
+  return TheLibrary().lsl;
+}
+
+template <>
 ServerModule& Module<ServerModule>() {
   return TheLibrary().server;
 }

@@ -20,6 +20,7 @@
 #include "imaging/imaging_module.h"
 #include "link/link_module.h"
 #include "log/api_logger.h"
+#include "lsl/lsl_module.h"
 #include "recording/recording_module.h"
 #include "server/server_module.h"
 #include "state/library_state.h"
@@ -57,6 +58,7 @@ class Library {
   AoiModule aoi;
   GeometryModule geometry;
   RecordingModule recording;
+  LslModule lsl;
   ServerModule server;
   // The connection lifecycle above them all.
   CoreModule core;

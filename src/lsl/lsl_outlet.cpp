@@ -1,0 +1,334 @@
+#include "lsl/lsl_outlet.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "TiravoAPI.h"
+#include "gaze/gaze_module.h"
+#include "gaze/record_taps.h"
+#include "gaze/server_clock.h"
+#include "link/link_module.h"
+#include "link/ping_round_trips.h"
+#include "link/system_info.h"
+#include "log/api_logger.h"
+#include "lsl/lsl_module.h"
+#include "lsl/lsl_stream_layout.h"
+#include "platform/steady_clock.h"
+#include "state/library_state.h"
+#include "state/stimulus_resolution.h"
+
+namespace tiravo {
+namespace {
+
+LslModule& Lsl() { return Module<LslModule>(); }
+
+// The tap holds 16 seconds of samples at the server's rate (no fewer than
+// 8192): room for the wait for the clock estimate and for a held-up thread.
+constexpr int kHeldSeconds = 16;
+constexpr std::size_t kMinimumSampleCapacity = 8192;
+constexpr std::size_t kEventCapacity = 4096;
+constexpr std::size_t kRemarkCapacity = 4096;
+// liblsl keeps up to this many seconds for an inlet that reads slowly.
+constexpr std::int32_t kOutletBufferSeconds = 360;
+// A wait for records also ends after this, so that the connection's end is
+// seen soon.
+constexpr std::chrono::milliseconds kWaitLimit{20};
+constexpr int kClockWaitMs = 10;
+constexpr std::size_t kSamplesPerRead = 256;
+constexpr std::size_t kEventsPerRead = 64;
+
+// Server time and the steady clock to LSL's clock, as the estimate stands.
+struct LslClock {
+  ClockFit fit;
+  PingRoundTrips trips;
+  double steadyToLslMicroseconds = 0.0;
+
+  double FromServer(std::int64_t serverMicroseconds) const {
+    return FromSteady(LocalMomentOf(fit, trips, serverMicroseconds));
+  }
+  double FromSteady(double steadyMicroseconds) const {
+    return (steadyMicroseconds + steadyToLslMicroseconds) * 1e-6;
+  }
+};
+
+std::optional<LslClock> CurrentClock() {
+  std::optional<ClockFit> fit = Module<GazeModule>().serverClock.Fit();
+  const PingRoundTrips trips = CurrentPingRoundTrips();
+  if (!fit || trips.shortestMicroseconds < 0) return std::nullopt;
+  return LslClock{*fit, trips, Lsl().counts.steadyToLslMicroseconds.load()};
+}
+
+// LSL's clock minus the steady clock, in microseconds: the read of LSL's
+// clock between two steady reads, the narrowest of a few tries.
+double MeasureSteadyToLsl(const LslFunctions& lsl) {
+  double best = 0.0;
+  std::int64_t narrowest = INT64_MAX;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::int64_t before = platform::SteadyMicroseconds();
+    const double lslSeconds = lsl.localClock();
+    const std::int64_t after = platform::SteadyMicroseconds();
+    if (after - before < narrowest) {
+      narrowest = after - before;
+      best = lslSeconds * 1e6 - static_cast<double>(before + after) / 2.0;
+    }
+  }
+  return best;
+}
+
+bool ShouldEnd(std::uint64_t generation) {
+  const LibraryState& state = State();
+  return Lsl().stopRequested.load() || state.disconnectEvent.IsSet() ||
+         state.connectionGeneration.load() != generation;
+}
+
+// Sends the tapped records; counts what went out and what was lost.
+class RecordSender {
+ public:
+  RecordSender(const LslFunctions& lsl, RecordTap& tap) : lsl_(lsl), tap_(tap) {}
+
+  // Sends what waits in the tap now; returns how many records it took.
+  std::size_t SendWaiting(const LslClock& clock) {
+    std::size_t taken = 0;
+    const std::size_t samples = tap_.ReadSamples(samples_.data(), samples_.size());
+    for (std::size_t i = 0; i < samples; ++i) SendSample(samples_[i], clock);
+    taken += samples;
+    const std::size_t events = tap_.ReadEvents(events_.data(), events_.size());
+    for (std::size_t i = 0; i < events; ++i) {
+      const GazeEventStruct& event = events_[i];
+      SendMarker(MarkerTextOf(event),
+                 clock.FromServer(event.endTime == 0 ? event.startTime : event.endTime));
+    }
+    taken += events;
+    remarks_.clear();
+    taken += tap_.ReadRemarks(remarks_);
+    for (const TappedRemark& remark : remarks_) {
+      const double at = remark.origin == RemarkOrigin::kCaller
+                            ? clock.FromSteady(static_cast<double>(remark.localMicroseconds))
+                            : clock.FromServer(remark.causeTimestamp);
+      SendMarker(MarkerTextOf(remark), at);
+    }
+    return taken;
+  }
+
+  // Records that can no longer go out (the connection ended before the
+  // clock estimate existed) count as lost.
+  void DropWaiting() {
+    while (std::size_t samples = tap_.ReadSamples(samples_.data(), samples_.size())) {
+      failedSamples_ += static_cast<std::int64_t>(samples);
+    }
+    while (std::size_t events = tap_.ReadEvents(events_.data(), events_.size())) {
+      failedMarkers_ += static_cast<std::int64_t>(events);
+    }
+    remarks_.clear();
+    failedMarkers_ += static_cast<std::int64_t>(tap_.ReadRemarks(remarks_));
+  }
+
+  // Publishes the loss counts and logs a rise, at most once a second.
+  void UpdateLosses() {
+    const RecordTap::Losses losses = tap_.LossesSinceOpen();
+    LslOutletCounts& counts = Lsl().counts;
+    const std::int64_t samplesLost = static_cast<std::int64_t>(losses.samples) + failedSamples_;
+    const std::int64_t markersLost =
+        static_cast<std::int64_t>(losses.events + losses.remarks) + failedMarkers_;
+    counts.samplesLost = samplesLost;
+    counts.markersLost = markersLost;
+    if (samplesLost + markersLost == loggedLosses_) return;
+    const std::int64_t now = platform::SteadyMicroseconds();
+    if (now - lastLossLog_ < 1'000'000 && loggedLosses_ != 0) return;
+    lastLossLog_ = now;
+    loggedLosses_ = samplesLost + markersLost;
+    Logger().LogMask(log_mask::kErrors, "LSL outlet lost " + std::to_string(samplesLost) +
+                                            " samples and " + std::to_string(markersLost) +
+                                            " markers since its start");
+  }
+
+ private:
+  void SendSample(const GazeSampleStruct& sample, const LslClock& clock) {
+    const GazeChannels channels = GazeChannelsOf(sample);
+    if (lsl_.pushSampleDtp(Lsl().gazeOutlet, channels.data(), clock.FromServer(sample.timestamp),
+                           1) == 0) {
+      ++Lsl().counts.samplesSent;
+    } else {
+      ++failedSamples_;
+    }
+  }
+
+  void SendMarker(const std::string& text, double at) {
+    const char* channel = text.c_str();
+    if (lsl_.pushSampleStrtp(Lsl().markerOutlet, &channel, at, 1) == 0) {
+      ++Lsl().counts.markersSent;
+    } else {
+      ++failedMarkers_;
+    }
+  }
+
+  const LslFunctions& lsl_;
+  RecordTap& tap_;
+  std::array<GazeSampleStruct, kSamplesPerRead> samples_{};
+  std::array<GazeEventStruct, kEventsPerRead> events_{};
+  std::vector<TappedRemark> remarks_;
+  std::int64_t failedSamples_ = 0;
+  std::int64_t failedMarkers_ = 0;
+  std::int64_t loggedLosses_ = 0;
+  std::int64_t lastLossLog_ = 0;
+};
+
+void EndStreams() {
+  LslModule& lsl = Lsl();
+  const LslFunctions& functions = lsl.library.functions();
+  if (lsl.gazeOutlet != nullptr) functions.destroyOutlet(lsl.gazeOutlet);
+  if (lsl.markerOutlet != nullptr) functions.destroyOutlet(lsl.markerOutlet);
+  lsl.gazeOutlet = nullptr;
+  lsl.markerOutlet = nullptr;
+}
+
+void OutletThread(std::uint64_t generation) {
+  LslModule& lsl = Lsl();
+  RecordTap& tap = Tap(TapConsumer::kLslOutlet);
+  RecordSender sender(lsl.library.functions(), tap);
+  Logger().LogMask(log_mask::kSteps, "Start LslOutlet Thread");
+  while (!ShouldEnd(generation)) {
+    if (const std::optional<LslClock> clock = CurrentClock()) {
+      if (sender.SendWaiting(*clock) == 0) tap.WaitForRecords(kWaitLimit);
+    } else {
+      State().disconnectEvent.Wait(kClockWaitMs);
+    }
+    sender.UpdateLosses();
+  }
+  tap.Close();
+  if (const std::optional<LslClock> clock = CurrentClock()) {
+    while (sender.SendWaiting(*clock) != 0) {
+    }
+  }
+  sender.DropWaiting();
+  sender.UpdateLosses();
+  EndStreams();
+  lsl.counts.running = false;
+  Logger().LogMask(log_mask::kSteps,
+                   "End LslOutlet Thread: " + std::to_string(lsl.counts.samplesSent.load()) +
+                       " samples and " + std::to_string(lsl.counts.markersSent.load()) +
+                       " markers sent");
+}
+
+std::string ServerVersion() {
+  const TrackerInformation& tracker = State().tracker;
+  return std::to_string(tracker.serverMajorVersion.load()) + "." +
+         std::to_string(tracker.serverMinorVersion.load()) + "." +
+         std::to_string(tracker.serverBuildNumber.load());
+}
+
+StreamSetup SetupFor(const std::string& streamName, const std::string& sourceId,
+                     const std::string& serial) {
+  const LibraryState& state = State();
+  StreamSetup setup;
+  setup.streamName = streamName;
+  setup.sourceId = sourceId;
+  setup.nominalRate = state.tracker.sampleRate.load();
+  setup.deviceKind = state.tracker.deviceKind.load();
+  setup.serialNumber = serial;
+  setup.serverVersion = ServerVersion();
+  const Resolution resolution = Module<StimulusResolutionStore>().Load();
+  if (resolution.IsSet()) {
+    setup.resolutionWidth = resolution.width;
+    setup.resolutionHeight = resolution.height;
+  }
+  ViewingGeometrySetting& geometry = Module<GazeModule>().viewingGeometry;
+  {
+    std::lock_guard guard(geometry.lock);
+    setup.screenWidthMm = geometry.size.widthMm;
+    setup.screenHeightMm = geometry.size.heightMm;
+    setup.viewingDistanceMm = geometry.size.distanceMm;
+  }
+  return setup;
+}
+
+int Unavailable(const std::string& why) {
+  Logger().LogMask(log_mask::kErrors, "LSL outlet not started: " + why);
+  return RC_LSL_NOT_AVAILABLE;
+}
+
+// Makes both streams; false (none kept) when liblsl refuses one.
+bool MakeStreams(const LslFunctions& functions, const StreamSetup& setup, std::string& failure) {
+  LslModule& lsl = Lsl();
+  using MakeInfo = void* (*)(const LslFunctions&, const StreamSetup&);
+  const std::pair<MakeInfo, void**> streams[] = {{MakeGazeStreamInfo, &lsl.gazeOutlet},
+                                                 {MakeMarkerStreamInfo, &lsl.markerOutlet}};
+  for (auto [make, outlet] : streams) {
+    void* info = make(functions, setup);
+    if (info != nullptr) {
+      *outlet = functions.createOutlet(info, 0, kOutletBufferSeconds);
+      functions.destroyStreaminfo(info);
+    }
+    if (info == nullptr || *outlet == nullptr) {
+      const char* error = functions.lastError();
+      failure = std::string("liblsl refused a stream: ") + (error != nullptr ? error : "");
+      EndStreams();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Ends the running outlet; the caller holds the control lock.
+void StopLocked(LslModule& lsl) {
+  lsl.stopRequested = true;
+  Tap(TapConsumer::kLslOutlet).Interrupt();
+  std::lock_guard threads(State().connectionLock);
+  lsl.outletThread.Join();
+}
+
+}  // namespace
+
+void StopLslOutlet() {
+  LslModule& lsl = Lsl();
+  std::lock_guard control(lsl.controlLock);
+  StopLocked(lsl);
+}
+
+int StartLslOutlet(const std::string& streamName, const std::string& sourceId) {
+  LibraryState& state = State();
+  if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
+  // Before any lock: the answer's wait ends with the connection.
+  char serial[SerialNumberStore::kCapacity] = {};
+  if (QuerySerialNumber(serial) != RC_SUCCESS) serial[0] = '\0';
+
+  LslModule& lsl = Lsl();
+  std::lock_guard control(lsl.controlLock);
+  StopLocked(lsl);
+  std::string failure;
+  if (!lsl.library.Load(failure)) return Unavailable("liblsl cannot be loaded: " + failure);
+  const LslFunctions& functions = lsl.library.functions();
+  const StreamSetup setup = SetupFor(streamName, sourceId, serial);
+
+  std::lock_guard threads(state.connectionLock);
+  const std::uint64_t generation = state.connectionGeneration.load();
+  if (!state.connection.IsConnected() || state.disconnectEvent.IsSet()) return RC_NOT_CONNECTED;
+  if (!MakeStreams(functions, setup, failure)) return Unavailable(failure);
+  const std::size_t sampleCapacity =
+      std::max(kMinimumSampleCapacity, static_cast<std::size_t>(std::max(0.0, setup.nominalRate)) *
+                                           static_cast<std::size_t>(kHeldSeconds));
+  if (!Tap(TapConsumer::kLslOutlet).Open(sampleCapacity, kEventCapacity, kRemarkCapacity)) {
+    EndStreams();
+    return Unavailable("no memory for its queues");
+  }
+  LslOutletCounts& counts = lsl.counts;
+  counts.samplesSent = 0;
+  counts.markersSent = 0;
+  counts.samplesLost = 0;
+  counts.markersLost = 0;
+  counts.steadyToLslMicroseconds = MeasureSteadyToLsl(functions);
+  counts.running = true;
+  lsl.stopRequested = false;
+  lsl.outletThread.Start("LslOutlet", [generation] { OutletThread(generation); });
+  Logger().LogMask(log_mask::kSteps, "LSL outlet started: stream " + streamName + ", source " +
+                                         sourceId + ", liblsl " + lsl.library.name() + " " +
+                                         std::to_string(functions.libraryVersion()));
+  return RC_SUCCESS;
+}
+
+}  // namespace tiravo
