@@ -83,6 +83,9 @@ constexpr Advice kAdvice[] = {
      "check the port device that TIRAVO_PORT_DEVICE names and your permission to write to it; "
      "TIRAVO_PORT_DEVICE=none runs the AOIs without a port"},
     {RC_AOI_LIST_ERROR, "", "define the areas of interest again"},
+    {RC_LSL_NOT_AVAILABLE, "",
+     "install liblsl (see the README's \"Lab Streaming Layer\") or name it in "
+     "TIRAVO_LSL_LIBRARY"},
     {RC_WAIT_FAILED, "", "run the demo again with --log FILE and send the log to the developers"},
 };
 

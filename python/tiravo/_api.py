@@ -57,6 +57,7 @@ RC_PORT_CHECK_ANSWER_1 = 212
 RC_PORT_CHECK_ANSWER_3 = 213
 RC_PORT_NOT_OPENED = 220
 RC_AOI_LIST_ERROR = 222
+RC_LSL_NOT_AVAILABLE = 230
 RC_WAIT_FAILED = 702
 
 
@@ -209,6 +210,18 @@ class ClockOffsetStruct(ctypes.Structure):
     ]
 
 
+class LslOutletStatusStruct(ctypes.Structure):
+    _fields_ = [
+        ("size", c_int),
+        ("running", c_int),
+        ("samplesSent", c_int64),
+        ("markersSent", c_int64),
+        ("samplesLost", c_int64),
+        ("markersLost", c_int64),
+        ("steadyToLslMicroseconds", c_double),
+    ]
+
+
 class EyeQualityStruct(ctypes.Structure):
     _fields_ = [
         ("precisionRms", c_double),
@@ -268,7 +281,7 @@ RECORDS = {
         AccuracyResultStruct, ImageStruct, AoiRectStruct, AoiDefinitionStruct,
         MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
         LYNStandAloneGeometryStruct, ClockOffsetStruct, EyeQualityStruct,
-        DataQualityStruct, StreamStatisticsStruct,
+        DataQualityStruct, StreamStatisticsStruct, LslOutletStatusStruct,
     )
 }
 
@@ -384,6 +397,9 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_SetEventQueueCapacity": (c_int, [c_int]),
     "tr_GetStreamStatistics": (c_int, [_P(StreamStatisticsStruct)]),
     "tr_ResetStreamStatistics": (c_int, []),
+    "tr_StartLslOutlet": (c_int, [c_char_p, c_char_p]),
+    "tr_StopLslOutlet": (c_int, []),
+    "tr_GetLslOutletStatus": (c_int, [_P(LslOutletStatusStruct)]),
     "tr_GetResultCodeName": (c_char_p, [c_int]),
     "tr_GetResultCodeText": (c_char_p, [c_int]),
     "tr_SetConnectionStateCallback": (None, [ConnectionStateCallback]),

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "TiravoAPI.h"
@@ -39,6 +40,10 @@ constexpr std::int32_t kOutletBufferSeconds = 360;
 // seen soon.
 constexpr std::chrono::milliseconds kWaitLimit{20};
 constexpr int kClockWaitMs = 10;
+// liblsl drops what a subscriber has not yet been sent when its outlet is
+// destroyed, and an inlet drops what it holds once it sees the stream lost:
+// the streams end this long after the last push, time enough for both.
+constexpr std::chrono::milliseconds kLingerBeforeEnd{200};
 constexpr std::size_t kSamplesPerRead = 256;
 constexpr std::size_t kEventsPerRead = 64;
 
@@ -207,6 +212,7 @@ void OutletThread(std::uint64_t generation) {
   }
   sender.DropWaiting();
   sender.UpdateLosses();
+  std::this_thread::sleep_for(kLingerBeforeEnd);
   EndStreams();
   lsl.counts.running = false;
   Logger().LogMask(log_mask::kSteps,

@@ -61,6 +61,7 @@ TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
                          RC_PORT_CHECK_ANSWER_3,
                          RC_PORT_NOT_OPENED,
                          RC_AOI_LIST_ERROR,
+                         RC_LSL_NOT_AVAILABLE,
                          RC_WAIT_FAILED}) {
     const ResultMessage message = DescribeResult(code);
     EXPECT_EQ(message.name, tr_GetResultCodeName(code)) << code;

@@ -43,7 +43,8 @@ static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct,
                            CalibPointStruct, AccuracyResultStruct, ImageStruct, AoiRectStruct,
                            AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
                            LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct, ClockOffsetStruct,
-                           EyeQualityStruct, DataQualityStruct, StreamStatisticsStruct>());
+                           EyeQualityStruct, DataQualityStruct, StreamStatisticsStruct,
+                           LslOutletStatusStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);
@@ -178,6 +179,7 @@ TEST(ResultCodes, CarryTheirPublishedNumbers) {
       CODE(RC_PORT_CHECK_ANSWER_3, 213),
       CODE(RC_PORT_NOT_OPENED, 220),
       CODE(RC_AOI_LIST_ERROR, 222),
+      CODE(RC_LSL_NOT_AVAILABLE, 230),
       CODE(RC_WAIT_FAILED, 702),
   };
 #undef CODE
