@@ -55,7 +55,10 @@ bool LslLibrary::LoadFrom(const std::string& name, std::string& failure) {
                         Find(library, "lsl_destroy_outlet", found.destroyOutlet, failure) &&
                         Find(library, "lsl_push_sample_dtp", found.pushSampleDtp, failure) &&
                         Find(library, "lsl_push_sample_strtp", found.pushSampleStrtp, failure) &&
-                        Find(library, "lsl_last_error", found.lastError, failure);
+                        Find(library, "lsl_last_error", found.lastError, failure) &&
+                        Find(library, "lsl_get_info", found.getInfo, failure) &&
+                        Find(library, "lsl_get_xml", found.getXml, failure) &&
+                        Find(library, "lsl_destroy_string", found.destroyString, failure);
   if (!complete) {
     failure = name + ": " + failure;
     return false;  // `library` unloads it

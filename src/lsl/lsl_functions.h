@@ -44,6 +44,9 @@ struct LslFunctions {
   std::int32_t (*pushSampleStrtp)(Handle outlet, const char** data, double timestamp,
                                   std::int32_t pushthrough) = nullptr;
   const char* (*lastError)() = nullptr;
+  Handle (*getInfo)(Handle outlet) = nullptr;
+  char* (*getXml)(Handle info) = nullptr;
+  void (*destroyString)(char* text) = nullptr;
 };
 
 // The loaded liblsl with its functions, loaded by the outlet's start.

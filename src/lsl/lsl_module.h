@@ -33,6 +33,10 @@ struct LslModule {
   // and destroyed by the outlet thread when it ends.
   void* gazeOutlet = nullptr;
   void* markerOutlet = nullptr;
+  // The streams' IPv4 data ports (0: none known), whose connections the
+  // end shuts down (lsl/lsl_outlet.cpp, EndStreams).
+  std::uint16_t gazePort = 0;
+  std::uint16_t markerPort = 0;
   // Asks the outlet thread to end (tr_StopLslOutlet).
   std::atomic<bool> stopRequested{false};
   // The connection the outlet serves: it ends when this count moves.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "lsl/lsl_module.h"
 #include "lsl/lsl_stream_layout.h"
 #include "platform/steady_clock.h"
+#include "platform/tcp_sessions.h"
 #include "state/library_state.h"
 #include "state/stimulus_resolution.h"
 
@@ -183,13 +185,62 @@ class RecordSender {
   std::int64_t lastLossLog_ = 0;
 };
 
+// The IPv4 port that liblsl serves `outlet`'s data on, from its description;
+// 0 when it has none.
+std::uint16_t DataPortOf(const LslFunctions& functions, void* outlet) {
+  void* info = functions.getInfo(outlet);
+  if (info == nullptr) return 0;
+  std::uint16_t port = 0;
+  if (char* xml = functions.getXml(info)) {
+    const std::string text(xml);
+    functions.destroyString(xml);
+    const std::string tag = "<v4data_port>";
+    if (const std::size_t at = text.find(tag); at != std::string::npos) {
+      const long value = std::strtol(text.c_str() + at + tag.size(), nullptr, 10);
+      if (value > 0 && value <= 65535) port = static_cast<std::uint16_t>(value);
+    }
+  }
+  functions.destroyStreaminfo(info);
+  return port;
+}
+
+// liblsl 1.16 ends an outlet badly in two ways, both often on a loaded
+// machine:
+// - It wakes its sending threads with a blank sample that a thread may
+//   still send: a subscriber receives a sample of zeros that was never
+//   taken.
+// - It closes its acceptor, then its subscribers' connections, both on its
+//   IO thread. Between the two that thread's work can run out (a streaming
+//   connection waits for nothing), and it stops before the connections are
+//   closed: they stay open, held by a sending thread that waits for that IO
+//   forever, and a subscriber waits for data in place of seeing the stream
+//   end.
+// So the outlet shuts its subscribers' connections down itself (every
+// connected socket of this process on the stream's port), once before the
+// end, which the blank sample then cannot pass, and once after, for a
+// subscriber that connected in between.
+void ShutDownConnections(std::uint16_t port) {
+  if (port == 0) return;
+  if (const int count = platform::ShutDownTcpConnectionsOnPort(port)) {
+    Logger().LogMask(log_mask::kSteps, "LSL outlet: " + std::to_string(count) +
+                                           " subscriber connections on port " +
+                                           std::to_string(port) + " shut down");
+  }
+}
+
+void EndStream(const LslFunctions& functions, void*& outlet, std::uint16_t& port) {
+  ShutDownConnections(port);
+  if (outlet != nullptr) functions.destroyOutlet(outlet);
+  outlet = nullptr;
+  ShutDownConnections(port);
+  port = 0;
+}
+
 void EndStreams() {
   LslModule& lsl = Lsl();
   const LslFunctions& functions = lsl.library.functions();
-  if (lsl.gazeOutlet != nullptr) functions.destroyOutlet(lsl.gazeOutlet);
-  if (lsl.markerOutlet != nullptr) functions.destroyOutlet(lsl.markerOutlet);
-  lsl.gazeOutlet = nullptr;
-  lsl.markerOutlet = nullptr;
+  EndStream(functions, lsl.gazeOutlet, lsl.gazePort);
+  EndStream(functions, lsl.markerOutlet, lsl.markerPort);
 }
 
 void OutletThread(std::uint64_t generation) {
@@ -277,6 +328,8 @@ bool MakeStreams(const LslFunctions& functions, const StreamSetup& setup, std::s
       return false;
     }
   }
+  lsl.gazePort = DataPortOf(functions, lsl.gazeOutlet);
+  lsl.markerPort = DataPortOf(functions, lsl.markerOutlet);
   return true;
 }
 

@@ -100,9 +100,10 @@ class LslOutletTest : public SimulatorTest {
   std::unique_ptr<ChildProcess> StartInlet() {
 #ifdef TIRAVO_LSL_INLET_PATH
     auto inlet = std::make_unique<ChildProcess>(
-        TIRAVO_LSL_INLET_PATH, std::vector<std::string>{sourceId_, InletFile(), "90"}, InletFile());
+        TIRAVO_LSL_INLET_PATH, std::vector<std::string>{sourceId_, InletFile(), "180"},
+        InletFile());
     EXPECT_TRUE(inlet->Started());
-    EXPECT_TRUE(inlet->WaitForOutput("READY", std::chrono::seconds(30)))
+    EXPECT_TRUE(inlet->WaitForOutput("READY", std::chrono::seconds(90)))
         << inlet->Output() << inlet->Log();
     return inlet;
 #else

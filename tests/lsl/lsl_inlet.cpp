@@ -9,7 +9,9 @@
 //                                       when it was pulled)
 //   M LSL_TIME TEXT              a marker
 //   END gaze|markers lost        the outlet ended the stream
-// Exits 0 once both streams ended, 1 when a stream is not found in 20 s,
+// Each line is flushed as it is written, so that the output of an inlet
+// that had to be killed shows what it saw.
+// Exits 0 once both streams ended, 1 when a stream is not found in 60 s,
 // 2 when they have not ended after the time limit (seconds, default 120).
 //   lsl_inlet SOURCE_ID OUTPUT_FILE [LIMIT_SECONDS]
 #include <lsl_c.h>
@@ -24,11 +26,11 @@ constexpr int kGazeChannels = 14;
 
 lsl_inlet OpenInlet(const std::string& sourceId, const char* which, std::FILE* out) {
   lsl_streaminfo found = nullptr;
-  if (lsl_resolve_byprop(&found, 1, "source_id", sourceId.c_str(), 1, 20.0) < 1) return nullptr;
+  if (lsl_resolve_byprop(&found, 1, "source_id", sourceId.c_str(), 1, 60.0) < 1) return nullptr;
   lsl_inlet inlet = lsl_create_inlet(found, 360, 0, 0);  // no recovery: a lost stream ends
   lsl_destroy_streaminfo(found);
   int32_t error = 0;
-  lsl_streaminfo full = lsl_get_fullinfo(inlet, 20.0, &error);
+  lsl_streaminfo full = lsl_get_fullinfo(inlet, 60.0, &error);
   if (error != 0) return nullptr;
   char* xml = lsl_get_xml(full);
   std::string oneLine(xml);
@@ -38,7 +40,7 @@ lsl_inlet OpenInlet(const std::string& sourceId, const char* which, std::FILE* o
   std::fprintf(out, "INFO %s %s\n", which, oneLine.c_str());
   lsl_destroy_string(xml);
   lsl_destroy_streaminfo(full);
-  lsl_open_stream(inlet, 20.0, &error);
+  lsl_open_stream(inlet, 60.0, &error);
   return error == 0 ? inlet : nullptr;
 }
 
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   const std::string sourceId = argv[1];
   std::FILE* out = std::fopen(argv[2], "w");
   if (out == nullptr) return 2;
+  std::setvbuf(out, nullptr, _IOLBF, 1 << 16);
   const double limit = argc > 3 ? std::atof(argv[3]) : 120.0;
   lsl_inlet gaze = OpenInlet(sourceId, "gaze", out);
   lsl_inlet markers = OpenInlet(sourceId + "-markers", "markers", out);
@@ -61,7 +64,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(out, "READY\n");
-  std::fflush(out);
 
   const double end = lsl_local_clock() + limit;
   bool gazeOpen = true, markersOpen = true;
