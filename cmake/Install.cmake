@@ -16,8 +16,16 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/TiravoAPIConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/TiravoAPIConfig.cmake ${PROJECT_BINARY_DIR}/TiravoAPIConfigVersion.cmake
   DESTINATION ${TIRAVO_CMAKE_DIR})
 
-file(RELATIVE_PATH TIRAVO_PC_TO_PREFIX
-  ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# The pkg-config file finds the prefix from its own folder, so that an
+# installed tree can be moved; a system package names its prefix instead.
+option(TIRAVO_PKGCONFIG_RELOCATABLE "pkg-config file relative to its folder" ON)
+if(TIRAVO_PKGCONFIG_RELOCATABLE)
+  file(RELATIVE_PATH TIRAVO_PC_TO_PREFIX
+    ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  set(TIRAVO_PC_PREFIX "\${pcfiledir}/${TIRAVO_PC_TO_PREFIX}")
+else()
+  set(TIRAVO_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/TiravoAPI.pc.in ${PROJECT_BINARY_DIR}/TiravoAPI.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/TiravoAPI.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -116,8 +116,10 @@ typedef enum ResultCode {
   RC_PORT_CHECK_ANSWER_3 = 213,      /**< the camera's USB port check answered 3 */
   RC_PORT_NOT_OPENED = 220,          /**< the trigger output port could not be opened */
   RC_AOI_LIST_ERROR = 222,           /**< changing or walking the AOI list failed */
-  RC_LSL_NOT_AVAILABLE = 230,        /**< liblsl cannot be loaded, or it refused a stream */
-  RC_WAIT_FAILED = 702               /**< waiting on an internal event failed */
+  RC_LOCAL_RECORDING_RUNNING = 230,  /**< a local recording runs already */
+  RC_LOCAL_RECORDING_NOT_WRITTEN = 231, /**< a file of the local recording could not be written */
+  RC_LSL_NOT_AVAILABLE = 232,           /**< liblsl cannot be loaded, or it refused a stream */
+  RC_WAIT_FAILED = 702                  /**< waiting on an internal event failed */
 } ResultCode;
 
 /* ------------------------------------------------------------------------ */
@@ -672,11 +674,11 @@ TR_EXPORT int TR_API tr_SetupCalibration(CalibrationSetupStruct* setup);
  * another thread aborts it, or the connection ends. It returns within about
  * half a second of the confirmation only when no window is made at all:
  * the server's first point did not come within 500 ms, there is no usable
- * calibration area, or the display server refused the window. Returns RC_SUCCESS (also at once while a shown
- * calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when
- * the connection ends while it waits), RC_WRONG_DEVICE (no device or a
- * custom one), RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM
- * trackers), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ * calibration area, or the display server refused the window. Returns RC_SUCCESS (also at once
+ * while a shown calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when the
+ * connection ends while it waits), RC_WRONG_DEVICE (no device or a custom one),
+ * RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM trackers), RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
  */
 TR_EXPORT int TR_API tr_Calibrate(void);
 
@@ -1396,14 +1398,14 @@ TR_EXPORT int TR_API tr_ResetStreamStatistics(void);
 
 /** What the LSL outlet has done since its start, filled by tr_GetLslOutletStatus. */
 typedef struct LslOutletStatusStruct {
-  int size;                     /**< set by the caller: sizeof(LslOutletStatusStruct) */
-  int running;                  /**< 1 while the outlet runs */
-  int64_t samplesSent TR_ALIGN8; /**< samples pushed on the gaze stream */
-  int64_t markersSent;          /**< markers pushed on the marker stream */
-  int64_t samplesLost;          /**< samples that did not go out (the outlet fell 16 s behind,
-                                     liblsl refused them, or the connection ended before the
-                                     clock estimate existed) */
-  int64_t markersLost;          /**< the same for fixation events and remarks */
+  int size;                       /**< set by the caller: sizeof(LslOutletStatusStruct) */
+  int running;                    /**< 1 while the outlet runs */
+  int64_t samplesSent TR_ALIGN8;  /**< samples pushed on the gaze stream */
+  int64_t markersSent;            /**< markers pushed on the marker stream */
+  int64_t samplesLost;            /**< samples that did not go out (the outlet fell 16 s behind,
+                                       liblsl refused them, or the connection ended before the
+                                       clock estimate existed) */
+  int64_t markersLost;            /**< the same for fixation events and remarks */
   double steadyToLslMicroseconds; /**< LSL's clock minus the steady clock, measured at the start */
 } LslOutletStatusStruct;
 TR_CHECK_SIZE(LslOutletStatusStruct, 48);
@@ -1503,6 +1505,103 @@ typedef void(TR_API* ConnectionStateCallback)(int state);
  * not called any more. Needs no connection; returns nothing.
  */
 TR_EXPORT void TR_API tr_SetConnectionStateCallback(ConnectionStateCallback callback);
+
+/* Local recording ---------------------------------------------------------- */
+
+/*
+ * A copy of everything on this computer, in the eye-tracking format of BIDS
+ * (the Brain Imaging Data Structure, 1.11): every sample and fixation that
+ * tr_ReadSamples and tr_ReadEvents would queue, every remark sent with
+ * tr_SendImageMessage and every AOI remark, written by a thread of the
+ * library off the receive path from queues of its own (the caller's queues
+ * and callbacks are not touched). In the dataset folder it writes, for the
+ * recording sub-<subject>[_ses-<session>]_task-<task>[_acq-<acquisition>]
+ * [_run-<run>] in sub-<subject>/[ses-<session>/]beh/:
+ *  - <name>_recording-eye1_physio.tsv.gz and .json (the left eye) and
+ *    <name>_recording-eye2_physio.tsv.gz and .json (the right eye), for the
+ *    eyes the tracker follows: one row per sample, no header line, columns
+ *    timestamp (the server's time stamp, integer microseconds, as in
+ *    GazeSampleStruct), x_coordinate, y_coordinate (screen pixels),
+ *    pupil_size (as in EyeValueStruct), eye_position_x, eye_position_y,
+ *    eye_position_z (mm); "n/a" for a value the sample does not carry and
+ *    for the gaze and pupil of an eye that was not found;
+ *  - <name>_recording-eye1_physioevents.tsv.gz and .json (and eye2): the
+ *    eye's completed fixations, and in each eye's file every remark, with
+ *    the onset on the server's clock (integer microseconds, the timestamp
+ *    column's) and the moment on this computer's steady clock
+ *    (local_time); a caller's remark is stamped when the caller sent it
+ *    (its server time from the tr_ServerTimeToLocal estimate, inverted);
+ *  - <name>_events.tsv and .json: the caller's remarks in seconds from the
+ *    first sample, and the screen (StimulusPresentation);
+ *  - dataset_description.json in the dataset folder when it has none.
+ * The sidecars give the sampling frequency, the columns, the recorded eye,
+ * the screen and viewing geometry (tr_SetViewingGeometry, the calibration
+ * area), the calibration and the last validation's errors, the tracker and
+ * the software versions, and at the stop the records lost. The rows go out
+ * once a second, each file's as one complete gzip member in one write, so
+ * that the files load up to the last second also when the process is
+ * killed; the sidecars are replaced whole (a temporary file, renamed).
+ */
+
+/** How far the local recording got, filled by tr_GetLocalRecordingStatus. */
+typedef struct LocalRecordingStatusStruct {
+  int size;                         /**< set by the caller: sizeof(LocalRecordingStatusStruct) */
+  int running;                      /**< 1 while the recording runs, else 0 */
+  int64_t samplesWritten TR_ALIGN8; /**< samples written (each once, whatever the eyes) */
+  int64_t eventsWritten;            /**< completed fixations written */
+  int64_t remarksWritten;           /**< remarks written (each once) */
+  int64_t bytesWritten;             /**< bytes written to the data files (compressed) */
+  int64_t samplesLost;              /**< samples overwritten before the writer took them */
+  int64_t eventsLost;               /**< fixation events overwritten before the writer took them */
+  int64_t remarksLost;              /**< remarks dropped (the writer's queue was full) */
+  int error;                        /**< RC_SUCCESS, or the code that ended the writing */
+  int reserved;                     /**< 0 */
+} LocalRecordingStatusStruct;
+TR_CHECK_SIZE(LocalRecordingStatusStruct, 72);
+TR_CHECK_OFFSET(LocalRecordingStatusStruct, samplesWritten, 8);
+TR_CHECK_OFFSET(LocalRecordingStatusStruct, remarksLost, 56);
+TR_CHECK_OFFSET(LocalRecordingStatusStruct, error, 64);
+
+/**
+ * Starts the local recording into the BIDS dataset folder datasetFolder
+ * (created when missing). subject and task are required; session and
+ * acquisition may be null or empty; run is the run number, 1 to 99999, or
+ * 0 for none. Every label is 1 to 64 letters and digits (BIDS labels are
+ * alphanumeric), so no label can change where a file goes, and nothing is
+ * written outside the dataset folder. Files that exist already are never
+ * overwritten. Needs a connection; the recording ends with it (a
+ * tr_Disconnect or a lost connection finishes and closes the files as
+ * tr_StopLocalRecording does). It is independent of the server's recorder.
+ * Returns RC_SUCCESS; RC_NOT_CONNECTED; RC_WRONG_PARAMETER (a null folder
+ * or a label or run not of that form); RC_LOCAL_RECORDING_RUNNING (one runs
+ * already; it goes on); RC_LOCAL_RECORDING_NOT_WRITTEN (a folder or file
+ * could not be created, or a file of this recording exists already; logged
+ * under mask 1, and nothing else changes).
+ */
+TR_EXPORT int TR_API tr_StartLocalRecording(const char* datasetFolder, const char* subject,
+                                            const char* session, const char* task,
+                                            const char* acquisition, int run);
+
+/**
+ * Writes what is still queued, rewrites the sidecars with the final counts
+ * and closes the files; returns once they are closed. Returns RC_SUCCESS,
+ * RC_NO_VALID_DATA when no local recording runs, or
+ * RC_LOCAL_RECORDING_NOT_WRITTEN when a write failed during the recording
+ * (as tr_GetLocalRecordingStatus tells). Needs no connection.
+ */
+TR_EXPORT int TR_API tr_StopLocalRecording(void);
+
+/**
+ * Fills `status` with the running or last local recording's counts (all 0
+ * before the first). A write that fails (a full disk, a folder that became
+ * unwritable) ends the writing at once: it is logged under mask 1, `error`
+ * and the result become RC_LOCAL_RECORDING_NOT_WRITTEN and `running` 0, the
+ * files keep every second written before, and the connection and the
+ * server's recording go on. Returns RC_SUCCESS, RC_LOCAL_RECORDING_NOT_WRITTEN
+ * (the record is filled), or RC_WRONG_PARAMETER for a null record or a size
+ * too small. Needs no connection; any thread may call it.
+ */
+TR_EXPORT int TR_API tr_GetLocalRecordingStatus(LocalRecordingStatusStruct* status);
 
 #ifdef __cplusplus
 }

@@ -57,9 +57,7 @@ bool DefineAoi(int width, int height, const CallCheck& check) {
 
 bool EnableAoi(const CallCheck& check) { return check("tr_EnableAOI", tr_EnableAOI(kAoiName)); }
 
-bool DisableAoi(const CallCheck& check) {
-  return check("tr_DisableAOI", tr_DisableAOI(kAoiName));
-}
+bool DisableAoi(const CallCheck& check) { return check("tr_DisableAOI", tr_DisableAOI(kAoiName)); }
 
 std::optional<int> ReadPortFileByte(const std::filesystem::path& device) {
   std::error_code ignored;

@@ -32,8 +32,7 @@ struct ValidationResult {
 // through `check`). An interrupt aborts it at once, also while the library
 // blocks in tr_Calibrate (targets shown).
 std::optional<CalibrationResult> RunCalibration(const CalibrationChoice& choice,
-                                                const CallCheck& check,
-                                                InterruptWatch& interrupts);
+                                                const CallCheck& check, InterruptWatch& interrupts);
 
 // Validates the calibration and returns its accuracy (with `show`, the
 // library's accuracy monitor shows it too); nothing when it failed. An

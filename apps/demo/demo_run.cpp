@@ -18,6 +18,7 @@
 #include "fixation_trail.h"
 #include "host_lookup.h"
 #include "live_figures.h"
+#include "local_recording_step.h"
 #include "picture_steps.h"
 #include "result_messages.h"
 #include "scanpath_plot.h"
@@ -457,6 +458,8 @@ int Run::Execute() {
     StreamCallbacks callbacks(stats);
     StreamStateWatch streamState;
     trail_.Drain();
+    LocalRecordingStep localRecording(options_);
+    if (!localRecording.Start()) return kExitFailure;
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;
     recording = *started;
@@ -484,6 +487,7 @@ int Run::Execute() {
       if (!Succeeded("tr_StopRecording", tr_StopRecording())) return kExitFailure;
       std::printf("recording stopped\n");
     }
+    if (!localRecording.Stop()) failed_ = true;
     trail_.Collect();
   }
   tr_ReleaseAOIPort();

@@ -11,9 +11,9 @@ namespace tiravo::demo {
 namespace {
 
 // Every option but these switches takes a value.
-constexpr std::array<std::string_view, 10> kValueOptions{
-    "--server",   "--listen",  "--timeout", "--device",    "--rate",
-    "--data-dir", "--seconds", "--log",     "--log-level", "--points"};
+constexpr std::array<std::string_view, 13> kValueOptions{
+    "--server", "--listen",    "--timeout", "--device", "--rate",    "--data-dir", "--seconds",
+    "--log",    "--log-level", "--points",  "--bids",   "--subject", "--task"};
 constexpr std::array<int, 5> kCalibrationPointCounts{1, 2, 5, 9, 13};
 
 constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
@@ -68,6 +68,14 @@ Session:
   --seconds S         how long to stream and record (default 10); Ctrl-C
                       ends it early and still stops, saves and disconnects
   --log FILE          the library's log file
+  --bids DIR          also record everything on this computer, in the BIDS
+                      eye-tracking format, into the dataset folder DIR
+                      (created when missing): sub-<subject>/beh/ gets the
+                      samples and events of each eye as .tsv.gz files with
+                      their .json sidecars; the screen is taken as 531 x 299
+                      mm at 600 mm (a 24-inch screen at 60 cm)
+  --subject LABEL     the BIDS subject, letters and digits (default 01)
+  --task LABEL        the BIDS task, letters and digits (default demo)
   --log-level MASK    what --log writes, a sum of: 1 errors, 2 calls,
                       4 steps, 8 commands sent, 16 datagrams received
                       (default 15)
@@ -132,6 +140,12 @@ std::optional<HostPort> ParseHostPort(std::string_view text) {
   const auto port = ParseNumber<int>(text.substr(colon + 1));
   if (!port || *port < 1 || *port > 65535) return std::nullopt;
   return HostPort{std::string(text.substr(0, colon)), *port};
+}
+
+bool IsBidsLabel(std::string_view text) {
+  return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  });
 }
 
 bool IsLoopbackHost(std::string_view host) {
@@ -205,6 +219,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         return bad("1, 2, 5, 9 or 13");
       }
       options.calibrationPoints = *points;
+    } else if (option == "--bids") {
+      if (value.empty()) return bad("a folder");
+      options.bidsFolder = std::string(value);
+    } else if (option == "--subject" || option == "--task") {
+      if (!IsBidsLabel(value)) return bad("1 to 64 letters and digits, as BIDS labels are");
+      (option == "--subject" ? options.bidsSubject : options.bidsTask) = std::string(value);
     } else if (option == "--log-level") {
       const auto level = ParseNumber<int>(value);
       if (!level || *level < 0 || *level > 31) return bad("0 to 31");

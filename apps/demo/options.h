@@ -33,6 +33,10 @@ struct DemoOptions {
   int calibrationPoints = 5;
   bool show = false;  // library-drawn targets and monitors also without a display
   bool help = false;
+  // The local recording (--bids): unset, none.
+  std::optional<std::filesystem::path> bidsFolder;
+  std::string bidsSubject = "01";
+  std::string bidsTask = "demo";
 };
 
 struct ParsedOptions {

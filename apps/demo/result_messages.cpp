@@ -83,6 +83,10 @@ constexpr Advice kAdvice[] = {
      "check the port device that TIRAVO_PORT_DEVICE names and your permission to write to it; "
      "TIRAVO_PORT_DEVICE=none runs the AOIs without a port"},
     {RC_AOI_LIST_ERROR, "", "define the areas of interest again"},
+    {RC_LOCAL_RECORDING_RUNNING, "", "stop the local recording before starting another"},
+    {RC_LOCAL_RECORDING_NOT_WRITTEN, "",
+     "give --bids a folder you can write to, on a disk with room, and a subject, session or run "
+     "not recorded there yet"},
     {RC_LSL_NOT_AVAILABLE, "",
      "install liblsl (see the README's \"Lab Streaming Layer\") or name it in "
      "TIRAVO_LSL_LIBRARY"},

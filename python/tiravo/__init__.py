@@ -17,7 +17,8 @@ from .errors import ResultText, TiravoError, describe
 from .library import log, set_logger, start_server, test
 from .pictures import Picture
 from .records import (Accuracy, Aoi, AoiRect, CalibrationPoint, CalibrationSetup, ClockOffset,
-                      DataQuality, Event, Event32, EyeQuality, EyeValues, MonitorGeometry, Sample,
+                      DataQuality, Event, Event32, EyeQuality, EyeValues, LocalRecordingStatus,
+                      MonitorGeometry, Sample,
                       StandAloneGeometry, StreamStatistics, TrackerInfo)
 from .simulator import Simulator, find_simulator
 from .tracker import Tracker
@@ -26,6 +27,7 @@ __all__ = [
     "Accuracy", "Aoi", "AoiRect", "CalibrationPoint", "CalibrationSetup", "ClockOffset",
     "ConnectionState",
     "DataQuality", "Event", "Event32", "EyeQuality", "EyeValues", "LibraryNotFoundError",
+    "LocalRecordingStatus",
     "MonitorGeometry", "Picture", "ResultText", "Sample", "Simulator", "StandAloneGeometry",
     "StreamStatistics", "TiravoError", "Tracker", "TrackerInfo", "describe", "find_simulator",
     "log", "set_logger", "start_server", "test",

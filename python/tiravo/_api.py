@@ -57,7 +57,9 @@ RC_PORT_CHECK_ANSWER_1 = 212
 RC_PORT_CHECK_ANSWER_3 = 213
 RC_PORT_NOT_OPENED = 220
 RC_AOI_LIST_ERROR = 222
-RC_LSL_NOT_AVAILABLE = 230
+RC_LOCAL_RECORDING_RUNNING = 230
+RC_LOCAL_RECORDING_NOT_WRITTEN = 231
+RC_LSL_NOT_AVAILABLE = 232
 RC_WAIT_FAILED = 702
 
 
@@ -210,6 +212,22 @@ class ClockOffsetStruct(ctypes.Structure):
     ]
 
 
+class LocalRecordingStatusStruct(ctypes.Structure):
+    _fields_ = [
+        ("size", c_int),
+        ("running", c_int),
+        ("samplesWritten", c_int64),
+        ("eventsWritten", c_int64),
+        ("remarksWritten", c_int64),
+        ("bytesWritten", c_int64),
+        ("samplesLost", c_int64),
+        ("eventsLost", c_int64),
+        ("remarksLost", c_int64),
+        ("error", c_int),
+        ("reserved", c_int),
+    ]
+
+
 class LslOutletStatusStruct(ctypes.Structure):
     _fields_ = [
         ("size", c_int),
@@ -281,7 +299,8 @@ RECORDS = {
         AccuracyResultStruct, ImageStruct, AoiRectStruct, AoiDefinitionStruct,
         MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
         LYNStandAloneGeometryStruct, ClockOffsetStruct, EyeQualityStruct,
-        DataQualityStruct, StreamStatisticsStruct, LslOutletStatusStruct,
+        DataQualityStruct, StreamStatisticsStruct, LocalRecordingStatusStruct,
+        LslOutletStatusStruct,
     )
 }
 
@@ -403,6 +422,9 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_GetResultCodeName": (c_char_p, [c_int]),
     "tr_GetResultCodeText": (c_char_p, [c_int]),
     "tr_SetConnectionStateCallback": (None, [ConnectionStateCallback]),
+    "tr_StartLocalRecording": (c_int, [c_char_p, c_char_p, c_char_p, c_char_p, c_char_p, c_int]),
+    "tr_StopLocalRecording": (c_int, []),
+    "tr_GetLocalRecordingStatus": (c_int, [_P(LocalRecordingStatusStruct)]),
 }
 
 # Exports whose symbol is not their plain name: the Windows DLL exports

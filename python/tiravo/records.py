@@ -152,6 +152,18 @@ class ClockOffset(NamedTuple):
     shortest_round_trip_microseconds: float
 
 
+class LocalRecordingStatus(NamedTuple):
+    running: int
+    samples_written: int
+    events_written: int
+    remarks_written: int
+    bytes_written: int
+    samples_lost: int
+    events_lost: int
+    remarks_lost: int
+    error: int
+
+
 class EyeQuality(NamedTuple):
     precision_rms: float
     precision_sd: float

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import contextlib
 import ctypes
+import os
 import threading
 import time
 import weakref
@@ -15,7 +16,8 @@ from .callbacks import CallbackSlot, logger
 from .errors import TiravoError, check
 from .library import call, text
 from .records import (Accuracy, Aoi, CalibrationPoint, CalibrationSetup, ClockOffset,
-                      DataQuality, Event, Event32, MonitorGeometry, Sample, StandAloneGeometry,
+                      DataQuality, Event, Event32, LocalRecordingStatus, MonitorGeometry, Sample,
+                      StandAloneGeometry,
                       StreamStatistics, TrackerInfo, from_record, numpy_dtype, sized,
                       to_record)
 
@@ -760,6 +762,33 @@ class Tracker:
         return [name for name in buffer.value.decode("latin-1").split(";") if name]
 
     # -- clock and data quality ---------------------------------------------
+
+    # -- local recording (BIDS) ---------------------------------------------
+
+    def start_local_recording(self, dataset: Union[str, "os.PathLike[str]"], subject: str,
+                              task: str, session: Optional[str] = None,
+                              acquisition: Optional[str] = None, run: int = 0) -> None:
+        """Records every sample, fixation and remark on this computer into
+        the BIDS dataset folder `dataset` (labels: letters and digits; run 0
+        for none) until stop_local_recording or the disconnect;
+        tiravo.bids.read_dataset loads it."""
+        def label(value: Optional[str]) -> Optional[bytes]:
+            return None if value is None else value.encode("utf-8")
+        self._call("tr_StartLocalRecording", os.fsencode(dataset), label(subject), label(session),
+                   label(task), label(acquisition), run)
+
+    def stop_local_recording(self) -> LocalRecordingStatus:
+        """Writes what is queued, closes the files and returns the counts;
+        raises TiravoError when a write failed during the recording."""
+        self._call("tr_StopLocalRecording", allowed=(_api.RC_NO_VALID_DATA,))
+        return self.local_recording_status()
+
+    def local_recording_status(self) -> LocalRecordingStatus:
+        """How far the running (or last) local recording got; raises
+        TiravoError once a write has failed."""
+        record = sized(_api.LocalRecordingStatusStruct)
+        self._call("tr_GetLocalRecordingStatus", byref(record))
+        return from_record(LocalRecordingStatus, record)
 
     def clock_offset(self) -> Optional[ClockOffset]:
         """The server clock on this computer's steady clock; None until

@@ -1,7 +1,10 @@
-// The keyboard watcher: for as long as the library is connected, it polls
+// The keyboard watcher: while a calibration or validation runs, it polls
 // the keyboard state of the whole desktop and turns presses of Esc and
-// space into actions on a running calibration or validation, whichever
-// window has the focus.
+// space into actions on the run, whichever window has the focus. While the
+// key logger's debug category is on it polls also without a run, to log
+// every press. Otherwise, and always without a keyboard (headless), it
+// waits without waking until a run starts, a debugging command comes or
+// the connection ends; a press made while it waited does not count.
 //
 //   Esc, calibration running: "ET_BRK" is sent and the tracker is no
 //     longer calibrated (the server's reply then ends the run).
@@ -29,7 +32,7 @@ inline constexpr int kKeyPollPeriodMs = 10;
 // InjectedKeySource here.
 void UseKeySource(std::shared_ptr<platform::KeySource> source);
 
-// The thread of a connection: polls until the connection ends.
+// The thread of a connection: watches until the connection ends.
 void KeyLoggerThread();
 
 // The actions of one poll's key states.

@@ -29,6 +29,8 @@ class RunningFlag {
   }
   // Whether the connection that started the run has ended since.
   bool Outlived() const { return generation_ != State().connectionGeneration.load(); }
+  // Set while the flag is: for a thread that waits for a run to start.
+  platform::Event& Signal() { return event_; }
 
  private:
   platform::Event event_{platform::ResetMode::kManual};

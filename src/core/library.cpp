@@ -72,6 +72,10 @@ RecordingModule& Module<RecordingModule>() {
   return TheLibrary().recording;
 }
 template <>
+LocalRecordingModule& Module<LocalRecordingModule>() {
+  return TheLibrary().localRecording;
+}
+template <>
 LslModule& Module<LslModule>() {
   return TheLibrary().lsl;
 }

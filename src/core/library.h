@@ -19,6 +19,7 @@
 #include "geometry/geometry_module.h"
 #include "imaging/imaging_module.h"
 #include "link/link_module.h"
+#include "local_recording/local_recording_module.h"
 #include "log/api_logger.h"
 #include "lsl/lsl_module.h"
 #include "recording/recording_module.h"
@@ -58,6 +59,7 @@ class Library {
   AoiModule aoi;
   GeometryModule geometry;
   RecordingModule recording;
+  LocalRecordingModule localRecording;
   LslModule lsl;
   ServerModule server;
   // The connection lifecycle above them all.

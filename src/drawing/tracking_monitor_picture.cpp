@@ -99,8 +99,16 @@ std::optional<std::int64_t> TrackingMonitorPicture::TakeFrame(std::int64_t input
   return sinceLast > 0 ? 1'000'000 / sinceLast : 0;
 }
 
-void TrackingMonitorPicture::DrawEyes(double centreX, double centreY, double distance, Colour first,
-                                      Colour second, const TrackingMonitorGeometry& geometry) {
+std::size_t TrackingMonitorPicture::DrawingBuffer() const {
+  for (std::size_t i = 0; i < pictures_.size(); ++i) {
+    if (i != output_ && i != handedOut_) return i;
+  }
+  return output_;  // not reached: three buffers, two taken at most
+}
+
+void TrackingMonitorPicture::DrawEyes(PixelBuffer& picture, double centreX, double centreY,
+                                      double distance, Colour first, Colour second,
+                                      const TrackingMonitorGeometry& geometry) {
   const HeadBoxRange& d = geometry.distance;
   const double span = (d.outerMin - d.outerMax) * 1.5;
   // 1 at the far edge of the head box, growing as the user comes closer.
@@ -110,8 +118,8 @@ void TrackingMonitorPicture::DrawEyes(double centreX, double centreY, double dis
   const int64_t row = TruncateCoordinate(py);
   const int64_t rx = TruncateCoordinate(15.0 * k);
   const int64_t ry = TruncateCoordinate(10.0 * k);
-  DrawFilledEllipse(work_, TruncateCoordinate(px - 22.5 * k), row, rx, ry, first);
-  DrawFilledEllipse(work_, TruncateCoordinate(px + 22.5 * k), row, rx, ry, second);
+  DrawFilledEllipse(picture, TruncateCoordinate(px - 22.5 * k), row, rx, ry, first);
+  DrawFilledEllipse(picture, TruncateCoordinate(px + 22.5 * k), row, rx, ry, second);
 }
 
 void TrackingMonitorPicture::Draw(const TrackingMonitorEyes& eyes,
@@ -152,18 +160,21 @@ void TrackingMonitorPicture::Draw(const TrackingMonitorEyes& eyes,
     z = (eyes.leftDistance + eyes.rightDistance) / 2.0;
   } else {
     if (noEyesCount_ >= kFramesToHold) {
-      CopyPicture(background_, work_);
+      const std::size_t next = DrawingBuffer();
+      CopyPicture(background_, pictures_[next]);
+      output_ = next;
     } else {
-      ++noEyesCount_;
+      ++noEyesCount_;  // the last picture stays
     }
-    CopyPicture(work_, output_);
     return;
   }
-  CopyPicture(background_, work_);
+  const std::size_t next = DrawingBuffer();
+  PixelBuffer& picture = pictures_[next];
+  CopyPicture(background_, picture);
   noEyesCount_ = 0;
-  DrawEyes(x, y, z, first, second, geometry);
-  DrawArrows(work_, x, y, z, geometry);
-  CopyPicture(work_, output_);
+  DrawEyes(picture, x, y, z, first, second, geometry);
+  DrawArrows(picture, x, y, z, geometry);
+  output_ = next;
 }
 
 }  // namespace tiravo

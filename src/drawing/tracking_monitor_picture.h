@@ -6,9 +6,14 @@
 //
 // At most 24 pictures a second are drawn, paced by the samples' time stamps.
 // Without eyes the last eyes stay for three drawings, then the empty
-// gradient shows. Not locked: the owner serialises every call.
+// gradient shows. Three picture buffers take turns (the finished picture,
+// the one handed out to a caller, the one drawn into), so that neither
+// finishing a picture nor handing it out copies it. Not locked: the owner
+// serialises every call.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -54,17 +59,29 @@ class TrackingMonitorPicture {
   // makes that the finished picture.
   void Draw(const TrackingMonitorEyes& eyes, const TrackingMonitorGeometry& geometry);
 
-  const PixelBuffer& Output() const { return output_; }
+  const PixelBuffer& Output() const { return pictures_[output_]; }
+  // The finished picture, for a caller that keeps it until the next
+  // HandOutOutput: no drawing goes into it before then.
+  PixelBuffer& HandOutOutput() {
+    handedOut_ = output_;
+    return pictures_[output_];
+  }
   const PixelBuffer& Background() const { return background_; }
   // Camera pixels between the pupils of the last picture with both eyes.
   double LastEyeSpacing() const { return lastEyeSpacing_; }
 
  private:
-  void DrawEyes(double centreX, double centreY, double distance, Colour first, Colour second,
-                const TrackingMonitorGeometry& geometry);
+  void DrawEyes(PixelBuffer& picture, double centreX, double centreY, double distance, Colour first,
+                Colour second, const TrackingMonitorGeometry& geometry);
+  // The buffer to draw the next picture into: neither the finished one nor
+  // the one handed out.
+  std::size_t DrawingBuffer() const;
 
-  PixelBuffer output_{kWidth, kHeight, PixelFormat::Bgr24};
-  PixelBuffer work_{kWidth, kHeight, PixelFormat::Bgr24};
+  std::array<PixelBuffer, 3> pictures_{PixelBuffer{kWidth, kHeight, PixelFormat::Bgr24},
+                                       PixelBuffer{kWidth, kHeight, PixelFormat::Bgr24},
+                                       PixelBuffer{kWidth, kHeight, PixelFormat::Bgr24}};
+  std::size_t output_ = 0;     // the finished picture
+  std::size_t handedOut_ = 0;  // the picture handed out last (may be output_)
   PixelBuffer background_{kWidth, kHeight, PixelFormat::Bgr24};
   std::int64_t lastDrawTime_ = 0;
   int noEyesCount_ = 0;

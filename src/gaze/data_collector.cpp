@@ -1,6 +1,8 @@
 #include "gaze/data_collector.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <thread>
@@ -25,51 +27,88 @@ constexpr auto kReceiveRetryPause = std::chrono::milliseconds(1);
 
 enum class Received { kDatagram, kNothing, kDisconnect };
 
-// Clears the buffers and receives the next datagram into the raw buffer.
-// A datagram from a sender other than the server counts as nothing.
-Received ReceiveNext(DatagramBuffers& buffers, std::size_t& length) {
-  buffers.Clear();
-  ReceivedDatagram datagram =
-      ReceiveDatagram(buffers.raw.data(), kMaxDatagramBytes, State().disconnectEvent);
-  switch (datagram.status) {
-    case platform::ReceiveStatus::kDatagram:
-      NoteDatagramArrival();
-      buffers.NoteReceived(datagram.length);
-      NoteDatagramReceived(datagram.dropTotal);
-      if (!SourceFilter().Accept(datagram.source)) {
-        NoteForeignDatagram();
-        return Received::kNothing;
-      }
-      NoteServerDatagram();
-      length = datagram.length;
-      return Received::kDatagram;
-    case platform::ReceiveStatus::kWoken:
-      return Received::kDisconnect;
-    case platform::ReceiveStatus::kClosed:
-    case platform::ReceiveStatus::kError:
-      break;
+// The datagrams of one receive, each in its own buffers, handed out one at
+// a time: a receive takes every datagram that waits (up to kSlots), so a
+// loop that fell behind catches up with one system call.
+class DatagramBatch {
+ public:
+  static constexpr std::size_t kSlots = 8;
+  static_assert(kSlots <= platform::kMaxReceiveBatch);
+
+  DatagramBatch() {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      slots_[i].buffer = buffers_[i].raw.data();
+      slots_[i].capacity = kMaxDatagramBytes;
+    }
   }
-  std::this_thread::sleep_for(kReceiveRetryPause);
-  return Received::kNothing;
-}
+
+  // The next datagram into `buffers`, `length` set; a datagram from a
+  // sender other than the server counts as nothing.
+  Received Next(DatagramBuffers*& buffers, std::size_t& length) {
+    if (next_ == count_ && !ReceiveMore()) return received_;
+    const platform::DatagramSlot& slot = slots_[next_];
+    buffers = &buffers_[next_++];
+    // Each datagram's own arrival: when the loop takes it, as if it had
+    // been received alone.
+    NoteDatagramArrival();
+    buffers->NoteReceived(slot.length);
+    NoteDatagramReceived(slot.dropTotal);
+    if (!SourceFilter().Accept(slot.source)) {
+      NoteForeignDatagram();
+      return Received::kNothing;
+    }
+    NoteServerDatagram();
+    length = slot.length;
+    return Received::kDatagram;
+  }
+
+ private:
+  // Clears the buffers of the last batch and receives the next; false with
+  // `received_` set when no datagram came.
+  bool ReceiveMore() {
+    for (std::size_t i = 0; i < count_; ++i) buffers_[i].Clear();
+    next_ = count_ = 0;
+    switch (ReceiveDatagrams(slots_, count_, State().disconnectEvent)) {
+      case platform::ReceiveStatus::kDatagram:
+        return true;
+      case platform::ReceiveStatus::kWoken:
+        received_ = Received::kDisconnect;
+        return false;
+      case platform::ReceiveStatus::kClosed:
+      case platform::ReceiveStatus::kError:
+        break;
+    }
+    count_ = 0;
+    std::this_thread::sleep_for(kReceiveRetryPause);
+    received_ = Received::kNothing;
+    return false;
+  }
+
+  std::array<DatagramBuffers, kSlots> buffers_;
+  std::array<platform::DatagramSlot, kSlots> slots_;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+  Received received_ = Received::kNothing;
+};
 
 // The loop of one run; returns when the thread is to end. True when it
 // ends through the outer check, false when it ends at the disconnect
 // signal's test at the loop head.
-bool CollectDatagrams(DatagramBuffers& buffers) {
+bool CollectDatagrams(DatagramBatch& batch) {
   LibraryState& state = State();
+  DatagramBuffers* buffers = nullptr;
   std::size_t length = 0;
   for (;;) {
     if (!state.connection.LoopsRun()) return true;
     // The first datagram after this point is never handled.
-    if (ReceiveNext(buffers, length) == Received::kDisconnect) return true;
+    if (batch.Next(buffers, length) == Received::kDisconnect) return true;
     while (state.connection.IsConnected()) {
       if (state.disconnectEvent.IsSet()) return false;
-      switch (ReceiveNext(buffers, length)) {
+      switch (batch.Next(buffers, length)) {
         case Received::kDatagram:
           // A handler held up (a slow callback) is seen by the stream watch.
           NoteHandlingSince(DatagramArrivalMicroseconds());
-          DispatchDatagram(buffers, length);
+          DispatchDatagram(*buffers, length);
           NoteHandlingSince(0);
           break;
         case Received::kNothing:
@@ -86,11 +125,11 @@ bool CollectDatagrams(DatagramBuffers& buffers) {
 void DataCollectorThread() {
   LogThreadLine("Start DataCollectorThread");
   ResetSampleMeasures();
-  // Allocated once per run: two buffers of a full datagram each.
-  std::unique_ptr<DatagramBuffers> buffers(new (std::nothrow) DatagramBuffers);
-  if (!buffers) {
+  // Allocated once per run: two buffers of a full datagram for each slot.
+  std::unique_ptr<DatagramBatch> batch(new (std::nothrow) DatagramBatch);
+  if (!batch) {
     Logger().LogMask(log_mask::kErrors, "DataCollectorThread - no memory for the receive buffers");
-  } else if (!CollectDatagrams(*buffers)) {
+  } else if (!CollectDatagrams(*batch)) {
     return;
   }
   LogThreadLine("End DataCollectorThread");

@@ -73,24 +73,27 @@ bool RecordTap::RecordsWait() {
   return !remarks_.empty();
 }
 
-// The consumer announces its wait before it looks at the queues, a push
-// stores its record before it looks at the announcement, and a full fence on
-// either side keeps both orders: a record the consumer did not see finds the
-// announcement and wakes it.
+// The consumer announces its wait before it reads the push count, and a
+// push counts itself before it reads the announcement; all four are
+// sequentially consistent, so a push that the consumer's read did not see
+// finds the announcement and wakes it.
 void RecordTap::WaitForRecords(std::chrono::milliseconds limit) {
-  waiting_.store(true, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  const bool recordsWait = RecordsWait();
-  std::unique_lock lock(waitLock_);
-  if (!recordsWait && !woken_) wake_.wait_for(lock, limit, [this] { return woken_; });
-  woken_ = false;
-  waiting_.store(false, std::memory_order_relaxed);
+  waiting_.store(true);
+  const std::uint64_t pushes = pushes_.load();
+  const bool recordsCame = pushes != pushesSeen_ || RecordsWait();
+  {
+    std::unique_lock lock(waitLock_);
+    if (!recordsCame && !woken_) wake_.wait_for(lock, limit, [this] { return woken_; });
+    woken_ = false;
+  }
+  waiting_.store(false);
+  pushesSeen_ = pushes_.load();
 }
 
 void RecordTap::WakeConsumer() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  pushes_.fetch_add(1);
   // Only the first record of a wait pays for the wake-up.
-  if (!waiting_.exchange(false, std::memory_order_relaxed)) return;
+  if (!waiting_.load() || !waiting_.exchange(false)) return;
   Interrupt();
 }
 

@@ -101,7 +101,11 @@ class RecordTap {
   std::size_t remarkCapacity_ = 0;    // under remarksLock_
   std::uint64_t remarksDropped_ = 0;  // under remarksLock_
 
-  // The consumer's wait: `waiting_` says that a push must wake it.
+  // The consumer's wait: `waiting_` says that a push must wake it, and
+  // `pushes_` counts the records pushed (of any kind), so that the consumer
+  // sees whether any came since its last wait (`pushesSeen_`, its own).
+  std::atomic<std::uint64_t> pushes_{0};
+  std::uint64_t pushesSeen_ = 0;
   std::mutex waitLock_;
   std::condition_variable wake_;
   bool woken_ = false;  // under waitLock_

@@ -61,6 +61,24 @@ double LocalMomentOf(const ClockFit& fit, const PingRoundTrips& trips,
          OneWayMicroseconds(trips);
 }
 
+double ServerMomentOf(const ClockFit& fit, const PingRoundTrips& trips,
+                      std::int64_t localMicroseconds) {
+  // local = s + lag + rate * (s - reference) - oneWay, solved for s.
+  const double reference = static_cast<double>(fit.referenceServerMicroseconds);
+  return (static_cast<double>(localMicroseconds) - fit.lagMicroseconds + fit.rate * reference +
+          OneWayMicroseconds(trips)) /
+         (1.0 + fit.rate);
+}
+
+std::optional<std::int64_t> ServerTimeOfLocalMoment(std::int64_t localMicroseconds) {
+  const std::optional<ClockFit> fit = Estimator().Fit();
+  const PingRoundTrips trips = CurrentPingRoundTrips();
+  if (!fit || trips.shortestMicroseconds < 0) return std::nullopt;
+  const double server = ServerMomentOf(*fit, trips, localMicroseconds);
+  if (!std::isfinite(server) || std::fabs(server) > 9.2e18) return std::nullopt;
+  return std::llround(server);
+}
+
 }  // namespace tiravo
 
 using namespace tiravo;

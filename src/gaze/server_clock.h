@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "TiravoAPI.h"
 #include "gaze/clock_estimator.h"
@@ -27,5 +28,14 @@ bool ClockOffsetFrom(const ClockFit* fit, const PingRoundTrips& trips,
 // a shortest round trip.
 double LocalMomentOf(const ClockFit& fit, const PingRoundTrips& trips,
                      std::int64_t serverMicroseconds);
+
+// The inverse of LocalMomentOf: the server time of a moment on the steady
+// clock, on the same line.
+double ServerMomentOf(const ClockFit& fit, const PingRoundTrips& trips,
+                      std::int64_t localMicroseconds);
+
+// ServerMomentOf by the connection's estimate, rounded; nothing while no
+// estimate exists (as tr_ServerTimeToLocal's RC_NO_VALID_DATA). Any thread.
+std::optional<std::int64_t> ServerTimeOfLocalMoment(std::int64_t localMicroseconds);
 
 }  // namespace tiravo

@@ -5,30 +5,40 @@
 namespace tiravo {
 
 std::vector<std::uint8_t>& NewestPicture::DecodingTarget(std::size_t bytes) {
-  decoding_.resize(bytes);
-  return decoding_;
+  std::vector<std::uint8_t>& target = buffers_[decoding_];
+  target.resize(bytes);
+  return target;
 }
 
 void NewestPicture::Publish(int width, int height) {
-  picture_.swap(decoding_);
+  newest_ = decoding_;
+  // The buffer that is neither the newest nor the callback's: the one
+  // replaced now, or the third when the callback still has that one.
+  for (std::size_t i = 0; i < buffers_.size(); ++i) {
+    if (i != newest_ && i != delivered_) {
+      decoding_ = i;
+      break;
+    }
+  }
   width_ = width;
   height_ = height;
   ++sequence_;
 }
 
 void NewestPicture::FillCaller(ImageStruct& image) const {
-  FillCallerPicture(image, width_, height_, picture_);
+  FillCallerPicture(image, width_, height_, Pixels());
 }
 
 void NewestPicture::Deliver(ImageCallback callback) {
   if (callback == nullptr || sequence_ == deliveredSequence_) return;
   deliveredSequence_ = sequence_;
-  delivered_ = picture_;
+  delivered_ = newest_;
+  std::vector<std::uint8_t>& picture = buffers_[delivered_];
   ImageStruct image;
   image.imageHeight = height_;
   image.imageWidth = width_;
-  image.imageSize = static_cast<int>(delivered_.size());
-  image.imageBuffer = delivered_.data();
+  image.imageSize = static_cast<int>(picture.size());
+  image.imageBuffer = picture.data();
   callback(image);
 }
 

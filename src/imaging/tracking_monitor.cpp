@@ -102,14 +102,13 @@ int DrawTrackingMonitor() {
 void DeliverPicture() {
   const ImageCallback callback = State().callbacks.trackingMonitor.load();
   if (callback == nullptr) return;
-  TrackingMonitorState& monitor = Monitor();
-  const PixelBuffer& output = monitor.picture.Output();
-  monitor.delivered.assign(output.Bytes(), output.Bytes() + output.ByteSize());
+  // The picture itself, kept as it is until the next delivery.
+  PixelBuffer& output = Monitor().picture.HandOutOutput();
   ImageStruct image;
   image.imageHeight = kHeight;
   image.imageWidth = kWidth;
   image.imageSize = kPictureSize;
-  image.imageBuffer = monitor.delivered.data();
+  image.imageBuffer = output.Bytes();
   callback(image);
 }
 
@@ -168,7 +167,7 @@ void SetTrackingMonitorCallback(ImageCallback callback) {
 
 }  // namespace
 
-TrackingMonitorState::TrackingMonitorState() : delivered(kPictureSize) {
+TrackingMonitorState::TrackingMonitorState() {
   window.setup("Tracking Monitor", 0, 0, kWidth, kHeight, 1, kSource24Bit);
 }
 

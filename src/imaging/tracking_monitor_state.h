@@ -21,11 +21,9 @@ struct TrackingMonitorState {
   ImageDrawingWindow window;
 
   platform::CriticalSection lock;
-  // The pictures and the drawing state; guarded by `lock`.
+  // The pictures (the callback's among them, valid until the next
+  // delivery) and the drawing state; guarded by `lock`.
   TrackingMonitorPicture picture;
-  // The copy the callback was given last, valid until the next delivery;
-  // guarded by `lock`.
-  std::vector<std::uint8_t> delivered;
 
   platform::CriticalSection inputLock;
   // The newest sample's inputs; guarded by `inputLock`.

@@ -133,6 +133,7 @@ bool ReadDebuggingCommand(std::string_view text) {
     (logger.categories().*entry.flag) = enable ? 1 : 0;
     if (enable || entry.confirmDisable) Confirm(entry.keyword, enable);
   }
+  logger.categories().changed.Set();
   return true;
 }
 

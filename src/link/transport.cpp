@@ -160,13 +160,11 @@ int SendRawCommand(std::string_view command) {
   return RC_SUCCESS;
 }
 
-ReceivedDatagram ReceiveDatagram(void* buffer, std::size_t capacity, const platform::Event& wake) {
+platform::ReceiveStatus ReceiveDatagrams(std::span<platform::DatagramSlot> slots,
+                                         std::size_t& count, const platform::Event& wake) {
   Sockets& sockets = TheSockets();
   std::shared_lock guard(sockets.lock);
-  ReceivedDatagram datagram{platform::ReceiveStatus::kClosed, 0, 0, 0};
-  datagram.status = sockets.receive.Receive(buffer, capacity, datagram.length, datagram.source,
-                                            datagram.dropTotal, {&wake, &sockets.closing});
-  return datagram;
+  return sockets.receive.Receive(slots, count, {&wake, &sockets.closing});
 }
 
 platform::Ipv4Endpoint ServerEndpoint() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <shared_mutex>
+#include <span>
 #include <string_view>
 
 #include "platform/sync.h"
@@ -59,18 +60,11 @@ int CloseSockets();
 // the command buffer (it is never cut short) or when the send fails.
 int SendRawCommand(std::string_view command);
 
-// What the receive loop gets from the receiving socket.
-struct ReceivedDatagram {
-  platform::ReceiveStatus status;
-  std::size_t length;
-  platform::Ipv4Address source;
-  // The receiving socket's running count of datagrams the system dropped.
-  std::uint32_t dropTotal;
-};
-
-// Waits for the next datagram on the receiving socket, or until `wake` is
-// set. For the receive loop only.
-ReceivedDatagram ReceiveDatagram(void* buffer, std::size_t capacity, const platform::Event& wake);
+// Waits for the next datagrams on the receiving socket, or until `wake` is
+// set, and takes those that are waiting into `slots` (UdpSocket::Receive);
+// `count` is how many came. For the receive loop only.
+platform::ReceiveStatus ReceiveDatagrams(std::span<platform::DatagramSlot> slots,
+                                         std::size_t& count, const platform::Event& wake);
 
 // The endpoints of the current (or last) connection.
 platform::Ipv4Endpoint ServerEndpoint();

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/sync.h"
+
 namespace tiravo {
 
 using DebugFlag = std::atomic<int>;
@@ -28,6 +30,11 @@ struct DebugCategories {
   DebugFlag sceneVideoDecoder{0};
   DebugFlag receivingCommands{0};
   DebugFlag eyeImage{0};
+
+  // Set by every debugging command after it switched its categories: wakes
+  // a thread that waits for a category to be turned on (the keyboard
+  // watcher's key logging).
+  platform::Event changed{platform::ResetMode::kAuto};
 };
 
 struct DebugCategoryKeyword {

@@ -8,7 +8,7 @@ namespace tiravo {
 LslModule::LslModule() {
   // Ends right after the receive loop, so that it sends what the loop
   // published last before its streams end.
-  Threads().Register(outletThread, "LslOutlet", 25);
+  Threads().Register(outletThread, "LslOutlet", 26);
 }
 
 }  // namespace tiravo

@@ -1,9 +1,11 @@
-// UDP sockets of the platform layer: IPv4 datagram sockets, blocking, one
-// datagram per send and per receive.
+// UDP sockets of the platform layer: IPv4 datagram sockets, one datagram
+// per send, as many waiting datagrams per receive as the caller has room
+// for (Linux; one on Windows).
 //
 // Contract: a UdpSocket is opened, connected or bound, and closed by one
 // thread at a time (the connection functions). Send and Receive may run on
-// other threads while the socket is open; the owner of the socket makes
+// other threads while the socket is open (Receive on one thread at a
+// time); the owner of the socket makes
 // sure that no Send or Receive is in progress when it closes it (the link
 // guards that with its own lock). Results are plain booleans; LastError
 // gives the system error code of the last failure for the log.
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +51,23 @@ enum class ReceiveStatus {
   kError,     // the receive call failed
 };
 
+// Where one received datagram goes, and what came. A datagram longer than
+// `capacity` is cut to it.
+struct DatagramSlot {
+  void* buffer = nullptr;
+  std::size_t capacity = 0;
+  // Filled by the receive:
+  std::size_t length = 0;
+  Ipv4Address source = 0;
+  // The socket's count of dropped datagrams when this one was queued (0
+  // without EnableDropCount; the count wraps at 2^32).
+  std::uint32_t dropTotal = 0;
+};
+
+// The most datagrams one receive takes, and the most wake events it tests.
+inline constexpr std::size_t kMaxReceiveBatch = 16;
+inline constexpr std::size_t kMaxWakeEvents = 2;
+
 class UdpSocket {
  public:
   UdpSocket() = default;
@@ -67,14 +87,14 @@ class UdpSocket {
   // Sends `first` followed by `second` as one datagram on a connected
   // socket (two parts save the caller a copy to add a terminator).
   bool Send(std::string_view first, std::string_view second = {});
-  // Waits for one datagram, or until one of the `wake` events (at most
-  // three) is set; they are only tested, never consumed. On kDatagram,
-  // `length` is the datagram's size (a longer datagram is cut to
-  // `capacity`), `source` its sender and `dropTotal` the socket's count of
-  // dropped datagrams when it was queued (0 without EnableDropCount; the
-  // count wraps at 2^32).
-  ReceiveStatus Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                        Ipv4Address& source, std::uint32_t& dropTotal,
+  // Waits until a datagram is there or one of the `wake` events (at most
+  // two) is set, then takes the datagrams that are waiting, one per slot
+  // (at least one; on Windows exactly one). The events are only tested,
+  // never consumed; on Linux the first receive after Open adds them to the
+  // socket's wait set (a later receive with other events replaces them), so
+  // they must live while the socket is open. On kDatagram, `count` slots
+  // are filled, in arrival order.
+  ReceiveStatus Receive(std::span<DatagramSlot> slots, std::size_t& count,
                         std::initializer_list<const Event*> wake);
   // Closes the socket; true when there was none or closing worked.
   bool Close();
@@ -100,6 +120,17 @@ class UdpSocket {
 #else
   using NativeSocket = int;
   static constexpr NativeSocket kNoSocket = -1;
+  // Adds the wake events to the wait set (made at the first receive) unless
+  // they are in it already; false when the system refused.
+  bool WatchWakeEvents(std::initializer_list<const Event*> wake);
+  // An epoll set of the socket and the wake events (their eventfds), so
+  // that a receive waits on one descriptor with nothing to register.
+  int waitSet_ = -1;
+  int watchedWake_[kMaxWakeEvents] = {-1, -1};
+  std::size_t watchedWakeCount_ = 0;
+  // The last receive filled every slot: more may be waiting, so the next
+  // one takes them before it waits. Receiving thread only.
+  bool mayHoldMore_ = false;
 #endif
   NativeSocket fd_ = kNoSocket;
   int lastError_ = 0;

@@ -61,6 +61,8 @@ TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
                          RC_PORT_CHECK_ANSWER_3,
                          RC_PORT_NOT_OPENED,
                          RC_AOI_LIST_ERROR,
+                         RC_LOCAL_RECORDING_RUNNING,
+                         RC_LOCAL_RECORDING_NOT_WRITTEN,
                          RC_LSL_NOT_AVAILABLE,
                          RC_WAIT_FAILED}) {
     const ResultMessage message = DescribeResult(code);

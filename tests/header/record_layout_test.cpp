@@ -44,7 +44,7 @@ static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct,
                            AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
                            LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct, ClockOffsetStruct,
                            EyeQualityStruct, DataQualityStruct, StreamStatisticsStruct,
-                           LslOutletStatusStruct>());
+                           LocalRecordingStatusStruct, LslOutletStatusStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);
@@ -179,7 +179,9 @@ TEST(ResultCodes, CarryTheirPublishedNumbers) {
       CODE(RC_PORT_CHECK_ANSWER_3, 213),
       CODE(RC_PORT_NOT_OPENED, 220),
       CODE(RC_AOI_LIST_ERROR, 222),
-      CODE(RC_LSL_NOT_AVAILABLE, 230),
+      CODE(RC_LOCAL_RECORDING_RUNNING, 230),
+      CODE(RC_LOCAL_RECORDING_NOT_WRITTEN, 231),
+      CODE(RC_LSL_NOT_AVAILABLE, 232),
       CODE(RC_WAIT_FAILED, 702),
   };
 #undef CODE

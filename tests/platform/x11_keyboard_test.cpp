@@ -53,6 +53,17 @@ TEST_F(X11KeyboardTest, ATapOfSpaceIsPressedOnceAndNotAgain) {
   }
 }
 
+// A paused source takes no presses (nothing piles up for it); the query
+// after the pause takes them up again.
+TEST_F(X11KeyboardTest, APausedSourceTakesNoPressesUntilTheNextQuery) {
+  source_->Pause();
+  Xdotool({"key", "space"});
+  // xdotool has ended: the server has handled its tap.
+  EXPECT_EQ(source_->Query()[32], 0) << "tapped while paused";
+  Xdotool({"key", "space"});
+  EXPECT_TRUE(QueryUntil(32, kKeyDownNow | kKeyPressedSinceLastQuery));
+}
+
 TEST_F(X11KeyboardTest, AHeldKeyIsDownUntilReleasedAndPressedOnlyOnce) {
   Xdotool({"keydown", "Escape"});
   EXPECT_TRUE(QueryUntil(27, kKeyDownNow | kKeyPressedSinceLastQuery));

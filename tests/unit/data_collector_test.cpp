@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "gaze/source_filter.h"
@@ -95,6 +99,40 @@ TEST_F(DataCollectorThreadsTest, DatagramsFromAForeignAddressAreDroppedAndCounte
   EXPECT_EQ(SourceFilter().RejectedCount(), 1u);
   EXPECT_FALSE(test::LogContains(log, "ET_REC received"));
   EXPECT_TRUE(test::LogContains(log, "ET_STP received"));
+}
+
+TEST_F(DataCollectorThreadsTest, ABurstIsHandledWholeAndInOrderWithForeignDatagramsDropped) {
+  // Sent faster than the loop handles them, so that receives take several
+  // at once: every one is handled, in the order sent.
+  RawSender server("127.0.0.1", port);
+  RawSender stranger("127.0.0.2", port);
+  ASSERT_TRUE(server.ok());
+  ASSERT_TRUE(stranger.ok());
+  ASSERT_TRUE(server.Send("ET_CSZ"));  // the discarded first datagram
+  constexpr int kBurst = 40;
+  for (int i = 0; i < kBurst; ++i) {
+    ASSERT_TRUE(server.Send(i % 2 == 0 ? "ET_REC" : "ET_STP"));
+    if (i % 5 == 0) {
+      ASSERT_TRUE(stranger.Send("ET_STP"));
+    }
+  }
+  ASSERT_TRUE(Got(PlainReply::kStopRecording, kReplyWaitMs));
+  std::vector<std::string> words;
+  for (int tries = 0; tries < 200; ++tries) {
+    words.clear();
+    for (const std::string& text : test::ReadLogTexts(log)) {
+      if (text == "ET_REC received" || text == "ET_STP received") words.push_back(text);
+    }
+    if (static_cast<int>(words.size()) >= kBurst) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(static_cast<int>(words.size()), kBurst);
+  for (int i = 0; i < kBurst; ++i) {
+    EXPECT_EQ(words[static_cast<std::size_t>(i)],
+              i % 2 == 0 ? "ET_REC received" : "ET_STP received")
+        << i;
+  }
+  EXPECT_EQ(SourceFilter().RejectedCount(), static_cast<std::uint64_t>(kBurst / 5));
 }
 
 TEST_F(DataCollectorThreadsTest, TheDisconnectSignalEndsTheThreadAtOnce) {

@@ -17,6 +17,7 @@
 #include "calibration/calibration_module.h"
 #include "calibration/target_windows.h"
 #include "calibration/validation.h"
+#include "link/internal_commands.h"
 #include "link/reply_events.h"
 #include "link/system_info.h"
 #include "log/api_logger.h"
@@ -31,16 +32,35 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Injected keys that count the watcher's polls, so that a test knows when
-// a key state has been seen.
+// Injected keys that count the watcher's polls and pauses, so that a test
+// knows when a key state has been seen and when the watcher has stopped
+// looking.
 class PolledKeys final : public platform::KeySource {
  public:
   platform::KeyStates Query() override {
     const platform::KeyStates states = keys.Query();
     std::lock_guard guard(lock_);
     ++polls_;
+    paused_ = false;
     polled_.notify_all();
     return states;
+  }
+  void Pause() override {
+    std::lock_guard guard(lock_);
+    paused_ = true;
+    polled_.notify_all();
+  }
+
+  long long Polls() {
+    std::lock_guard guard(lock_);
+    return polls_;
+  }
+
+  // Waits (at most 2 s) until the watcher has paused the source: it polls
+  // no more until something wakes it.
+  bool WaitForPause() {
+    std::unique_lock guard(lock_);
+    return polled_.wait_for(guard, 2s, [&] { return paused_; });
   }
 
   // Waits (at most 2 s) until the watcher has polled twice more: the first
@@ -58,6 +78,7 @@ class PolledKeys final : public platform::KeySource {
   std::mutex lock_;
   std::condition_variable polled_;
   long long polls_ = 0;
+  bool paused_ = false;
 };
 
 // A validation window that is shown until it is closed.
@@ -151,12 +172,20 @@ TEST_F(KeyboardWatcher, EscInACalibrationSendsTheAbortOncePerPressAndUncalibrate
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_BRK", "ET_BRK"}));
 }
 
+// Outside a run the watcher does not look at the keys at all, and a press
+// made meanwhile does not count once a run starts; after the run it stops
+// looking again.
 TEST_F(KeyboardWatcher, SpaceAcceptsDuringARunOnlyAndAHeldSpaceDoesNotRepeat) {
-  Press(kSpaceKey);
-  Release(kSpaceKey);
-  EXPECT_TRUE(Sent().empty()) << "no calibration or validation runs";
+  ASSERT_TRUE(keys->WaitForPause());
+  const long long idlePolls = keys->Polls();
+  keys->keys.Press(kSpaceKey);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(keys->Polls(), idlePolls) << "no calibration or validation runs: no polls";
 
   Calibration().running.Start();
+  ASSERT_TRUE(keys->WaitForTwoPolls());
+  EXPECT_TRUE(Sent().empty()) << "pressed before the run";
+  Release(kSpaceKey);
   Press(kSpaceKey);
   ASSERT_TRUE(keys->WaitForTwoPolls());
   EXPECT_EQ(Sent(), std::vector<std::string>{"ET_ACC"}) << "held: once";
@@ -167,6 +196,38 @@ TEST_F(KeyboardWatcher, SpaceAcceptsDuringARunOnlyAndAHeldSpaceDoesNotRepeat) {
   Press(kSpaceKey);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"ET_ACC", "ET_ACC"}));
   EXPECT_TRUE(Calibration().IsCalibrated()) << "space aborts nothing";
+  Release(kSpaceKey);
+
+  Validation().running.Stop();
+  ASSERT_TRUE(keys->WaitForPause());
+  const long long afterRun = keys->Polls();
+  keys->keys.Press(kSpaceKey);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(keys->Polls(), afterRun) << "the run ended: no polls";
+  EXPECT_EQ(Sent().size(), 2u);
+}
+
+// With the key logger's category on, every press is logged also outside a
+// run (and acts on nothing); turned off, the watcher stops looking.
+TEST_F(KeyboardWatcher, TheKeyLoggerCategoryLogsPressesOutsideARun) {
+  test::TempDir dir;
+  const std::string log = dir.File("api.log");
+  ApiLogger& logger = Logger();
+  ASSERT_EQ(logger.Open(log_mask::kSteps, log.c_str()), RC_SUCCESS);
+  ASSERT_TRUE(keys->WaitForPause());
+  ASSERT_TRUE(ExecuteInternalCommand("ENABLE API DEBUGGING: DEBUG_KEY_LOGGER"));
+  ASSERT_TRUE(keys->WaitForTwoPolls());
+  Press(kSpaceKey);
+  Release(kSpaceKey);
+  ASSERT_TRUE(ExecuteInternalCommand("DISABLE API DEBUGGING: DEBUG_KEY_LOGGER"));
+  EXPECT_TRUE(keys->WaitForPause());
+  logger.Close();
+  EXPECT_TRUE(Sent().empty());
+  std::vector<std::string> lines;
+  for (const std::string& text : test::ReadLogTexts(log)) {
+    if (text.rfind("DEBUG_KEY_LOGGER: Keystroke", 0) == 0) lines.push_back(text);
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"DEBUG_KEY_LOGGER: Keystroke: 32"});
 }
 
 // With the window of a visualised validation, and without any window
@@ -191,8 +252,17 @@ TEST_F(KeyboardWatcher, EscInAValidationEndsItWithoutResultAndALateReplyIsIgnore
       ASSERT_TRUE(ValidationWindowOpen());
       EXPECT_EQ(validate.wait_for(100ms), std::future_status::timeout) << "blocks while shown";
     }
-    Press(kEscKey);
-    Release(kEscKey);
+    // Without a window the call returns at once: it does so before the Esc.
+    if (!withWindow) {
+      ASSERT_EQ(validate.wait_for(10s), std::future_status::ready);
+    }
+    // The press ends the run, and with it the watcher's polls.
+    keys->keys.Press(kEscKey);
+    for (int i = 0; i < 1000 && Validation().running.IsRunning(); ++i) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(Validation().running.IsRunning());
+    keys->keys.Release(kEscKey);
     ASSERT_EQ(validate.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(validate.get(), withWindow ? RC_CALIBRATION_ABORTED : RC_SUCCESS)
         << "a blocking validation tells that it was aborted";

@@ -27,6 +27,7 @@ TEST(LibraryThreads, EveryThreadEndsInTheUnloadOrder) {
   const std::vector<std::string_view> expected = {
       "IntervalConnectionChecker",
       "DataCollector",
+      "LocalRecordingWriter",
       "LslOutlet",
       "AccuracyMonitor",
       "CalibrationCallback",

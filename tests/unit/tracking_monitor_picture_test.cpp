@@ -112,8 +112,27 @@ TEST_F(TrackingMonitorPictureTest, OneEyeIsPlacedHalfTheLastSpacingFromTheCentre
 
   // Right eye only at camera (600, 500): mirrored 680, centre 630.
   DrawNext({0, 0, 600, 500, 0, 650});
-  EXPECT_EQ(out.PixelAt(TruncateCoordinate(630.0 / 1280 * 300 - 22.5 * 1.3831), 117), kGrey);
-  EXPECT_EQ(out.PixelAt(TruncateCoordinate(630.0 / 1280 * 300 + 22.5 * 1.3831), 117), kWhite);
+  const PixelBuffer& next = picture_.Output();
+  EXPECT_EQ(next.PixelAt(TruncateCoordinate(630.0 / 1280 * 300 - 22.5 * 1.3831), 117), kGrey);
+  EXPECT_EQ(next.PixelAt(TruncateCoordinate(630.0 / 1280 * 300 + 22.5 * 1.3831), 117), kWhite);
+}
+
+// The picture handed out is the finished one itself, and no drawing goes
+// into it until the next one is handed out, however many come meanwhile.
+TEST_F(TrackingMonitorPictureTest, AHandedOutPictureStaysUntilTheNextIsHandedOut) {
+  DrawNext(BothEyesAt(640, 512, 650));
+  PixelBuffer& handedOut = picture_.HandOutOutput();
+  EXPECT_EQ(&handedOut, &picture_.Output());
+  const PixelBuffer kept = handedOut;
+  for (int x = 300; x <= 1000; x += 100) {
+    DrawNext(BothEyesAt(x, 400, 600));
+    EXPECT_NE(&picture_.Output(), &handedOut);
+    EXPECT_TRUE(SamePixels(handedOut, kept)) << "drawn at " << x;
+  }
+  PixelBuffer& next = picture_.HandOutOutput();
+  EXPECT_FALSE(SamePixels(next, kept));
+  DrawNext(BothEyesAt(640, 512, 650));
+  EXPECT_TRUE(SamePixels(picture_.Output(), kept)) << "the same eyes draw the same picture";
 }
 
 TEST_F(TrackingMonitorPictureTest, EyesStayForThreeDrawingsWithoutThemThenTheGradientShows) {

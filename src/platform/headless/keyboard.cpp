@@ -7,6 +7,7 @@ namespace {
 class NoKeyboard final : public KeySource {
  public:
   KeyStates Query() override { return {}; }
+  bool HasKeys() const override { return false; }
 };
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -109,60 +110,115 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
   }
 }
 
-ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                                 Ipv4Address& source, std::uint32_t& dropTotal,
-                                 std::initializer_list<const Event*> wake) {
-  if (fd_ < 0) return ReceiveStatus::kClosed;
-  pollfd fds[4] = {{fd_, POLLIN, 0}};
-  nfds_t count = 1;
-  for (const Event* event : wake) {
-    if (count == std::size(fds)) break;
-    fds[count++] = pollfd{event->native_handle(), POLLIN, 0};
+bool UdpSocket::WatchWakeEvents(std::initializer_list<const Event*> wake) {
+  const auto watched = [&] {
+    if (wake.size() != watchedWakeCount_) return false;
+    std::size_t i = 0;
+    for (const Event* event : wake) {
+      if (event->native_handle() != watchedWake_[i++]) return false;
+    }
+    return true;
+  };
+  if (waitSet_ >= 0 && watched()) return true;
+  if (waitSet_ < 0) {
+    waitSet_ = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event readable{};
+    readable.events = EPOLLIN;
+    readable.data.fd = fd_;
+    if (waitSet_ < 0 || epoll_ctl(waitSet_, EPOLL_CTL_ADD, fd_, &readable) != 0) {
+      lastError_ = errno;
+      return false;
+    }
   }
+  for (std::size_t i = 0; i < watchedWakeCount_; ++i) {
+    epoll_ctl(waitSet_, EPOLL_CTL_DEL, watchedWake_[i], nullptr);
+  }
+  watchedWakeCount_ = 0;
+  for (const Event* event : wake) {
+    epoll_event set{};
+    set.events = EPOLLIN;
+    set.data.fd = event->native_handle();
+    if (epoll_ctl(waitSet_, EPOLL_CTL_ADD, set.data.fd, &set) != 0) {
+      lastError_ = errno;
+      return false;
+    }
+    watchedWake_[watchedWakeCount_++] = set.data.fd;
+  }
+  return true;
+}
+
+ReceiveStatus UdpSocket::Receive(std::span<DatagramSlot> slots, std::size_t& count,
+                                 std::initializer_list<const Event*> wake) {
+  count = 0;
+  if (fd_ < 0) return ReceiveStatus::kClosed;
+  if (slots.empty() || wake.size() > kMaxWakeEvents) {
+    lastError_ = EINVAL;
+    return ReceiveStatus::kError;
+  }
+  if (!WatchWakeEvents(wake)) return ReceiveStatus::kError;
+  const std::size_t room = std::min(slots.size(), kMaxReceiveBatch);
+  sockaddr_in from[kMaxReceiveBatch];
+  iovec parts[kMaxReceiveBatch];
+  alignas(cmsghdr) unsigned char control[kMaxReceiveBatch][CMSG_SPACE(sizeof(std::uint32_t))];
+  mmsghdr messages[kMaxReceiveBatch];
+  bool readable = mayHoldMore_;
   for (;;) {
     for (const Event* event : wake) {
       if (event->IsSet()) return ReceiveStatus::kWoken;
     }
-    // A datagram that is already waiting is taken at once: one system call
-    // per datagram while a stream runs; poll only when the socket is empty.
-    sockaddr_in from{};
-    iovec part{buffer, capacity};
-    alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(std::uint32_t))];
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t received = recvmsg(fd_, &message, MSG_DONTWAIT);
-    if (received >= 0) {
-      length = static_cast<std::size_t>(received);
-      source = from.sin_addr.s_addr;
-      dropTotal = DropTotalOf(message);
-      return ReceiveStatus::kDatagram;
+    // Only once the socket has shown a datagram (or a full batch may have
+    // left more): a receive that finds nothing would cost a system call.
+    if (readable) {
+      for (std::size_t i = 0; i < room; ++i) {
+        from[i] = sockaddr_in{};
+        parts[i] = iovec{slots[i].buffer, slots[i].capacity};
+        messages[i] = mmsghdr{};
+        msghdr& message = messages[i].msg_hdr;
+        message.msg_name = &from[i];
+        message.msg_namelen = sizeof from[i];
+        message.msg_iov = &parts[i];
+        message.msg_iovlen = 1;
+        message.msg_control = control[i];
+        message.msg_controllen = sizeof control[i];
+      }
+      const int received =
+          recvmmsg(fd_, messages, static_cast<unsigned int>(room), MSG_DONTWAIT, nullptr);
+      if (received > 0) {
+        count = static_cast<std::size_t>(received);
+        for (std::size_t i = 0; i < count; ++i) {
+          slots[i].length = messages[i].msg_len;
+          slots[i].source = from[i].sin_addr.s_addr;
+          slots[i].dropTotal = DropTotalOf(messages[i].msg_hdr);
+        }
+        mayHoldMore_ = count == room;
+        return ReceiveStatus::kDatagram;
+      }
+      if (received < 0 && errno == EINTR) continue;
+      if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        lastError_ = errno;
+        return ReceiveStatus::kError;
+      }
+      mayHoldMore_ = false;
     }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+    epoll_event ready[1 + kMaxWakeEvents];
+    const int events = epoll_wait(waitSet_, ready, static_cast<int>(std::size(ready)), -1);
+    if (events < 0 && errno != EINTR) {
       lastError_ = errno;
       return ReceiveStatus::kError;
     }
-    int ready = poll(fds, count, -1);
-    if (ready < 0 && errno != EINTR) {
-      lastError_ = errno;
-      return ReceiveStatus::kError;
-    }
-    if (ready > 0 && (fds[0].revents & POLLNVAL)) {
-      lastError_ = EBADF;
-      return ReceiveStatus::kError;
-    }
-    for (nfds_t i = 1; i < count; ++i) {
-      if (fds[i].revents & POLLIN) return ReceiveStatus::kWoken;
+    readable = false;
+    for (int i = 0; i < events; ++i) {
+      if (ready[i].data.fd != fd_) return ReceiveStatus::kWoken;
+      readable = true;
     }
   }
 }
 
 bool UdpSocket::Close() {
+  if (waitSet_ >= 0) close(waitSet_);
+  waitSet_ = -1;
+  watchedWakeCount_ = 0;
+  mayHoldMore_ = false;
   if (fd_ < 0) return true;
   int result = close(fd_);
   fd_ = -1;

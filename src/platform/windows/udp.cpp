@@ -127,17 +127,20 @@ bool UdpSocket::Send(std::string_view first, std::string_view second) {
   }
 }
 
-ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t& length,
-                                 Ipv4Address& source, std::uint32_t& dropTotal,
+ReceiveStatus UdpSocket::Receive(std::span<DatagramSlot> slots, std::size_t& count,
                                  std::initializer_list<const Event*> wake) {
+  count = 0;
   if (fd_ == kNoSocket) return ReceiveStatus::kClosed;
-  dropTotal = 0;
-  HANDLE handles[4] = {readable_};
-  DWORD count = 1;
-  for (const Event* event : wake) {
-    if (count == std::size(handles)) break;
-    handles[count++] = event->native_handle();
+  if (slots.empty() || wake.size() > kMaxWakeEvents) {
+    lastError_ = WSAEINVAL;
+    return ReceiveStatus::kError;
   }
+  // One datagram a receive: WinSock has no call that takes several.
+  DatagramSlot& slot = slots[0];
+  slot.dropTotal = 0;
+  HANDLE handles[1 + kMaxWakeEvents] = {readable_};
+  DWORD handleCount = 1;
+  for (const Event* event : wake) handles[handleCount++] = event->native_handle();
   if (WSAEventSelect(fd_, readable_, FD_READ) != 0) {
     lastError_ = WSAGetLastError();
     return ReceiveStatus::kError;
@@ -150,18 +153,21 @@ ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t
     // the socket is empty.
     sockaddr_in from{};
     int fromLength = sizeof from;
-    const int received = recvfrom(fd_, static_cast<char*>(buffer), static_cast<int>(capacity), 0,
-                                  reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const int received =
+        recvfrom(fd_, static_cast<char*>(slot.buffer), static_cast<int>(slot.capacity), 0,
+                 reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (received >= 0) {
-      length = static_cast<std::size_t>(received);
-      source = from.sin_addr.s_addr;
+      slot.length = static_cast<std::size_t>(received);
+      slot.source = from.sin_addr.s_addr;
+      count = 1;
       return ReceiveStatus::kDatagram;
     }
     const int error = WSAGetLastError();
     if (error == WSAEMSGSIZE) {
       // Longer than the buffer: WinSock fills it and drops the rest.
-      length = capacity;
-      source = from.sin_addr.s_addr;
+      slot.length = slot.capacity;
+      slot.source = from.sin_addr.s_addr;
+      count = 1;
       return ReceiveStatus::kDatagram;
     }
     // An earlier datagram's "port unreachable": no datagram, receive on.
@@ -170,12 +176,12 @@ ReceiveStatus UdpSocket::Receive(void* buffer, std::size_t capacity, std::size_t
       lastError_ = error;
       return ReceiveStatus::kError;
     }
-    const DWORD result = WaitForMultipleObjects(count, handles, FALSE, INFINITE);
+    const DWORD result = WaitForMultipleObjects(handleCount, handles, FALSE, INFINITE);
     if (result == WAIT_OBJECT_0) {
       WSAResetEvent(readable_);
       continue;
     }
-    if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + count) {
+    if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + handleCount) {
       // The wait consumed an auto-reset wake event; it is only to be tested.
       const Event* woken = wake.begin()[result - WAIT_OBJECT_0 - 1];
       if (woken->mode() == ResetMode::kAuto) SetEvent(woken->native_handle());

@@ -1,0 +1,125 @@
+#include "local_recording/recording_facts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "calibration/calibration_control.h"
+#include "calibration/calibration_module.h"
+#include "calibration/calibration_setup.h"
+#include "calibration/display_information.h"
+#include "calibration/validation.h"
+#include "calibration/validation_grid.h"
+#include "gaze/gaze_module.h"
+#include "link/system_info.h"
+#include "state/library_state.h"
+
+namespace tiravo {
+namespace {
+
+std::string DeviceName(int kind) {
+  switch (kind) {
+    case device_kind::kLyn:
+      return "LYN";
+    case device_kind::kLynOem:
+      return "LYN OEM";
+    case device_kind::kQuova:
+      return "Quova";
+    case device_kind::kMriMeg:
+      return "MRI/MEG";
+    case device_kind::kOrm:
+      return "ORM";
+    case device_kind::kNox:
+      return "NOX";
+    case device_kind::kCustom:
+      return "custom";
+    default:
+      return "";
+  }
+}
+
+// The server's text as printable ASCII, so that it is valid in any JSON.
+std::string Printable(const char* text) {
+  std::string out;
+  for (; *text != '\0'; ++text) {
+    const unsigned char c = static_cast<unsigned char>(*text);
+    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  return out;
+}
+
+std::string VersionText(int major, int minor, int build) {
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
+}
+
+double Distance(double x, double y) { return std::hypot(x, y); }
+
+// Per point the distance of the gaze from the point (the two deviations);
+// the average and the largest over the points that have one. Without
+// per-point results the average is that of the mean deviations.
+EyeValidationErrors ErrorsOf(const std::vector<ValidationPointResult>& results, bool left,
+                             double meanX, double meanY) {
+  EyeValidationErrors errors;
+  double sum = 0.0;
+  double largest = 0.0;
+  int points = 0;
+  for (const ValidationPointResult& result : results) {
+    const double x = left ? result.deviationLeftX : result.deviationRightX;
+    const double y = left ? result.deviationLeftY : result.deviationRightY;
+    if (x < 0.0 || y < 0.0) continue;
+    const double distance = Distance(x, y);
+    sum += distance;
+    largest = std::max(largest, distance);
+    ++points;
+  }
+  if (points > 0) {
+    errors.average = sum / points;
+    errors.maximal = largest;
+  } else if (meanX >= 0.0 && meanY >= 0.0) {
+    errors.average = Distance(meanX, meanY);
+  }
+  return errors;
+}
+
+}  // namespace
+
+RecordingFacts GatherRecordingFacts() {
+  RecordingFacts facts;
+  const TrackerInformation& tracker = State().tracker;
+  const int kind = tracker.deviceKind;
+  facts.deviceName = DeviceName(kind);
+  facts.pupilInMillimetres = kind == device_kind::kLyn || kind == device_kind::kLynOem;
+  char serial[SerialNumberStore::kCapacity];
+  SerialNumber().CopyTo(serial);
+  facts.serialNumber = Printable(serial);
+  if (facts.serialNumber == "0") facts.serialNumber.clear();
+  facts.serverVersion = VersionText(tracker.serverMajorVersion, tracker.serverMinorVersion,
+                                    tracker.serverBuildNumber);
+  facts.libraryVersion =
+      VersionText(tracker.apiMajorVersion, tracker.apiMinorVersion, tracker.apiBuildNumber);
+  facts.sampleRate = tracker.sampleRate;
+
+  const platform::DisplayRect area = DisplayInformation().Snapshot().calibrationArea;
+  if (area.IsUsable()) {
+    facts.areaWidth = area.width;
+    facts.areaHeight = area.height;
+  }
+  {
+    ViewingGeometrySetting& geometry = Module<GazeModule>().viewingGeometry;
+    std::lock_guard guard(geometry.lock);
+    facts.screenWidthMm = geometry.size.widthMm;
+    facts.screenHeightMm = geometry.size.heightMm;
+    facts.viewingDistanceMm = geometry.size.distanceMm;
+  }
+  if (Calibration().IsCalibrated()) facts.calibrationPoints = CalibrationSetup().method();
+  if (Validation().IsValidated()) {
+    const AccuracyResultStruct accuracy = AccuracyResult();
+    const std::vector<ValidationPointResult> results = ValidationWindow().results();
+    facts.left = ErrorsOf(results, true, accuracy.deviationLeftX, accuracy.deviationLeftY);
+    facts.right = ErrorsOf(results, false, accuracy.deviationRightX, accuracy.deviationRightY);
+  }
+  return facts;
+}
+
+}  // namespace tiravo
