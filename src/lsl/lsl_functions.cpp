@@ -20,8 +20,10 @@ std::vector<std::string> CandidateNames() {
 template <typename Function>
 bool Find(const platform::LoadableLibrary& library, const char* name, Function& function,
           std::string& failure) {
-  void* symbol = library.Symbol(name, failure);
+  std::string reason;
+  void* symbol = library.Symbol(name, reason);
   function = reinterpret_cast<Function>(symbol);
+  if (symbol == nullptr) failure = std::string(name) + " not found (" + reason + ")";
   return symbol != nullptr;
 }
 
@@ -59,10 +61,7 @@ bool LslLibrary::LoadFrom(const std::string& name, std::string& failure) {
                         Find(library, "lsl_get_info", found.getInfo, failure) &&
                         Find(library, "lsl_get_xml", found.getXml, failure) &&
                         Find(library, "lsl_destroy_string", found.destroyString, failure);
-  if (!complete) {
-    failure = name + ": " + failure;
-    return false;  // `library` unloads it
-  }
+  if (!complete) return false;  // `library` unloads it
   library.KeepUntilExit();
   functions_ = found;
   name_ = name;

@@ -17,8 +17,12 @@ std::string LoaderError() {
 bool LoadableLibrary::Load(const std::string& path, std::string& failure) {
   Unload();
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) failure = LoaderError();
-  return handle_ != nullptr;
+  if (handle_ == nullptr) {
+    failure = LoaderError();
+    return false;
+  }
+  path_ = path;
+  return true;
 }
 
 void* LoadableLibrary::Symbol(const char* name, std::string& failure) const {
@@ -35,6 +39,7 @@ void* LoadableLibrary::Symbol(const char* name, std::string& failure) const {
 void LoadableLibrary::Unload() {
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
+  path_.clear();
 }
 
 }  // namespace tiravo::platform

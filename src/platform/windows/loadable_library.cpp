@@ -19,8 +19,12 @@ std::string LoaderError(const std::string& what) {
 bool LoadableLibrary::Load(const std::string& path, std::string& failure) {
   Unload();
   handle_ = LoadLibraryW(WidenText(path).c_str());
-  if (handle_ == nullptr) failure = LoaderError(path);
-  return handle_ != nullptr;
+  if (handle_ == nullptr) {
+    failure = LoaderError(path);
+    return false;
+  }
+  path_ = path;
+  return true;
 }
 
 void* LoadableLibrary::Symbol(const char* name, std::string& failure) const {
@@ -29,7 +33,9 @@ void* LoadableLibrary::Symbol(const char* name, std::string& failure) const {
     return nullptr;
   }
   const FARPROC symbol = GetProcAddress(static_cast<HMODULE>(handle_), name);
-  if (symbol == nullptr) failure = LoaderError(name);
+  // GetLastError names neither the library nor the function: the caller
+  // knows the function it asked for.
+  if (symbol == nullptr) failure = LoaderError(path_);
   return reinterpret_cast<void*>(symbol);
 }
 
@@ -37,6 +43,7 @@ void LoadableLibrary::Unload() {
   // Not at process end: the system may have unloaded the library already.
   if (handle_ != nullptr && !ProcessIsEnding()) FreeLibrary(static_cast<HMODULE>(handle_));
   handle_ = nullptr;
+  path_.clear();
 }
 
 }  // namespace tiravo::platform
