@@ -21,6 +21,7 @@
 #include "lsl/lsl_module.h"
 #include "lsl/lsl_stream_layout.h"
 #include "platform/steady_clock.h"
+#include "platform/sync.h"
 #include "platform/tcp_sessions.h"
 #include "state/library_state.h"
 #include "state/stimulus_resolution.h"
@@ -42,6 +43,9 @@ constexpr std::int32_t kOutletBufferSeconds = 360;
 // seen soon.
 constexpr std::chrono::milliseconds kWaitLimit{20};
 constexpr int kClockWaitMs = 10;
+// How long the outlet waits at the connection's end for the receive loop to
+// end, so that the samples it handled last go out too.
+constexpr int kReceiveLoopEndLimitMs = 1000;
 // liblsl drops what a subscriber has not yet been sent when its outlet is
 // destroyed, and an inlet drops what it holds once it sees the stream lost:
 // the streams end this long after the last push, time enough for both.
@@ -87,10 +91,26 @@ double MeasureSteadyToLsl(const LslFunctions& lsl) {
   return best;
 }
 
-bool ShouldEnd(std::uint64_t generation) {
+bool ConnectionEnded(std::uint64_t generation) {
   const LibraryState& state = State();
-  return Lsl().stopRequested.load() || state.disconnectEvent.IsSet() ||
-         state.connectionGeneration.load() != generation;
+  return state.disconnectEvent.IsSet() || state.connectionGeneration.load() != generation;
+}
+
+bool ShouldEnd(std::uint64_t generation) {
+  return Lsl().stopRequested.load() || ConnectionEnded(generation);
+}
+
+// At the connection's end the receive loop may still be handling its last
+// datagrams: the tap takes what it pushes until the loop has ended (it
+// ends within a receive wait), then the outlet closes the tap and sends
+// everything in it.
+void WaitForReceiveLoopEnd() {
+  platform::Event& ended = Module<GazeModule>().receiveLoopEnded;
+  if (ended.Wait(kReceiveLoopEndLimitMs) == platform::WaitResult::kSignaled) return;
+  Logger().LogMask(log_mask::kErrors,
+                   "LSL outlet: the receive loop had not ended " +
+                       std::to_string(kReceiveLoopEndLimitMs) +
+                       " ms after the connection's end; what it handles after now does not go out");
 }
 
 // Sends the tapped records; counts what went out and what was lost.
@@ -256,6 +276,7 @@ void OutletThread(std::uint64_t generation) {
     }
     sender.UpdateLosses();
   }
+  if (ConnectionEnded(generation)) WaitForReceiveLoopEnd();
   tap.Close();
   if (const std::optional<LslClock> clock = CurrentClock()) {
     while (sender.SendWaiting(*clock) != 0) {

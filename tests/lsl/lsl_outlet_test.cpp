@@ -187,19 +187,34 @@ TEST_F(LslOutlet, EverySampleArrivesOnceInOrderWithItsValuesAtTheServersMoment) 
   EXPECT_GT(fixationMarkers, 0);
 }
 
-TEST_F(LslOutlet, ADisconnectEndsBothStreams) {
-  ConnectSkewed();
+TEST_F(LslOutlet, ADisconnectEndsBothStreamsAfterEverySampleReceivedBeforeIt) {
+  // At 2000 Hz the receive loop is likely to be handling a sample as the
+  // disconnect begins.
+  ConnectSkewed(2000);
   ASSERT_EQ(tr_StartLslOutlet(streamName_.c_str(), nullptr), RC_SUCCESS) << FileText(LogFile());
   sourceId_ = "tiravo-" + streamName_;  // the default source id
   auto inlet = StartInlet();
   ASSERT_TRUE(inlet);
-  ASSERT_TRUE(Eventually([&] { return Status().samplesSent > 100; }, 10s));
+  ASSERT_TRUE(Eventually([&] { return Status().samplesSent > 400; }, 10s));
   ASSERT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(Status().running, 0);
+  EXPECT_EQ(Status().samplesLost, 0);
   const InletOutput out = InletResult(*inlet);
   EXPECT_TRUE(out.gazeEnded);
   EXPECT_TRUE(out.markersEnded);
-  EXPECT_FALSE(out.samples.empty());
+  // From the inlet's first sample on, every sample the library received up
+  // to the disconnect, the last included.
+  const std::vector<GazeSampleStruct> published = ReadAllSamples();
+  ASSERT_FALSE(out.samples.empty());
+  ASSERT_FALSE(published.empty());
+  const auto first = std::find_if(published.begin(), published.end(), [&](const auto& s) {
+    return static_cast<double>(s.timestamp) == out.samples.front().channels.at(0);
+  });
+  ASSERT_NE(first, published.end());
+  ASSERT_EQ(static_cast<std::size_t>(published.end() - first), out.samples.size());
+  for (std::size_t i = 0; i < out.samples.size(); ++i) {
+    ASSERT_EQ(out.samples[i].channels.at(0), static_cast<double>(first[i].timestamp)) << i;
+  }
   // A new connection starts without an outlet; a new start works.
   ASSERT_EQ(Connect(), RC_SUCCESS);
   EXPECT_EQ(Status().running, 0);
