@@ -60,7 +60,8 @@ bool LslLibrary::LoadFrom(const std::string& name, std::string& failure) {
                         Find(library, "lsl_last_error", found.lastError, failure) &&
                         Find(library, "lsl_get_info", found.getInfo, failure) &&
                         Find(library, "lsl_get_xml", found.getXml, failure) &&
-                        Find(library, "lsl_destroy_string", found.destroyString, failure);
+                        Find(library, "lsl_destroy_string", found.destroyString, failure) &&
+                        Find(library, "lsl_have_consumers", found.haveConsumers, failure);
   if (!complete) return false;  // `library` unloads it
   library.KeepUntilExit();
   functions_ = found;

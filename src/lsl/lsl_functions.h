@@ -47,6 +47,7 @@ struct LslFunctions {
   Handle (*getInfo)(Handle outlet) = nullptr;
   char* (*getXml)(Handle info) = nullptr;
   void (*destroyString)(char* text) = nullptr;
+  std::int32_t (*haveConsumers)(Handle outlet) = nullptr;
 };
 
 // The loaded liblsl with its functions, loaded by the outlet's start.

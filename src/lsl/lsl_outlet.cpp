@@ -224,21 +224,27 @@ std::uint16_t DataPortOf(const LslFunctions& functions, void* outlet) {
   return port;
 }
 
-// liblsl 1.16 ends an outlet badly in two ways, both often on a loaded
+// liblsl 1.16 ends an outlet badly in three ways, all often on a loaded
 // machine:
-// - It wakes its sending threads with a blank sample that a thread may
-//   still send: a subscriber receives a sample of zeros that was never
-//   taken.
+// - It wakes its sending threads (one per subscriber) with a blank sample
+//   that a thread may still send: a subscriber receives a sample of zeros
+//   that was never taken.
+// - That sending thread starts its write on the subscriber's socket while
+//   the IO thread closes the same socket: the write finds the socket half
+//   closed and the process crashes (a null dereference inside asio).
 // - It closes its acceptor, then its subscribers' connections, both on its
 //   IO thread. Between the two that thread's work can run out (a streaming
 //   connection waits for nothing), and it stops before the connections are
 //   closed: they stay open, held by a sending thread that waits for that IO
 //   forever, and a subscriber waits for data in place of seeing the stream
 //   end.
-// So the outlet shuts its subscribers' connections down itself (every
-// connected socket of this process on the stream's port), once before the
-// end, which the blank sample then cannot pass, and once after, for a
-// subscriber that connected in between.
+// So before the outlet is destroyed its sending threads end: the outlet
+// shuts its subscribers' connections down (every connected socket of this
+// process on the stream's port; never closes them, they are liblsl's), then
+// wakes the sending threads with a sample that no shut-down connection can
+// carry: each one's write fails and it ends, and once none is left liblsl's
+// own blank sample wakes nothing. The connections are shut down once more
+// after the end, for a subscriber that connected in between.
 void ShutDownConnections(std::uint16_t port) {
   if (port == 0) return;
   if (const int count = platform::ShutDownTcpConnectionsOnPort(port)) {
@@ -248,9 +254,56 @@ void ShutDownConnections(std::uint16_t port) {
   }
 }
 
-void EndStream(const LslFunctions& functions, void*& outlet, std::uint16_t& port) {
-  ShutDownConnections(port);
-  if (outlet != nullptr) functions.destroyOutlet(outlet);
+// Pushes the sample that wakes an outlet's sending threads.
+using WakePush = void (*)(const LslFunctions&, void* outlet);
+
+void WakeGazeSenders(const LslFunctions& functions, void* outlet) {
+  GazeChannels blank;
+  blank.fill(std::nan(""));
+  functions.pushSampleDtp(outlet, blank.data(), functions.localClock(), 1);
+}
+
+void WakeMarkerSenders(const LslFunctions& functions, void* outlet) {
+  const char* blank = "";
+  functions.pushSampleStrtp(outlet, &blank, functions.localClock(), 1);
+}
+
+// A sending thread ends once liblsl's IO thread has handled its failed
+// write; under load that takes a while.
+constexpr std::chrono::milliseconds kSendersEndLimit{2000};
+constexpr std::chrono::milliseconds kSendersWakeInterval{50};
+constexpr std::chrono::milliseconds kSendersPoll{2};
+
+// Ends the sending threads of `outlet` (see above); false when some were
+// still there after kSendersEndLimit.
+bool EndSendingThreads(const LslFunctions& functions, void* outlet, std::uint16_t port,
+                       WakePush wake) {
+  if (port == 0) return functions.haveConsumers(outlet) == 0;
+  const auto end = std::chrono::steady_clock::now() + kSendersEndLimit;
+  auto nextWake = std::chrono::steady_clock::now();
+  while (functions.haveConsumers(outlet) != 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    if (now >= nextWake) {
+      ShutDownConnections(port);
+      wake(functions, outlet);
+      nextWake = now + kSendersWakeInterval;
+    }
+    std::this_thread::sleep_for(kSendersPoll);
+  }
+  return true;
+}
+
+void EndStream(const LslFunctions& functions, void*& outlet, std::uint16_t& port, WakePush wake) {
+  if (outlet != nullptr) {
+    if (!EndSendingThreads(functions, outlet, port, wake)) {
+      Logger().LogMask(log_mask::kErrors,
+                       "LSL outlet: a subscriber's sending thread had not ended " +
+                           std::to_string(kSendersEndLimit.count()) +
+                           " ms after its connection was shut down; liblsl may crash ending it");
+    }
+    functions.destroyOutlet(outlet);
+  }
   outlet = nullptr;
   ShutDownConnections(port);
   port = 0;
@@ -259,8 +312,8 @@ void EndStream(const LslFunctions& functions, void*& outlet, std::uint16_t& port
 void EndStreams() {
   LslModule& lsl = Lsl();
   const LslFunctions& functions = lsl.library.functions();
-  EndStream(functions, lsl.gazeOutlet, lsl.gazePort);
-  EndStream(functions, lsl.markerOutlet, lsl.markerPort);
+  EndStream(functions, lsl.gazeOutlet, lsl.gazePort, WakeGazeSenders);
+  EndStream(functions, lsl.markerOutlet, lsl.markerPort, WakeMarkerSenders);
 }
 
 void OutletThread(std::uint64_t generation) {
