@@ -118,7 +118,8 @@ typedef enum ResultCode {
   RC_AOI_LIST_ERROR = 222,           /**< changing or walking the AOI list failed */
   RC_LOCAL_RECORDING_RUNNING = 230,  /**< a local recording runs already */
   RC_LOCAL_RECORDING_NOT_WRITTEN = 231, /**< a file of the local recording could not be written */
-  RC_WAIT_FAILED = 702               /**< waiting on an internal event failed */
+  RC_LSL_NOT_AVAILABLE = 232,           /**< liblsl cannot be loaded, or it refused a stream */
+  RC_WAIT_FAILED = 702                  /**< waiting on an internal event failed */
 } ResultCode;
 
 /* ------------------------------------------------------------------------ */
@@ -673,11 +674,11 @@ TR_EXPORT int TR_API tr_SetupCalibration(CalibrationSetupStruct* setup);
  * another thread aborts it, or the connection ends. It returns within about
  * half a second of the confirmation only when no window is made at all:
  * the server's first point did not come within 500 ms, there is no usable
- * calibration area, or the display server refused the window. Returns RC_SUCCESS (also at once while a shown
- * calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when
- * the connection ends while it waits), RC_WRONG_DEVICE (no device or a
- * custom one), RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM
- * trackers), RC_RESPONSE_TIMEOUT or RC_SEND_FAILED.
+ * calibration area, or the display server refused the window. Returns RC_SUCCESS (also at once
+ * while a shown calibration runs), RC_CALIBRATION_ABORTED, RC_NOT_CONNECTED (also when the
+ * connection ends while it waits), RC_WRONG_DEVICE (no device or a custom one),
+ * RC_WRONG_CALIBRATION_METHOD (13 points on LYN and LYN OEM trackers), RC_RESPONSE_TIMEOUT or
+ * RC_SEND_FAILED.
  */
 TR_EXPORT int TR_API tr_Calibrate(void);
 
@@ -1356,6 +1357,91 @@ TR_EXPORT int TR_API tr_GetStreamStatistics(StreamStatisticsStruct* statistics);
  */
 TR_EXPORT int TR_API tr_ResetStreamStatistics(void);
 
+/*
+ * The Lab Streaming Layer (LSL) outlet: the session's gaze and markers on
+ * LSL, where a recorder (LabRecorder, writing XDF) or an analysis program
+ * takes them together with EEG, motion and stimulus streams, on one clock
+ * across computers. liblsl (1.14 or newer) is loaded at run time by the
+ * start, from TIRAVO_LSL_LIBRARY when set, else "liblsl.so" then
+ * "liblsl.so.2" (Linux) or "lsl.dll" (Windows) on the system's search path;
+ * without it the library works as before and only the start fails.
+ *
+ * Two streams go out while the outlet runs:
+ *  - NAME, type "Gaze", source id SOURCE: every sample that tr_ReadSamples
+ *    would queue (the same records, taken through a queue of the outlet's
+ *    own, so none is skipped when the caller's callback is slow), 14
+ *    channels of double at the sample rate the server reports:
+ *    ServerTimestamp (microseconds), then for the left and then the right
+ *    eye GazeX, GazeY (screen pixels), PupilDiameter (millimetres on LYN
+ *    trackers, eye camera pixels on others), EyePositionX, EyePositionY,
+ *    EyePositionZ (millimetres), and PlaneNumber. An eye the tracker did not
+ *    find (a blink, a lost eye) or that the sample does not carry has NaN in
+ *    its six channels. The description names each channel (label, eye,
+ *    type, unit), the device (manufacturer, model, serial number, server
+ *    version) and, when set, the stimulus resolution (tr_SetResolution) and
+ *    viewing geometry (tr_SetViewingGeometry).
+ *  - NAME-markers, type "Markers", source id SOURCE-markers, one string
+ *    channel: every fixation start and end ("FixationStart eye=left
+ *    x=512.0 y=384.0 start=T", "FixationEnd ... start=T end=T duration=D",
+ *    server microseconds), every tr_SendImageMessage text ("Remark TEXT")
+ *    and every AOI remark ("AOIEnter name=AOI TEXT", AOIExit,
+ *    AOIFixationStart, AOIFixationEnd).
+ * Time stamps are on LSL's clock (lsl_local_clock) and give the moment the
+ * server took each sample (fixations: their start or end; AOI remarks:
+ * their cause's), converted from the server's time stamp by the estimate of
+ * tr_GetClockOffset, so they are as exact as its uncertainty says; the
+ * caller's remarks carry the moment they were sent. Records wait until that
+ * estimate exists (about half a second after the connect) rather than go
+ * out with a guessed stamp. LSL's own clock offsets then line the streams
+ * up with other computers' streams.
+ */
+
+/** What the LSL outlet has done since its start, filled by tr_GetLslOutletStatus. */
+typedef struct LslOutletStatusStruct {
+  int size;                       /**< set by the caller: sizeof(LslOutletStatusStruct) */
+  int running;                    /**< 1 while the outlet runs */
+  int64_t samplesSent TR_ALIGN8;  /**< samples pushed on the gaze stream */
+  int64_t markersSent;            /**< markers pushed on the marker stream */
+  int64_t samplesLost;            /**< samples that did not go out (the outlet fell 16 s behind,
+                                       liblsl refused them, or the connection ended before the
+                                       clock estimate existed) */
+  int64_t markersLost;            /**< the same for fixation events and remarks */
+  double steadyToLslMicroseconds; /**< LSL's clock minus the steady clock, measured at the start */
+} LslOutletStatusStruct;
+TR_CHECK_SIZE(LslOutletStatusStruct, 48);
+TR_CHECK_OFFSET(LslOutletStatusStruct, samplesSent, 8);
+TR_CHECK_OFFSET(LslOutletStatusStruct, steadyToLslMicroseconds, 40);
+
+/**
+ * Starts the LSL outlet with the stream name `streamName` (1 to 255
+ * characters) and the source id `sourceId` (up to 255; null or empty gives
+ * "tiravo-" and the name): LSL recognises a stream again by its source id
+ * when the outlet starts anew, so keep it the same for one tracker. An
+ * outlet that runs already ends first (its streams end). Needs a
+ * connection; asks the server for the serial number (a reply wait). The
+ * outlet ends at tr_StopLslOutlet and with the connection (tr_Disconnect, a
+ * lost server), after sending what waits; an inlet then sees its streams
+ * end. Returns RC_SUCCESS, RC_NOT_CONNECTED, RC_WRONG_PARAMETER (a null,
+ * empty or too long name, a too long source id) or RC_LSL_NOT_AVAILABLE
+ * (liblsl cannot be loaded or lacks a function, or it refused a stream; the
+ * log says why under mask 1, and nothing else changes).
+ */
+TR_EXPORT int TR_API tr_StartLslOutlet(const char* streamName, const char* sourceId);
+
+/**
+ * Ends the LSL outlet once it has sent what waits; its streams end. Returns
+ * RC_SUCCESS, also when none runs. Any thread.
+ */
+TR_EXPORT int TR_API tr_StopLslOutlet(void);
+
+/**
+ * Fills `status` up to its size with the outlet's figures since its last
+ * start (they stay after it ended). Needs no connection; any thread.
+ * Returns RC_SUCCESS, or RC_WRONG_PARAMETER for a null record or a size too
+ * small (nothing is written then).
+ */
+TR_EXPORT int TR_API tr_GetLslOutletStatus(LslOutletStatusStruct* status);
+
 /* What the result codes mean ------------------------------------------------ */
 
 /**
@@ -1459,17 +1545,17 @@ TR_EXPORT void TR_API tr_SetConnectionStateCallback(ConnectionStateCallback call
 
 /** How far the local recording got, filled by tr_GetLocalRecordingStatus. */
 typedef struct LocalRecordingStatusStruct {
-  int size;    /**< set by the caller: sizeof(LocalRecordingStatusStruct) */
-  int running; /**< 1 while the recording runs, else 0 */
+  int size;                         /**< set by the caller: sizeof(LocalRecordingStatusStruct) */
+  int running;                      /**< 1 while the recording runs, else 0 */
   int64_t samplesWritten TR_ALIGN8; /**< samples written (each once, whatever the eyes) */
   int64_t eventsWritten;            /**< completed fixations written */
   int64_t remarksWritten;           /**< remarks written (each once) */
   int64_t bytesWritten;             /**< bytes written to the data files (compressed) */
-  int64_t samplesLost;    /**< samples overwritten before the writer took them */
-  int64_t eventsLost;     /**< fixation events overwritten before the writer took them */
-  int64_t remarksLost;    /**< remarks dropped (the writer's queue was full) */
-  int error;              /**< RC_SUCCESS, or the code that ended the writing */
-  int reserved;           /**< 0 */
+  int64_t samplesLost;              /**< samples overwritten before the writer took them */
+  int64_t eventsLost;               /**< fixation events overwritten before the writer took them */
+  int64_t remarksLost;              /**< remarks dropped (the writer's queue was full) */
+  int error;                        /**< RC_SUCCESS, or the code that ended the writing */
+  int reserved;                     /**< 0 */
 } LocalRecordingStatusStruct;
 TR_CHECK_SIZE(LocalRecordingStatusStruct, 72);
 TR_CHECK_OFFSET(LocalRecordingStatusStruct, samplesWritten, 8);

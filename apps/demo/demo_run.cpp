@@ -19,6 +19,7 @@
 #include "host_lookup.h"
 #include "live_figures.h"
 #include "local_recording_step.h"
+#include "lsl_step.h"
 #include "picture_steps.h"
 #include "result_messages.h"
 #include "scanpath_plot.h"
@@ -460,6 +461,8 @@ int Run::Execute() {
     trail_.Drain();
     LocalRecordingStep localRecording(options_);
     if (!localRecording.Start()) return kExitFailure;
+    LslStep lsl(options_);
+    if (!lsl.Start()) return kExitFailure;
     const std::optional<bool> started = StartRecording();
     if (!started) return kExitFailure;
     recording = *started;
@@ -488,6 +491,7 @@ int Run::Execute() {
       std::printf("recording stopped\n");
     }
     if (!localRecording.Stop()) failed_ = true;
+    lsl.Stop();
     trail_.Collect();
   }
   tr_ReleaseAOIPort();

@@ -11,9 +11,9 @@ namespace tiravo::demo {
 namespace {
 
 // Every option but these switches takes a value.
-constexpr std::array<std::string_view, 13> kValueOptions{
+constexpr std::array<std::string_view, 14> kValueOptions{
     "--server", "--listen",    "--timeout", "--device", "--rate",    "--data-dir", "--seconds",
-    "--log",    "--log-level", "--points",  "--bids",   "--subject", "--task"};
+    "--log",    "--log-level", "--points",  "--bids",   "--subject", "--task",     "--lsl"};
 constexpr std::array<int, 5> kCalibrationPointCounts{1, 2, 5, 9, 13};
 
 constexpr const char* kUsage = R"(Usage: tiravo-demo [options]
@@ -76,6 +76,14 @@ Session:
                       mm at 600 mm (a 24-inch screen at 60 cm)
   --subject LABEL     the BIDS subject, letters and digits (default 01)
   --task LABEL        the BIDS task, letters and digits (default demo)
+  --lsl NAME          also send the gaze and markers on the Lab Streaming
+                      Layer while the demo streams: the gaze stream NAME
+                      (type Gaze, source id tiravo-NAME) and the marker
+                      stream NAME-markers (fixations and remarks), for
+                      LabRecorder or any LSL inlet; the counts sent come at
+                      the end. liblsl is loaded then (TIRAVO_LSL_LIBRARY
+                      names it); without it the demo says so and goes on
+                      without LSL
   --log-level MASK    what --log writes, a sum of: 1 errors, 2 calls,
                       4 steps, 8 commands sent, 16 datagrams received
                       (default 15)
@@ -225,6 +233,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (option == "--subject" || option == "--task") {
       if (!IsBidsLabel(value)) return bad("1 to 64 letters and digits, as BIDS labels are");
       (option == "--subject" ? options.bidsSubject : options.bidsTask) = std::string(value);
+    } else if (option == "--lsl") {
+      if (value.empty() || value.size() > 255) return bad("a stream name, 1 to 255 characters");
+      options.lslName = std::string(value);
     } else if (option == "--log-level") {
       const auto level = ParseNumber<int>(value);
       if (!level || *level < 0 || *level > 31) return bad("0 to 31");

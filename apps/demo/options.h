@@ -37,6 +37,8 @@ struct DemoOptions {
   std::optional<std::filesystem::path> bidsFolder;
   std::string bidsSubject = "01";
   std::string bidsTask = "demo";
+  // The LSL outlet's stream name (--lsl): unset, none.
+  std::optional<std::string> lslName;
 };
 
 struct ParsedOptions {

@@ -87,6 +87,9 @@ constexpr Advice kAdvice[] = {
     {RC_LOCAL_RECORDING_NOT_WRITTEN, "",
      "give --bids a folder you can write to, on a disk with room, and a subject, session or run "
      "not recorded there yet"},
+    {RC_LSL_NOT_AVAILABLE, "",
+     "install liblsl (see the README's \"Lab Streaming Layer\") or name it in "
+     "TIRAVO_LSL_LIBRARY"},
     {RC_WAIT_FAILED, "", "run the demo again with --log FILE and send the log to the developers"},
 };
 

@@ -59,6 +59,7 @@ RC_PORT_NOT_OPENED = 220
 RC_AOI_LIST_ERROR = 222
 RC_LOCAL_RECORDING_RUNNING = 230
 RC_LOCAL_RECORDING_NOT_WRITTEN = 231
+RC_LSL_NOT_AVAILABLE = 232
 RC_WAIT_FAILED = 702
 
 
@@ -227,6 +228,18 @@ class LocalRecordingStatusStruct(ctypes.Structure):
     ]
 
 
+class LslOutletStatusStruct(ctypes.Structure):
+    _fields_ = [
+        ("size", c_int),
+        ("running", c_int),
+        ("samplesSent", c_int64),
+        ("markersSent", c_int64),
+        ("samplesLost", c_int64),
+        ("markersLost", c_int64),
+        ("steadyToLslMicroseconds", c_double),
+    ]
+
+
 class EyeQualityStruct(ctypes.Structure):
     _fields_ = [
         ("precisionRms", c_double),
@@ -287,6 +300,7 @@ RECORDS = {
         MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
         LYNStandAloneGeometryStruct, ClockOffsetStruct, EyeQualityStruct,
         DataQualityStruct, StreamStatisticsStruct, LocalRecordingStatusStruct,
+        LslOutletStatusStruct,
     )
 }
 
@@ -402,6 +416,9 @@ PROTOTYPES: dict[str, tuple[object, list[object]]] = {
     "tr_SetEventQueueCapacity": (c_int, [c_int]),
     "tr_GetStreamStatistics": (c_int, [_P(StreamStatisticsStruct)]),
     "tr_ResetStreamStatistics": (c_int, []),
+    "tr_StartLslOutlet": (c_int, [c_char_p, c_char_p]),
+    "tr_StopLslOutlet": (c_int, []),
+    "tr_GetLslOutletStatus": (c_int, [_P(LslOutletStatusStruct)]),
     "tr_GetResultCodeName": (c_char_p, [c_int]),
     "tr_GetResultCodeText": (c_char_p, [c_int]),
     "tr_SetConnectionStateCallback": (None, [ConnectionStateCallback]),

@@ -45,6 +45,9 @@ _ADVICE = {
     ("", _api.RC_PORT_NOT_OPENED):
         "check the port device that TIRAVO_PORT_DEVICE names and your permission to write to "
         "it; TIRAVO_PORT_DEVICE=none runs the AOIs without a port",
+    ("", _api.RC_LSL_NOT_AVAILABLE):
+        "install liblsl (see the README's \"Lab Streaming Layer\") or name it in "
+        "TIRAVO_LSL_LIBRARY",
     ("", _api.RC_NOT_CONNECTED): "connect again once the server at {server} answers",
     ("", _api.RC_RESPONSE_TIMEOUT):
         "the server at {server} may be busy, stopped or no longer sending to {listen}",

@@ -799,6 +799,23 @@ class Tracker:
             return None
         return from_record(ClockOffset, record)
 
+    def start_lsl_outlet(self, name: str, source_id: str = "") -> None:
+        """Puts every sample, fixation and remark on the Lab Streaming
+        Layer: a gaze stream `name` and a marker stream `name`-markers (see
+        the README's "Lab Streaming Layer"). Raises TiravoError with
+        RC_LSL_NOT_AVAILABLE when liblsl cannot be loaded."""
+        self._call("tr_StartLslOutlet", name.encode(), source_id.encode())
+
+    def stop_lsl_outlet(self) -> None:
+        """Ends the LSL streams once what waits has gone out."""
+        self._call("tr_StopLslOutlet")
+
+    def lsl_outlet_status(self) -> dict[str, float]:
+        """What the outlet sent and lost since its start."""
+        record = sized(_api.LslOutletStatusStruct)
+        self._call("tr_GetLslOutletStatus", byref(record))
+        return {name: getattr(record, name) for name, _ in record._fields_ if name != "size"}
+
     def server_time_to_local(self, timestamp: int) -> Optional[int]:
         """A server time stamp as microseconds of time.monotonic()'s clock."""
         local = c_int64()

@@ -80,6 +80,9 @@ constexpr ResultCodeText kTexts[] = {
     {RC_LOCAL_RECORDING_NOT_WRITTEN, "RC_LOCAL_RECORDING_NOT_WRITTEN",
      "a file of the local recording could not be created or written: the folder is not "
      "writable, the disk is full, or the recording's files exist already (see the log)"},
+    {RC_LSL_NOT_AVAILABLE, "RC_LSL_NOT_AVAILABLE",
+     "the Lab Streaming Layer outlet could not start: liblsl cannot be loaded (install it or "
+     "name it in TIRAVO_LSL_LIBRARY) or it refused a stream (the log says why, under mask 1)"},
     {RC_WAIT_FAILED, "RC_WAIT_FAILED", "waiting on an internal event of the library failed"},
 };
 

@@ -77,6 +77,7 @@ int ConnectToServer(const char* sendAddress, int sendPort, const char* receiveAd
   ForgetOwedAnswers();
   StartServerWatch();
   state.connection.Begin();
+  Module<GazeModule>().receiveLoopEnded.Reset();
   Module<GazeModule>().dataCollectorThread.Start("DataCollector", DataCollectorThread);
   Module<LinkModule>().initialConnectionCheckerThread.Start("InitialConnectionChecker",
                                                             InitialConnectionChecker);

@@ -76,6 +76,11 @@ LocalRecordingModule& Module<LocalRecordingModule>() {
   return TheLibrary().localRecording;
 }
 template <>
+LslModule& Module<LslModule>() {
+  return TheLibrary().lsl;
+}
+
+template <>
 ServerModule& Module<ServerModule>() {
   return TheLibrary().server;
 }

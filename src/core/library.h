@@ -21,6 +21,7 @@
 #include "link/link_module.h"
 #include "local_recording/local_recording_module.h"
 #include "log/api_logger.h"
+#include "lsl/lsl_module.h"
 #include "recording/recording_module.h"
 #include "server/server_module.h"
 #include "state/library_state.h"
@@ -59,6 +60,7 @@ class Library {
   GeometryModule geometry;
   RecordingModule recording;
   LocalRecordingModule localRecording;
+  LslModule lsl;
   ServerModule server;
   // The connection lifecycle above them all.
   CoreModule core;

@@ -11,6 +11,7 @@
 
 #include "gaze/datagram_arrival.h"
 #include "gaze/dispatch.h"
+#include "gaze/gaze_module.h"
 #include "gaze/sample_measures.h"
 #include "gaze/sample_stall.h"
 #include "gaze/source_filter.h"
@@ -136,6 +137,10 @@ bool CollectDatagrams(DatagramBatch& batch) {
 }  // namespace
 
 void DataCollectorThread() {
+  struct SetAtEnd {
+    platform::Event& ended;
+    ~SetAtEnd() { ended.Set(); }
+  } loopEnd{Module<GazeModule>().receiveLoopEnded};
   LogThreadLine("Start DataCollectorThread");
   ResetSampleMeasures();
   // Allocated once per run: two buffers of a full datagram for each slot.

@@ -102,6 +102,10 @@ struct GazeModule {
 
   // The receive loop, started by the connect before its first question.
   platform::WorkerThread dataCollectorThread;
+  // Set as the receive loop ends, whichever way; reset by the connect
+  // before it starts the loop. After it nothing more is pushed into the
+  // record taps: their consumers wait for it at the connection's end.
+  platform::Event receiveLoopEnded{platform::ResetMode::kManual};
   // The threads that call the caller's sample, event, calibration and
   // validation functions.
   platform::WorkerThread sampleCallbackThread;

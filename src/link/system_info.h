@@ -35,6 +35,10 @@ inline constexpr int kUsb = 2;
 inline constexpr int kOem = 4;
 }  // namespace device_sub_kind
 
+// Asks the server for the tracker's serial number and copies it into the
+// caller's 64 bytes (tr_GetSerialNumber's work and result codes).
+int QuerySerialNumber(char* serialNumber);
+
 // The serial number of the tracker, written on the receive thread and read
 // by callers: kept under a lock so that a reader never sees half a text.
 class SerialNumberStore {

@@ -19,7 +19,11 @@ namespace {
 // makes the tracker a LYN OEM one.
 constexpr int kProperUsbPortAnswer = 0;
 
-int GetSerialNumber(char* serialNumber) {
+}  // namespace
+
+namespace tiravo {
+
+int QuerySerialNumber(char* serialNumber) {
   LibraryState& state = State();
   if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   if (state.tracker.deviceKind == device_kind::kNone) return RC_WRONG_DEVICE;
@@ -37,7 +41,7 @@ int GetSerialNumber(char* serialNumber) {
   return RC_SUCCESS;
 }
 
-}  // namespace
+}  // namespace tiravo
 
 extern "C" {
 
@@ -65,7 +69,7 @@ TR_EXPORT int TR_API tr_GetSystemInfo(TrackerInfoStruct* info) {
 
 TR_EXPORT int TR_API tr_GetSerialNumber(char serialNumber[64]) {
   return GuardedCall({"tr_GetSerialNumber", RC_WAIT_FAILED},
-                     [&]() -> int { return GetSerialNumber(serialNumber); });
+                     [&]() -> int { return QuerySerialNumber(serialNumber); });
 }
 
 }  // extern "C"

@@ -1,25 +1,24 @@
 // The USB port check plugin, loaded at the first check and kept while the
-// configured path stays the same; the platform loads and unloads it.
+// configured path stays the same (platform/loadable_library.h loads it).
 #include "platform/usb_port_check.h"
 
 #include <cstdlib>
 #include <exception>
-
-#include "platform/usb_port_check_backend.h"
 
 namespace tiravo::platform {
 namespace {
 
 std::string PluginPath() {
   const char* path = std::getenv("TIRAVO_USB_CHECK_LIBRARY");
-  return (path != nullptr && path[0] != '\0') ? path : usb_check::DefaultPluginPath();
+  if (path != nullptr && path[0] != '\0') return path;
+#ifdef _WIN32
+  return "Taskerel.dll";
+#else
+  return "libTaskerel.so";
+#endif
 }
 
 }  // namespace
-
-UsbPortCheck::~UsbPortCheck() {
-  if (handle_ != nullptr) usb_check::Unload(handle_);
-}
 
 UsbPortCheckResult UsbPortCheck::CheckForProperUsbPort() {
   try {
@@ -32,12 +31,18 @@ UsbPortCheckResult UsbPortCheck::CheckForProperUsbPort() {
 UsbPortCheckResult UsbPortCheck::LoadAndCheck() {
   std::lock_guard<std::mutex> hold(lock_);
   const std::string path = PluginPath();
-  if (handle_ == nullptr || path != path_) {
-    usb_check::LoadedPlugin loaded = usb_check::Load(path);
-    if (loaded.handle == nullptr) return {std::nullopt, loaded.failure};
-    if (handle_ != nullptr) usb_check::Unload(handle_);
-    handle_ = loaded.handle;
-    check_ = loaded.check;
+  if (!library_.IsLoaded() || path != path_) {
+    // The plugin loaded before stays until the new one is complete; nothing
+    // of a plugin without the function stays loaded.
+    LoadableLibrary loaded;
+    std::string failure;
+    if (!loaded.Load(path, failure)) return {std::nullopt, failure};
+    // CheckForProperUSBPort takes no arguments, so its calling convention
+    // does not matter.
+    void* check = loaded.Symbol("CheckForProperUSBPort", failure);
+    if (check == nullptr) return {std::nullopt, failure};
+    library_ = std::move(loaded);
+    check_ = reinterpret_cast<int (*)()>(check);
     path_ = path;
   }
   return {check_(), {}};

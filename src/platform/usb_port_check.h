@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/loadable_library.h"
+
 namespace tiravo::platform {
 
 struct UsbPortCheckResult {
@@ -28,7 +30,6 @@ struct UsbPortCheckResult {
 class UsbPortCheck {
  public:
   UsbPortCheck() = default;
-  ~UsbPortCheck();
   UsbPortCheck(const UsbPortCheck&) = delete;
   UsbPortCheck& operator=(const UsbPortCheck&) = delete;
 
@@ -40,9 +41,9 @@ class UsbPortCheck {
   UsbPortCheckResult LoadAndCheck();
 
   std::mutex lock_;
-  // The plugin (null before it is loaded), its check function and the path
+  // The plugin (none before it is loaded), its check function and the path
   // it was loaded from, guarded by lock_.
-  void* handle_ = nullptr;
+  LoadableLibrary library_;
   int (*check_)() = nullptr;
   std::string path_;
 };

@@ -63,6 +63,7 @@ TEST(DemoResultMessages, EveryCodeHasItsOwnTexts) {
                          RC_AOI_LIST_ERROR,
                          RC_LOCAL_RECORDING_RUNNING,
                          RC_LOCAL_RECORDING_NOT_WRITTEN,
+                         RC_LSL_NOT_AVAILABLE,
                          RC_WAIT_FAILED}) {
     const ResultMessage message = DescribeResult(code);
     EXPECT_EQ(message.name, tr_GetResultCodeName(code)) << code;

@@ -38,13 +38,13 @@ template <typename... Records>
 constexpr bool AllPlainData() {
   return ((std::is_standard_layout_v<Records> && std::is_trivially_copyable_v<Records>)&&...);
 }
-static_assert(
-    AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct, GazeEventStruct,
-                 GazeEvent32Struct, TrackerInfoStruct, CalibrationSetupStruct, CalibPointStruct,
-                 AccuracyResultStruct, ImageStruct, AoiRectStruct, AoiDefinitionStruct,
-                 MonitorGeometryStruct, StandAloneGeometryStruct, LYNMonitorGeometryStruct,
-                 LYNStandAloneGeometryStruct, ClockOffsetStruct, EyeQualityStruct,
-                 DataQualityStruct, StreamStatisticsStruct, LocalRecordingStatusStruct>());
+static_assert(AllPlainData<EyeValueStruct, GazeSampleStruct, GazeSample32Struct, GazeEventStruct,
+                           GazeEvent32Struct, TrackerInfoStruct, CalibrationSetupStruct,
+                           CalibPointStruct, AccuracyResultStruct, ImageStruct, AoiRectStruct,
+                           AoiDefinitionStruct, MonitorGeometryStruct, StandAloneGeometryStruct,
+                           LYNMonitorGeometryStruct, LYNStandAloneGeometryStruct, ClockOffsetStruct,
+                           EyeQualityStruct, DataQualityStruct, StreamStatisticsStruct,
+                           LocalRecordingStatusStruct, LslOutletStatusStruct>());
 
 // Callbacks take their record by value, never by address.
 static_assert(std::is_same_v<SampleCallback, void(TR_API*)(GazeSampleStruct)>);
@@ -181,6 +181,7 @@ TEST(ResultCodes, CarryTheirPublishedNumbers) {
       CODE(RC_AOI_LIST_ERROR, 222),
       CODE(RC_LOCAL_RECORDING_RUNNING, 230),
       CODE(RC_LOCAL_RECORDING_NOT_WRITTEN, 231),
+      CODE(RC_LSL_NOT_AVAILABLE, 232),
       CODE(RC_WAIT_FAILED, 702),
   };
 #undef CODE

@@ -28,6 +28,7 @@ TEST(LibraryThreads, EveryThreadEndsInTheUnloadOrder) {
       "IntervalConnectionChecker",
       "DataCollector",
       "LocalRecordingWriter",
+      "LslOutlet",
       "AccuracyMonitor",
       "CalibrationCallback",
       "ValidationCallback",
