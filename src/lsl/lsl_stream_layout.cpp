@@ -16,27 +16,6 @@ struct ChannelDescription {
   const char* unit;
 };
 
-const char* ModelName(int deviceKind) {
-  switch (deviceKind) {
-    case device_kind::kLyn:
-      return "LYN";
-    case device_kind::kLynOem:
-      return "LYN OEM";
-    case device_kind::kQuova:
-      return "QUOVA";
-    case device_kind::kMriMeg:
-      return "MRI/MEG";
-    case device_kind::kOrm:
-      return "ORM";
-    case device_kind::kNox:
-      return "NOX";
-    case device_kind::kCustom:
-      return "CUSTOM";
-    default:
-      return "unknown";
-  }
-}
-
 // LYN trackers measure the pupil in millimetres, the others in camera pixels.
 const char* PupilUnit(int deviceKind) {
   return deviceKind == device_kind::kLyn || deviceKind == device_kind::kLynOem ? "millimeters"
@@ -78,7 +57,7 @@ std::string Fixed(double value) {
 void DescribeAcquisition(const LslFunctions& lsl, void* desc, const StreamSetup& setup) {
   void* acquisition = lsl.appendChild(desc, "acquisition");
   lsl.appendChildValue(acquisition, "manufacturer", "Tiravo");
-  lsl.appendChildValue(acquisition, "model", ModelName(setup.deviceKind));
+  lsl.appendChildValue(acquisition, "model", DeviceModelName(setup.deviceKind));
   if (!setup.serialNumber.empty()) {
     lsl.appendChildValue(acquisition, "serial_number", setup.serialNumber.c_str());
   }
