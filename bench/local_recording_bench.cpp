@@ -28,13 +28,6 @@ namespace {
 
 using namespace bench;
 
-int StampedSample(int, std::int64_t stamp, char* text, std::size_t size) {
-  return std::snprintf(text, size,
-                       "ET_SPL %lld b 512.5 515.25 384.25 380.5 3.5 3.6 3.5 3.6 -30.1 29.8 "
-                       "1.2 1.3 640.5 641.25\n",
-                       static_cast<long long>(stamp));
-}
-
 // CPU time (user + system) of this process's thread named `name`, in ms.
 double ThreadCpuMilliseconds(const std::string& name) {
   double total = 0.0;
@@ -91,7 +84,7 @@ Phase Run(int libraryPort, int rate, double seconds, const std::filesystem::path
   });
   const double receiveBefore = ThreadCpuMilliseconds("DataCollector");
   const double writerBefore = ThreadCpuMilliseconds("LocalRecording");
-  SendStream(libraryPort, rate, count, StampedSample);
+  SendStream(libraryPort, rate, count, StampedBinocularSample);
   std::this_thread::sleep_for(100ms);
   Phase phase;
   phase.receiveCpu = (ThreadCpuMilliseconds("DataCollector") - receiveBefore) / seconds;

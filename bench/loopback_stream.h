@@ -87,6 +87,15 @@ inline long long KernelDrops(int port) {
 }
 
 // Sends `count` datagrams to `port` at `rate` Hz on absolute deadlines;
+// A stamped binocular sample (LYN form, both eyes with eye positions), for
+// SendStream: every value the sample path decodes.
+inline int StampedBinocularSample(int, std::int64_t stamp, char* text, std::size_t size) {
+  return std::snprintf(text, size,
+                       "ET_SPL %lld b 512.5 515.25 384.25 380.5 3.5 3.6 3.5 3.6 -30.1 29.8 "
+                       "1.2 1.3 640.5 641.25\n",
+                       static_cast<long long>(stamp));
+}
+
 // `format(i, stamp, text, size)` writes datagram i, stamped now, and returns
 // its length.
 template <class Format>

@@ -34,13 +34,6 @@ namespace {
 
 using namespace bench;
 
-int StampedSample(int, std::int64_t stamp, char* text, std::size_t size) {
-  return std::snprintf(text, size,
-                       "ET_SPL %lld b 512.5 515.25 384.25 380.5 3.5 3.6 3.5 3.6 -30.1 29.8 "
-                       "1.2 1.3 640.5 641.25\n",
-                       static_cast<long long>(stamp));
-}
-
 double TaskCpuMilliseconds(const std::filesystem::path& task) {
   std::ifstream statFile(task / "stat");
   std::string stat;
@@ -109,16 +102,16 @@ Phase Run(int libraryPort, int rate, double seconds, bool outlet) {
     // The inlet subscribes while a warm-up stream runs.
     const auto end = Clock::now() + 60s;
     while (inlet->Output().find("READY") == std::string::npos && Clock::now() < end) {
-      SendStream(libraryPort, rate, rate / 10, StampedSample);
+      SendStream(libraryPort, rate, rate / 10, StampedBinocularSample);
     }
-    SendStream(libraryPort, rate, rate / 2, StampedSample);
+    SendStream(libraryPort, rate, rate / 2, StampedBinocularSample);
   }
   Latencies callbacks(count);
   callbackLatencies = &callbacks;
   tr_SetSampleCallback(OnSample);
   const std::int64_t from = NowMicros();
   const double cpuBefore = LibraryCpuMilliseconds();
-  SendStream(libraryPort, rate, count, StampedSample);
+  SendStream(libraryPort, rate, count, StampedBinocularSample);
   std::this_thread::sleep_for(100ms);
   Phase phase;
   phase.libraryCpu = (LibraryCpuMilliseconds() - cpuBefore) / seconds;

@@ -66,12 +66,7 @@ EyeQualityStruct EyeQualityFrom(const EyeSums& eye, int received, int missing,
 }
 
 std::optional<ViewingGeometry> CurrentViewingGeometry() {
-  PhysicalSize size;
-  {
-    ViewingGeometrySetting& setting = GeometrySetting();
-    std::lock_guard guard(setting.lock);
-    size = setting.size;
-  }
+  const PhysicalSize size = GeometrySetting().Load();
   if (size.distanceMm <= 0.0) return std::nullopt;
   const platform::DisplayRect area = DisplayInformation().Snapshot().calibrationArea;
   if (!area.IsUsable()) return std::nullopt;

@@ -31,6 +31,12 @@ struct PhysicalSize {
 struct ViewingGeometrySetting {
   std::mutex lock;
   PhysicalSize size;  // guarded by lock
+
+  // The sizes as set now.
+  PhysicalSize Load() {
+    std::lock_guard guard(lock);
+    return size;
+  }
 };
 
 // How degrees of visual angle follow from pixels: millimetres per pixel on

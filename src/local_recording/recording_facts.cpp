@@ -84,13 +84,10 @@ RecordingFacts GatherRecordingFacts() {
     facts.areaWidth = area.width;
     facts.areaHeight = area.height;
   }
-  {
-    ViewingGeometrySetting& geometry = Module<GazeModule>().viewingGeometry;
-    std::lock_guard guard(geometry.lock);
-    facts.screenWidthMm = geometry.size.widthMm;
-    facts.screenHeightMm = geometry.size.heightMm;
-    facts.viewingDistanceMm = geometry.size.distanceMm;
-  }
+  const PhysicalSize geometry = Module<GazeModule>().viewingGeometry.Load();
+  facts.screenWidthMm = geometry.widthMm;
+  facts.screenHeightMm = geometry.heightMm;
+  facts.viewingDistanceMm = geometry.distanceMm;
   if (Calibration().IsCalibrated()) facts.calibrationPoints = CalibrationSetup().method();
   if (Validation().IsValidated()) {
     const AccuracyResultStruct accuracy = AccuracyResult();

@@ -368,13 +368,10 @@ StreamSetup SetupFor(const std::string& streamName, const std::string& sourceId,
     setup.resolutionWidth = resolution.width;
     setup.resolutionHeight = resolution.height;
   }
-  ViewingGeometrySetting& geometry = Module<GazeModule>().viewingGeometry;
-  {
-    std::lock_guard guard(geometry.lock);
-    setup.screenWidthMm = geometry.size.widthMm;
-    setup.screenHeightMm = geometry.size.heightMm;
-    setup.viewingDistanceMm = geometry.size.distanceMm;
-  }
+  const PhysicalSize geometry = Module<GazeModule>().viewingGeometry.Load();
+  setup.screenWidthMm = geometry.widthMm;
+  setup.screenHeightMm = geometry.heightMm;
+  setup.viewingDistanceMm = geometry.distanceMm;
   return setup;
 }
 
