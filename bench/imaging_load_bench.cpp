@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,7 @@ constexpr const char* kBareThreadName = "bare-receiver";
 struct ThreadTimes {
   double library = 0;
   double bare = 0;
+  std::map<std::string, double> byThread;  // the library's, by thread name
 };
 ThreadTimes ReadThreadTimes() {
   std::string program;
@@ -136,6 +138,7 @@ ThreadTimes ReadThreadTimes() {
     double nanoseconds = 0;
     std::ifstream(base + "/schedstat") >> nanoseconds;
     (name == kBareThreadName ? times.bare : times.library) += nanoseconds / 1e9;
+    if (name != kBareThreadName) times.byThread[name] += nanoseconds / 1e9;
   }
   closedir(tasks);
   return times;
@@ -254,6 +257,8 @@ bool CompareWithBareReceiver(double seconds, int rounds) {
     std::printf("%-6s %12s %10s %10s %12s %10s %8s\n", "round", "library %", "eye/s", "monitor/s",
                 "bare %", "eye/s", "ratio");
     std::vector<double> ratios;
+    const ThreadTimes first = ReadThreadTimes();
+    const auto comparisonStart = Clock::now();
     for (int round = 1; round <= rounds; ++round) {
       pictures = 0;
       eyePictures = 0;
@@ -270,6 +275,15 @@ bool CompareWithBareReceiver(double seconds, int rounds) {
                   eyePictures / wall, pictures / wall, baseline,
                   static_cast<double>(bare.pictures() - bareBefore) / wall, ratios.back());
     }
+    const double allWall = std::chrono::duration<double>(Clock::now() - comparisonStart).count();
+    const ThreadTimes last = ReadThreadTimes();
+    std::printf("the library's threads over all rounds (%% of a core):");
+    for (const auto& [name, total] : last.byThread) {
+      const auto was = first.byThread.find(name);
+      const double spent = total - (was == first.byThread.end() ? 0 : was->second);
+      if (spent > 0) std::printf(" %s %.2f", name.c_str(), 100.0 * spent / allWall);
+    }
+    std::printf("\n");
     std::sort(ratios.begin(), ratios.end());
     std::printf("median ratio library / bare: %.2f\n", ratios[ratios.size() / 2]);
     tr_SetEyeImageCallback(nullptr);

@@ -1,8 +1,8 @@
 // The newest record of a stream as the receive thread hands it to other
 // threads. There is no queue: each record overwrites the one before.
 //
-// A store is written by the receive thread with a blocking enter of its lock
-// and read by caller threads with a non-blocking try-enter, so a polling
+// A store is written by the receive thread with a blocking (first spinning)
+// enter of its lock and read by caller threads with a non-blocking try-enter, so a polling
 // caller never waits and never sees half a record. The lock is held only for
 // one copy on either side, except by a delivery thread, which holds it for
 // the whole run of the caller's callback (the receive loop then waits).
@@ -37,9 +37,11 @@ inline bool LockUnlessSet(std::unique_lock<platform::CriticalSection>& guard,
 template <class Record>
 class LatestRecord {
  public:
-  // Receive thread: copies `record` in under the lock.
+  // Receive thread: copies `record` in under the lock. A polling reader
+  // holds it for one copy, so the enter spins before it would sleep.
   void Publish(const Record& record) {
-    std::lock_guard guard(lock_);
+    lock_.LockSpinningFirst();
+    std::lock_guard guard(lock_, std::adopt_lock);
     StoreLocked(record);
   }
   // The same with the lock already held.

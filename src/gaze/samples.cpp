@@ -6,6 +6,7 @@
 #include "api/api_guard.h"
 #include "filters/filter_chain.h"
 #include "gaze/gaze_module.h"
+#include "gaze/record_taps.h"
 #include "gaze/sample_clock.h"
 #include "gaze/sample_hooks.h"
 #include "gaze/sample_measures.h"
@@ -124,12 +125,19 @@ void HandleSampleMessage(std::string_view text, std::size_t) {
   ReceiveState().previousSampleTime = decoded.timestamp;
 
   GazeSampleStruct latestSample = ToGazeSample(decoded);
-  CheckAOIHitOnRawGaze(latestSample);
+  // The AOIs are tested on the gaze as the server sent it.
+  const GazeSampleStruct rawGaze = latestSample;
   if (IsFilterEnabled()) ApplyFilterChain(latestSample);
 
+  // The sample is published first, where publishing wakes no thread (the
+  // polled sample and the every-sample queue); then the AOI test writes its
+  // trigger byte; what costs a system call (waking the record consumers and
+  // the callback thread) comes after the byte.
   PolledStore().Publish(latestSample);
+  const bool queued = NoteSamplePublished(latestSample);
+  CheckAOIHitOnRawGaze(rawGaze);
+  if (queued) TapSample(latestSample);
   MeasurePublishedSample(latestSample);
-  NoteSamplePublished(latestSample);
   // Waits here while a sample callback runs: a slow callback slows the
   // receive loop instead of building a queue.
   SampleCallbackStore().Publish(latestSample, State().disconnectEvent);

@@ -116,19 +116,19 @@ void NoteForeignDatagram() { Add(Counts().foreignDatagrams); }
 
 void NoteRejectedDatagram() { Add(Counts().rejectedDatagrams); }
 
-void NoteSamplePublished(const GazeSampleStruct& sample) {
+bool NoteSamplePublished(const GazeSampleStruct& sample) {
   StreamCounts& counts = Counts();
   Add(counts.samplesDecoded);
   // What the getters take for "no sample" (the filter's first outputs, as it
   // publishes each sample two samples late) is no sample here either.
-  if (sample.timestamp <= 0) return;
+  if (sample.timestamp <= 0) return false;
   const TimestampGaps::Step step = Tally().gaps.Note(
       sample.timestamp, State().tracker.sampleRate.load(std::memory_order_relaxed));
   if (step.missing != 0) Add(counts.samplesMissing, step.missing);
   if (step.late) Add(counts.samplesLate);
   if (step.duplicate) Add(counts.samplesDuplicated);
   SampleQueue().Push(sample);
-  TapSample(sample);
+  return true;
 }
 
 void NoteEventPublished(const GazeEventStruct& event) {

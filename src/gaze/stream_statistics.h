@@ -48,8 +48,10 @@ void NoteForeignDatagram();
 void NoteRejectedDatagram();
 
 // The receive thread, per published sample and event: counts them, finds
-// the samples missing between time stamps and queues the record.
-void NoteSamplePublished(const GazeSampleStruct& sample);
+// the samples missing between time stamps and queues the record. A sample
+// gives false when it is no record (the filter's "no sample"); the record
+// taps take it (TapSample) only when true, after the trigger byte.
+bool NoteSamplePublished(const GazeSampleStruct& sample);
 void NoteEventPublished(const GazeEventStruct& event);
 
 // The stream watch: the sample stream stalled while it should run.

@@ -49,4 +49,19 @@ bool CriticalSection::try_lock_for(std::chrono::microseconds limit) {
   }
 }
 
+void CriticalSection::LockSpinningFirst() {
+  // About 10 µs of pauses on current x86 cores; a holder that is switched
+  // out longer than that is waited for in the kernel.
+  constexpr int kSpins = 500;
+  for (int i = 0; i < kSpins; ++i) {
+    if (mutex_.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+  mutex_.lock();
+}
+
 }  // namespace tiravo::platform

@@ -91,6 +91,11 @@ class CriticalSection {
   // would block more precisely, but thread checkers cannot follow its
   // timed enter, and this is only used where a holder may never let go.)
   bool try_lock_for(std::chrono::microseconds limit);
+  // Enters against holders that keep the lock only for a short copy: tries
+  // in a spin of a few microseconds before it sleeps in the kernel. A
+  // sleeping enter costs both sides a system call and a wake-up, far more
+  // than the copy it waits for.
+  void LockSpinningFirst();
 
  private:
   std::recursive_mutex mutex_;

@@ -93,6 +93,10 @@ class AoiGazePathThreads : public SimulatorTest {
     tr_SetSampleCallback(nullptr);
     SimulatorTest::TearDown();
     if (samples.portFd >= 0) close(samples.portFd);
+    // A repeated run starts from an empty log.
+    samples.portFd = -1;
+    std::lock_guard hold(samples.lock);
+    samples.seen.clear();
   }
 
   PortFile port;
@@ -213,6 +217,59 @@ TEST_F(AoiGazePathThreads, PortByteAndRemarksFollowTheGazeThroughTwoOverlappingA
   EXPECT_EQ(tr_Disconnect(), RC_SUCCESS);
   EXPECT_EQ(port.ByteAt(), 0) << "disconnecting sets the lines low";
   EXPECT_EQ(tr_ClearAOI(), RC_NO_VALID_DATA) << "and deletes the AOIs";
+}
+
+// The sample is published before its AOI test writes the port: a watcher
+// that spins on the port's byte and polls the newest sample the moment the
+// byte changes finds the sample whose gaze made that byte, never the one
+// before it.
+TEST_F(AoiGazePathThreads, TheSampleThatChangesTheByteCanBePolledWhenTheByteChanges) {
+  sim::SimulatorConfig config = DefaultSimulatorConfig();
+  config.device = sim::DeviceKind::Quova;
+  config.sampleRate = 100;
+  config.gazeError = sim::GazeError::none();
+  StartSimulator(config);
+  ASSERT_EQ(Connect(), RC_SUCCESS);
+  ASSERT_EQ(tr_PauseEyetracking(), RC_SUCCESS);
+  std::vector<sim::ScriptedFixation> path;
+  for (const Position& p : kPath) path.push_back({std::chrono::milliseconds(300), p.x, p.y});
+  simulator().setGazePath(path);
+  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  const auto [l1, l2, lt, lb] = kLeftBox;
+  const auto [r1, r2, rt, rb] = kRightBox;
+  ASSERT_EQ(DefineAoi({"A", l1, l2, lt, lb, 1, 'l', 0, "raw", "left box"}), RC_SUCCESS);
+  ASSERT_EQ(DefineAoi({"B", r1, r2, rt, rb, 2, 'l', 0, "raw", "right box"}), RC_SUCCESS);
+  const int fd = open(port.path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+
+  struct Change {
+    int byte;
+    int polled;  // tr_GetSample's result
+    double x, y;
+  };
+  std::vector<Change> changes;
+  std::thread watcher([&] {
+    int last = 0;
+    const auto limit = std::chrono::steady_clock::now() + 15s;
+    while (changes.size() < 4 && std::chrono::steady_clock::now() < limit) {
+      unsigned char byte = 0;
+      if (pread(fd, &byte, 1, kLpt1) != 1 || byte == last) continue;
+      GazeSampleStruct sample{};
+      const int polled = tr_GetSample(&sample);
+      changes.push_back({byte, polled, sample.leftEye.gazeX, sample.leftEye.gazeY});
+      last = byte;
+    }
+  });
+  ASSERT_EQ(tr_ContinueEyetracking(), RC_SUCCESS);
+  watcher.join();
+  close(fd);
+
+  ASSERT_EQ(changes.size(), 4u) << "the byte went 1, 3, 2, 0 within 15 s";
+  for (const Change& change : changes) {
+    EXPECT_EQ(change.polled, RC_SUCCESS) << "byte " << change.byte;
+    EXPECT_EQ(RawBits(change.x, change.y), change.byte)
+        << "byte " << change.byte << " with the sample at " << change.x << "," << change.y;
+  }
 }
 
 // The simulator's stream through gaze paths with noise on the gaze: a
