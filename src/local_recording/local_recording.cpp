@@ -10,6 +10,7 @@
 #include "api/api_guard.h"
 #include "api/extension_records.h"
 #include "gaze/record_taps.h"
+#include "gaze/session_facts.h"
 #include "local_recording/local_recording_module.h"
 #include "log/api_logger.h"
 #include "platform/steady_clock.h"
@@ -77,6 +78,9 @@ int StartLocalRecording(const char* datasetFolder, const char* subject, const ch
   const std::optional<BidsEntities> entities =
       EntitiesFrom(subject, session, task, acquisition, run);
   if (!entities) return RC_WRONG_PARAMETER;
+  if (!State().connection.IsConnected()) return RC_NOT_CONNECTED;
+  // Before any lock: the answer's wait ends with the connection.
+  const bool serialAnswered = AskSerialNumber();
   const auto guard = ConnectionLock();
   if (!guard.owns_lock() || !State().connection.IsConnected()) return RC_NOT_CONNECTED;
   LocalRecordingModule& recording = Recording();
@@ -88,7 +92,7 @@ int StartLocalRecording(const char* datasetFolder, const char* subject, const ch
   auto files = std::make_unique<RecordingSession>();
   std::string error;
   if (!files->Open(std::filesystem::path(datasetFolder), *entities, RecordedEyes(),
-                   GatherRecordingFacts(), error)) {
+                   GatherRecordingFacts(serialAnswered), error)) {
     Logger().LogMask(log_mask::kErrors, "local recording not started: " + error);
     return RC_LOCAL_RECORDING_NOT_WRITTEN;
   }
@@ -104,6 +108,7 @@ int StartLocalRecording(const char* datasetFolder, const char* subject, const ch
   recording.figures.running = true;
   recording.stopRequest.Reset();
   recording.session = std::move(files);
+  recording.serialAnswered = serialAnswered;
   recording.writerThread.Start("LocalRecording", LocalRecordingWriter);
   Logger().LogMask(log_mask::kSteps, "local recording started in " + std::string(datasetFolder));
   return RC_SUCCESS;
@@ -157,7 +162,9 @@ void LocalRecordingWriter() {
   const RecordTap::Losses losses = tap.LossesSinceOpen();
   const RecordingOutcome outcome{true, losses.samples, losses.events, losses.remarks, failed};
   std::string sidecarError;
-  if (!session.WriteSidecars(GatherRecordingFacts(), outcome, sidecarError) && !failed) {
+  if (!session.WriteSidecars(GatherRecordingFacts(recording.serialAnswered), outcome,
+                             sidecarError) &&
+      !failed) {
     failed = true;
     error = sidecarError;
   }

@@ -37,6 +37,9 @@ struct LocalRecordingModule {
   // The running recording's files; the writer thread's from the start to
   // its end, which joining the thread hands back.
   std::unique_ptr<RecordingSession> session;
+  // Whether the server gave the serial number at the start, for the
+  // sidecars written at the end (set before the writer thread starts).
+  bool serialAnswered = false;
   // Asks the writer thread to finish (tr_StopLocalRecording).
   platform::Event stopRequest{platform::ResetMode::kManual};
   LocalRecordingFigures figures;

@@ -11,26 +11,10 @@
 #include "calibration/display_information.h"
 #include "calibration/validation.h"
 #include "calibration/validation_grid.h"
-#include "gaze/gaze_module.h"
 #include "link/system_info.h"
-#include "state/library_state.h"
 
 namespace tiravo {
 namespace {
-
-// The server's text as printable ASCII, so that it is valid in any JSON.
-std::string Printable(const char* text) {
-  std::string out;
-  for (; *text != '\0'; ++text) {
-    const unsigned char c = static_cast<unsigned char>(*text);
-    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-  }
-  return out;
-}
-
-std::string VersionText(int major, int minor, int build) {
-  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
-}
 
 double Distance(double x, double y) { return std::hypot(x, y); }
 
@@ -63,31 +47,17 @@ EyeValidationErrors ErrorsOf(const std::vector<ValidationPointResult>& results, 
 
 }  // namespace
 
-RecordingFacts GatherRecordingFacts() {
+RecordingFacts GatherRecordingFacts(bool serialAnswered) {
   RecordingFacts facts;
-  const TrackerInformation& tracker = State().tracker;
-  const int kind = tracker.deviceKind;
-  facts.deviceName = DeviceModelName(kind);
+  facts.session = GatherSessionFacts(serialAnswered);
+  const int kind = facts.session.deviceKind;
   facts.pupilInMillimetres = kind == device_kind::kLyn || kind == device_kind::kLynOem;
-  char serial[SerialNumberStore::kCapacity];
-  SerialNumber().CopyTo(serial);
-  facts.serialNumber = Printable(serial);
-  if (facts.serialNumber == "0") facts.serialNumber.clear();
-  facts.serverVersion = VersionText(tracker.serverMajorVersion, tracker.serverMinorVersion,
-                                    tracker.serverBuildNumber);
-  facts.libraryVersion =
-      VersionText(tracker.apiMajorVersion, tracker.apiMinorVersion, tracker.apiBuildNumber);
-  facts.sampleRate = tracker.sampleRate;
 
   const platform::DisplayRect area = DisplayInformation().Snapshot().calibrationArea;
   if (area.IsUsable()) {
     facts.areaWidth = area.width;
     facts.areaHeight = area.height;
   }
-  const PhysicalSize geometry = Module<GazeModule>().viewingGeometry.Load();
-  facts.screenWidthMm = geometry.widthMm;
-  facts.screenHeightMm = geometry.heightMm;
-  facts.viewingDistanceMm = geometry.distanceMm;
   if (Calibration().IsCalibrated()) facts.calibrationPoints = CalibrationSetup().method();
   if (Validation().IsValidated()) {
     const AccuracyResultStruct accuracy = AccuracyResult();

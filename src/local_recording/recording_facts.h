@@ -4,7 +4,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
+
+#include "gaze/session_facts.h"
 
 namespace tiravo {
 
@@ -16,25 +17,18 @@ struct EyeValidationErrors {
 };
 
 struct RecordingFacts {
-  std::string deviceName;  // "LYN", "Quova", ...; empty when unknown
+  SessionFacts session;
   bool pupilInMillimetres = false;
-  std::string serialNumber;   // empty when unknown
-  std::string serverVersion;  // "2.11.3"
-  std::string libraryVersion;
-  int sampleRate = 0;
   // The calibration area in pixels (the gaze's coordinates); 0 unknown.
   int areaWidth = 0;
   int areaHeight = 0;
-  // tr_SetViewingGeometry's sizes in millimetres; 0 when not set.
-  double screenWidthMm = 0.0;
-  double screenHeightMm = 0.0;
-  double viewingDistanceMm = 0.0;
   // Points of the last calibration; 0 when not calibrated.
   int calibrationPoints = 0;
   EyeValidationErrors left;
   EyeValidationErrors right;
 };
 
-RecordingFacts GatherRecordingFacts();
+// `serialAnswered`: as GatherSessionFacts takes it.
+RecordingFacts GatherRecordingFacts(bool serialAnswered);
 
 }  // namespace tiravo

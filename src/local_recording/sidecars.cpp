@@ -37,16 +37,18 @@ std::string PhysioSidecar(const RecordingFacts& facts, RecordedEye eye,
   const bool left = eye == RecordedEye::kLeft;
   JsonObject sidecar;
   sidecar.Text("PhysioType", "eyetrack")
-      .Number("SamplingFrequency", facts.sampleRate)
+      .Number("SamplingFrequency", facts.session.sampleRate)
       .Number("StartTime", 0.0)
       .Texts("Columns", Names(kPhysioColumns))
       .Text("RecordedEye", left ? "left" : "right")
       .Text("SampleCoordinateSystem", "gaze-on-screen")
       .Text("Manufacturer", kManufacturer);
-  if (!facts.deviceName.empty()) sidecar.Text("ManufacturersModelName", facts.deviceName);
-  if (!facts.serialNumber.empty()) sidecar.Text("DeviceSerialNumber", facts.serialNumber);
-  sidecar.Text("SoftwareVersions", "tracking server " + facts.serverVersion +
-                                       ", Tiravo client library " + facts.libraryVersion);
+  if (!facts.session.modelName.empty())
+    sidecar.Text("ManufacturersModelName", facts.session.modelName);
+  if (!facts.session.serialNumber.empty())
+    sidecar.Text("DeviceSerialNumber", facts.session.serialNumber);
+  sidecar.Text("SoftwareVersions", "tracking server " + facts.session.serverVersion +
+                                       ", Tiravo client library " + facts.session.libraryVersion);
   if (facts.calibrationPoints > 0) {
     sidecar.Text("CalibrationType", "HV" + std::to_string(facts.calibrationPoints));
   }
@@ -118,9 +120,10 @@ std::string PhysioEventsSidecar() {
 
 std::string TaskEventsSidecar(const RecordingFacts& facts) {
   JsonObject screen;
-  const bool geometry = facts.viewingDistanceMm > 0.0;
+  const bool geometry = facts.session.viewingGeometry.distanceMm > 0.0;
   if (geometry) {
-    screen.Number("ScreenDistance", facts.viewingDistanceMm / kMillimetresPerMetre);
+    screen.Number("ScreenDistance",
+                  facts.session.viewingGeometry.distanceMm / kMillimetresPerMetre);
   } else {
     screen.Text("ScreenDistance", kMissing);
   }
@@ -132,8 +135,8 @@ std::string TaskEventsSidecar(const RecordingFacts& facts) {
     screen.Text("ScreenResolution", kMissing);
   }
   if (geometry) {
-    screen.Numbers("ScreenSize", {facts.screenWidthMm / kMillimetresPerMetre,
-                                  facts.screenHeightMm / kMillimetresPerMetre});
+    screen.Numbers("ScreenSize", {facts.session.viewingGeometry.widthMm / kMillimetresPerMetre,
+                                  facts.session.viewingGeometry.heightMm / kMillimetresPerMetre});
   } else {
     screen.Text("ScreenSize", kMissing);
   }
@@ -152,7 +155,7 @@ std::string TaskEventsSidecar(const RecordingFacts& facts) {
 
 std::string DatasetDescription(const RecordingFacts& facts) {
   JsonObject library;
-  library.Text("Name", "Tiravo client library").Text("Version", facts.libraryVersion);
+  library.Text("Name", "Tiravo client library").Text("Version", facts.session.libraryVersion);
   JsonObject description;
   description.Text("Name", "Tiravo eye-tracking recordings")
       .Text("BIDSVersion", kBidsVersion)

@@ -14,6 +14,7 @@
 #include "gaze/gaze_module.h"
 #include "gaze/record_taps.h"
 #include "gaze/server_clock.h"
+#include "gaze/session_facts.h"
 #include "link/link_module.h"
 #include "link/ping_round_trips.h"
 #include "link/system_info.h"
@@ -346,32 +347,17 @@ void OutletThread(std::uint64_t generation) {
                        " markers sent");
 }
 
-std::string ServerVersion() {
-  const TrackerInformation& tracker = State().tracker;
-  return std::to_string(tracker.serverMajorVersion.load()) + "." +
-         std::to_string(tracker.serverMinorVersion.load()) + "." +
-         std::to_string(tracker.serverBuildNumber.load());
-}
-
 StreamSetup SetupFor(const std::string& streamName, const std::string& sourceId,
-                     const std::string& serial) {
-  const LibraryState& state = State();
+                     bool serialAnswered) {
   StreamSetup setup;
   setup.streamName = streamName;
   setup.sourceId = sourceId;
-  setup.nominalRate = state.tracker.sampleRate.load();
-  setup.deviceKind = state.tracker.deviceKind.load();
-  setup.serialNumber = serial;
-  setup.serverVersion = ServerVersion();
+  setup.session = GatherSessionFacts(serialAnswered);
   const Resolution resolution = Module<StimulusResolutionStore>().Load();
   if (resolution.IsSet()) {
     setup.resolutionWidth = resolution.width;
     setup.resolutionHeight = resolution.height;
   }
-  const PhysicalSize geometry = Module<GazeModule>().viewingGeometry.Load();
-  setup.screenWidthMm = geometry.widthMm;
-  setup.screenHeightMm = geometry.heightMm;
-  setup.viewingDistanceMm = geometry.distanceMm;
   return setup;
 }
 
@@ -424,8 +410,7 @@ int StartLslOutlet(const std::string& streamName, const std::string& sourceId) {
   LibraryState& state = State();
   if (!state.connection.IsConnected()) return RC_NOT_CONNECTED;
   // Before any lock: the answer's wait ends with the connection.
-  char serial[SerialNumberStore::kCapacity] = {};
-  if (QuerySerialNumber(serial) != RC_SUCCESS) serial[0] = '\0';
+  const bool serialAnswered = AskSerialNumber();
 
   LslModule& lsl = Lsl();
   std::lock_guard control(lsl.controlLock);
@@ -433,15 +418,15 @@ int StartLslOutlet(const std::string& streamName, const std::string& sourceId) {
   std::string failure;
   if (!lsl.library.Load(failure)) return Unavailable("liblsl cannot be loaded: " + failure);
   const LslFunctions& functions = lsl.library.functions();
-  const StreamSetup setup = SetupFor(streamName, sourceId, serial);
+  const StreamSetup setup = SetupFor(streamName, sourceId, serialAnswered);
 
   std::lock_guard threads(state.connectionLock);
   const std::uint64_t generation = state.connectionGeneration.load();
   if (!state.connection.IsConnected() || state.disconnectEvent.IsSet()) return RC_NOT_CONNECTED;
   if (!MakeStreams(functions, setup, failure)) return Unavailable(failure);
-  const std::size_t sampleCapacity =
-      std::max(kMinimumSampleCapacity, static_cast<std::size_t>(std::max(0.0, setup.nominalRate)) *
-                                           static_cast<std::size_t>(kHeldSeconds));
+  const std::size_t sampleCapacity = std::max(
+      kMinimumSampleCapacity, static_cast<std::size_t>(std::max(0, setup.session.sampleRate)) *
+                                  static_cast<std::size_t>(kHeldSeconds));
   if (!Tap(TapConsumer::kLslOutlet).Open(sampleCapacity, kEventCapacity, kRemarkCapacity)) {
     EndStreams();
     return Unavailable("no memory for its queues");

@@ -57,27 +57,29 @@ std::string Fixed(double value) {
 void DescribeAcquisition(const LslFunctions& lsl, void* desc, const StreamSetup& setup) {
   void* acquisition = lsl.appendChild(desc, "acquisition");
   lsl.appendChildValue(acquisition, "manufacturer", "Tiravo");
-  lsl.appendChildValue(acquisition, "model", DeviceModelName(setup.deviceKind));
-  if (!setup.serialNumber.empty()) {
-    lsl.appendChildValue(acquisition, "serial_number", setup.serialNumber.c_str());
+  const SessionFacts& session = setup.session;
+  lsl.appendChildValue(acquisition, "model", session.modelName.c_str());
+  if (!session.serialNumber.empty()) {
+    lsl.appendChildValue(acquisition, "serial_number", session.serialNumber.c_str());
   }
-  lsl.appendChildValue(acquisition, "server_version", setup.serverVersion.c_str());
+  lsl.appendChildValue(acquisition, "server_version", session.serverVersion.c_str());
   lsl.appendChildValue(acquisition, "time_stamps",
                        "the moment the server took each sample, from its time stamp by the "
                        "library's server clock estimate");
 }
 
 void DescribeScreen(const LslFunctions& lsl, void* desc, const StreamSetup& setup) {
-  if (setup.resolutionWidth <= 0 && setup.viewingDistanceMm <= 0.0) return;
+  const PhysicalSize& geometry = setup.session.viewingGeometry;
+  if (setup.resolutionWidth <= 0 && geometry.distanceMm <= 0.0) return;
   void* screen = lsl.appendChild(lsl.appendChild(desc, "setup"), "screen");
   if (setup.resolutionWidth > 0) {
     lsl.appendChildValue(screen, "width_pixels", Number(setup.resolutionWidth).c_str());
     lsl.appendChildValue(screen, "height_pixels", Number(setup.resolutionHeight).c_str());
   }
-  if (setup.viewingDistanceMm > 0.0) {
-    lsl.appendChildValue(screen, "width_mm", Number(setup.screenWidthMm).c_str());
-    lsl.appendChildValue(screen, "height_mm", Number(setup.screenHeightMm).c_str());
-    lsl.appendChildValue(screen, "viewing_distance_mm", Number(setup.viewingDistanceMm).c_str());
+  if (geometry.distanceMm > 0.0) {
+    lsl.appendChildValue(screen, "width_mm", Number(geometry.widthMm).c_str());
+    lsl.appendChildValue(screen, "height_mm", Number(geometry.heightMm).c_str());
+    lsl.appendChildValue(screen, "viewing_distance_mm", Number(geometry.distanceMm).c_str());
   }
 }
 
@@ -116,11 +118,11 @@ const char* RemarkWord(RemarkOrigin origin) {
 
 void* MakeGazeStreamInfo(const LslFunctions& lsl, const StreamSetup& setup) {
   void* info = lsl.createStreaminfo(setup.streamName.c_str(), "Gaze", kGazeChannels,
-                                    setup.nominalRate, kLslDouble64, setup.sourceId.c_str());
+                                    setup.session.sampleRate, kLslDouble64, setup.sourceId.c_str());
   if (info == nullptr) return nullptr;
   void* desc = lsl.getDesc(info);
   void* channels = lsl.appendChild(desc, "channels");
-  for (const ChannelDescription& channel : GazeChannelDescriptions(setup.deviceKind)) {
+  for (const ChannelDescription& channel : GazeChannelDescriptions(setup.session.deviceKind)) {
     void* element = lsl.appendChild(channels, "channel");
     lsl.appendChildValue(element, "label", channel.label);
     lsl.appendChildValue(element, "eye", channel.eye);

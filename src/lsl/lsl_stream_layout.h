@@ -31,6 +31,7 @@
 
 #include "TiravoAPI.h"
 #include "gaze/record_taps.h"
+#include "gaze/session_facts.h"
 #include "lsl/lsl_functions.h"
 
 namespace tiravo {
@@ -42,15 +43,9 @@ using GazeChannels = std::array<double, kGazeChannels>;
 struct StreamSetup {
   std::string streamName;
   std::string sourceId;
-  double nominalRate = 0.0;
-  int deviceKind = 0;
-  std::string serialNumber;  // empty when unknown
-  std::string serverVersion;
+  SessionFacts session;     // the nominal rate is its sample rate
   int resolutionWidth = 0;  // 0 when not set
   int resolutionHeight = 0;
-  double screenWidthMm = 0.0;  // 0 when not set
-  double screenHeightMm = 0.0;
-  double viewingDistanceMm = 0.0;
 };
 
 // The stream information of each stream (null when liblsl refuses it);
