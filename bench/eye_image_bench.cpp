@@ -10,7 +10,6 @@
 // 4. the library's CPU time (its threads only) while connected to the
 //    simulator streaming 2000 samples and 25 eye pictures a second.
 //   build/default/bench/eye_image_bench [seconds-per-phase]
-#include <dirent.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -21,8 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +29,7 @@
 #include "connected_simulator.h"
 #include "imaging/base64_decoder.h"
 #include "platform/jpeg.h"
+#include "thread_cpu.h"
 #include "tiravo/sim/picture_encoding.h"
 #include "tiravo/sim/simulator.h"
 #include "udp_peer.h"
@@ -185,27 +183,9 @@ void LatencyPhase(tiravo::sim::Simulator& simulator, int libraryPort, double sec
 // CPU seconds of this process's threads that carry a name of their own
 // (the library's; the simulator's and the main thread carry the program's).
 double LibraryThreadsCpuSeconds() {
-  std::string program;
-  std::ifstream("/proc/self/comm") >> program;
-  double ticks = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return 0;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string base = std::string("/proc/self/task/") + entry->d_name;
-    std::string name;
-    std::getline(std::ifstream(base + "/comm"), name);
-    if (name == program) continue;
-    std::string stat;
-    std::getline(std::ifstream(base + "/stat"), stat);
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14 || i == 15) ticks += std::atof(field.c_str());  // utime, stime
-    }
-  }
-  closedir(tasks);
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::string program = bench::MainThreadName();
+  return bench::ThreadsCpuSeconds(
+      [&](const bench::ProcessThread& thread) { return thread.name != program; });
 }
 
 // Per cent of one core the library's threads used over `seconds`.

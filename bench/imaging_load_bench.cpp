@@ -23,13 +23,11 @@
 // Run by hand: build-dir/bench/imaging_load_bench [seconds-per-phase] [rounds]
 // (TIRAVO_DISPLAY=headless keeps the window off the screen.)
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <turbojpeg.h>
@@ -42,13 +40,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "thread_cpu.h"
 #include "udp_peer.h"
 
 extern char** environ;
@@ -57,13 +55,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using tiravo::test::FreeUdpPort;
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 std::atomic<long> pictures{0};
 std::atomic<long> eyePictures{0};
@@ -81,11 +72,11 @@ struct Phase {
 Phase Measure(const char* name, double seconds) {
   pictures = 0;
   eyePictures = 0;
-  const double cpuBefore = ProcessCpuSeconds();
+  const double cpuBefore = bench::ProcessCpuSeconds();
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  const double cpu = bench::ProcessCpuSeconds() - cpuBefore;
   return {name, 100.0 * cpu / wall, pictures / wall, eyePictures / wall};
 }
 
@@ -124,23 +115,18 @@ struct ThreadTimes {
   std::map<std::string, double> byThread;  // the library's, by thread name
 };
 ThreadTimes ReadThreadTimes() {
-  std::string program;
-  std::ifstream("/proc/self/comm") >> program;
+  const std::string program = bench::MainThreadName();
   ThreadTimes times;
-  DIR* tasks = opendir("/proc/self/task");
-  if (tasks == nullptr) return times;
-  while (dirent* entry = readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string base = std::string("/proc/self/task/") + entry->d_name;
-    std::string name;
-    std::getline(std::ifstream(base + "/comm"), name);
-    if (name == program) continue;
-    double nanoseconds = 0;
-    std::ifstream(base + "/schedstat") >> nanoseconds;
-    (name == kBareThreadName ? times.bare : times.library) += nanoseconds / 1e9;
-    if (name != kBareThreadName) times.byThread[name] += nanoseconds / 1e9;
+  for (const bench::ProcessThread& thread : bench::ProcessThreads()) {
+    if (thread.name == program) continue;
+    const double seconds = bench::ThreadCpuSeconds(thread.tid);
+    if (thread.name == kBareThreadName) {
+      times.bare += seconds;
+    } else {
+      times.library += seconds;
+      times.byThread[thread.name] += seconds;
+    }
   }
-  closedir(tasks);
   return times;
 }
 

@@ -15,41 +15,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "TiravoAPI.h"
 #include "loopback_stream.h"
 #include "quiet_simulator.h"
+#include "thread_cpu.h"
 
 namespace {
 
 using namespace bench;
 
-// CPU time (user + system) of this process's thread named `name`, in ms.
+// Run time of this process's thread named `name`, in ms.
 double ThreadCpuMilliseconds(const std::string& name) {
-  double total = 0.0;
-  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string threadName;
-    std::getline(comm, threadName);
-    if (threadName != name) continue;
-    std::ifstream statFile(task.path() / "stat");
-    std::string stat;
-    std::getline(statFile, stat);
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::atoll(field.c_str());
-      if (i == 15) stime = std::atoll(field.c_str());
-    }
-    total += static_cast<double>(utime + stime) * 1000.0 / tick;
-  }
-  return total;
+  return 1000.0 *
+         ThreadsCpuSeconds([&](const ProcessThread& thread) { return thread.name == name; });
 }
 
 Latencies* callbackLatencies = nullptr;

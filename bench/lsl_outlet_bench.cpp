@@ -12,7 +12,6 @@
 //
 // Run by hand, with every process kept on loopback:
 //   LSLAPICFG=build-dir/lsl_loopback.cfg build-dir/bench/lsl_outlet_bench [seconds-per-phase]
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,33 +27,17 @@
 #include "child_process.h"
 #include "loopback_stream.h"
 #include "quiet_simulator.h"
+#include "thread_cpu.h"
 
 namespace {
 
 using namespace bench;
 
-double TaskCpuMilliseconds(const std::filesystem::path& task) {
-  std::ifstream statFile(task / "stat");
-  std::string stat;
-  std::getline(statFile, stat);
-  if (stat.empty()) return 0.0;
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // CPU time (user + system) of this process, in ms, without the calling
-// thread (the sender). Threads that ended during a phase are counted from
-// the process's total, which holds them.
+// thread (the sender). Threads that ended during a phase are counted in the
+// process's total, which holds them.
 double LibraryCpuMilliseconds() {
-  const double all = TaskCpuMilliseconds("/proc/self");
-  const auto self = std::to_string(static_cast<long>(syscall(SYS_gettid)));
-  return all - TaskCpuMilliseconds(std::filesystem::path("/proc/self/task") / self);
+  return 1000.0 * (ProcessCpuSeconds() - CallingThreadCpuSeconds());
 }
 
 Latencies* callbackLatencies = nullptr;

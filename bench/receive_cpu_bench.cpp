@@ -30,7 +30,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -42,13 +41,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TiravoAPI.h"
+#include "thread_cpu.h"
 #include "udp_peer.h"
 
 extern char** environ;
@@ -70,14 +69,7 @@ void SleepUntilNs(std::int64_t ns) {
   std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(ns)));
 }
 
-std::int64_t ProcessCpuNs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ns = [](const timeval& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000LL;
-  };
-  return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
+std::int64_t ProcessCpuNs() { return static_cast<std::int64_t>(bench::ProcessCpuSeconds() * 1e9); }
 
 // ---- system call counters -------------------------------------------------
 
@@ -235,32 +227,16 @@ bool RunBare(int simPort, int receivePort, const Window& window, BareResult& res
 
 // ---- the library ----------------------------------------------------------
 
-struct Task {
-  pid_t tid;
-  std::string name;
-};
-
 // Every thread of this process but the calling (main) one.
-std::vector<Task> LibraryTasks() {
-  std::vector<Task> tasks;
-  const auto self = static_cast<pid_t>(syscall(SYS_gettid));
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    const auto tid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
-    if (tid == self) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    tasks.push_back({tid, name});
-  }
+std::vector<bench::ProcessThread> LibraryTasks() {
+  std::vector<bench::ProcessThread> tasks = bench::ProcessThreads();
+  const pid_t self = bench::CallingThreadId();
+  std::erase_if(tasks, [&](const bench::ProcessThread& task) { return task.tid == self; });
   return tasks;
 }
 
-// The thread's time on a core so far (the first field of its schedstat).
 std::int64_t ThreadCpuNs(pid_t tid) {
-  std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-  long long ns = 0;
-  file >> ns;
-  return ns;
+  return static_cast<std::int64_t>(bench::ThreadCpuSeconds(tid) * 1e9);
 }
 
 long long LibraryDatagrams() {
@@ -281,10 +257,10 @@ struct LibraryResult {
 
 LibraryResult MeasureLibrary(const Window& window) {
   const long long tracepoint = SyscallTracepointId();
-  const std::vector<Task> tasks = LibraryTasks();
+  const std::vector<bench::ProcessThread> tasks = LibraryTasks();
   std::vector<SyscallCounter> counters;
   pid_t receiveThread = 0;
-  for (const Task& task : tasks) {
+  for (const bench::ProcessThread& task : tasks) {
     counters.emplace_back(tracepoint, task.tid);
     if (task.name == "DataCollector") receiveThread = task.tid;
   }
