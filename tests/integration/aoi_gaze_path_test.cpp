@@ -89,6 +89,26 @@ std::vector<DataLine> LinesTagged(const std::string& file, const std::string& ta
 
 class AoiGazePathThreads : public SimulatorTest {
  protected:
+  // Pauses the tracking and gives the simulator the path kPath, each
+  // position for `perPosition`: it starts with the first frame after the
+  // tracking runs again.
+  void SetPathWhilePaused(std::chrono::milliseconds perPosition) {
+    ASSERT_EQ(tr_PauseEyetracking(), RC_SUCCESS);
+    std::vector<sim::ScriptedFixation> path;
+    for (const Position& p : kPath) path.push_back({perPosition, p.x, p.y});
+    simulator().setGazePath(path);
+  }
+
+  // The port, and the raw AOIs on the left eye's gaze: A (bit 1) on the
+  // left box, B (bit 2) on the right one.
+  void DefineRawAois() {
+    ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+    const auto [l1, l2, lt, lb] = kLeftBox;
+    const auto [r1, r2, rt, rb] = kRightBox;
+    ASSERT_EQ(DefineAoi({"A", l1, l2, lt, lb, 1, 'l', 0, "raw", "left box"}), RC_SUCCESS);
+    ASSERT_EQ(DefineAoi({"B", r1, r2, rt, rb, 2, 'l', 0, "raw", "right box"}), RC_SUCCESS);
+  }
+
   void TearDown() override {
     tr_SetSampleCallback(nullptr);
     SimulatorTest::TearDown();
@@ -112,17 +132,10 @@ TEST_F(AoiGazePathThreads, PortByteAndRemarksFollowTheGazeThroughTwoOverlappingA
   StartSimulator(config);
   ASSERT_EQ(Connect(), RC_SUCCESS);
   ASSERT_TRUE(simulator().waitForCommand("ET_FIX", 2s)) << "fixation detection is on";
-  // The path starts with the first frame after tracking runs again.
-  ASSERT_EQ(tr_PauseEyetracking(), RC_SUCCESS);
-  std::vector<sim::ScriptedFixation> path;
-  for (const Position& p : kPath) path.push_back({std::chrono::milliseconds(400), p.x, p.y});
-  simulator().setGazePath(path);
-
-  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(SetPathWhilePaused(std::chrono::milliseconds(400)));
+  ASSERT_NO_FATAL_FAILURE(DefineRawAois());
   const auto [l1, l2, lt, lb] = kLeftBox;
   const auto [r1, r2, rt, rb] = kRightBox;
-  ASSERT_EQ(DefineAoi({"A", l1, l2, lt, lb, 1, 'l', 0, "raw", "left box"}), RC_SUCCESS);
-  ASSERT_EQ(DefineAoi({"B", r1, r2, rt, rb, 2, 'l', 0, "raw", "right box"}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"FA", l1, l2, lt, lb, 4, 'l', 1, "fix", "left box"}), RC_SUCCESS);
   ASSERT_EQ(DefineAoi({"FB", r1, r2, rt, rb, 8, 'l', 1, "fix", "right box"}), RC_SUCCESS);
   samples.portFd = open(port.path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -230,15 +243,8 @@ TEST_F(AoiGazePathThreads, TheSampleThatChangesTheByteCanBePolledWhenTheByteChan
   config.gazeError = sim::GazeError::none();
   StartSimulator(config);
   ASSERT_EQ(Connect(), RC_SUCCESS);
-  ASSERT_EQ(tr_PauseEyetracking(), RC_SUCCESS);
-  std::vector<sim::ScriptedFixation> path;
-  for (const Position& p : kPath) path.push_back({std::chrono::milliseconds(300), p.x, p.y});
-  simulator().setGazePath(path);
-  ASSERT_EQ(tr_DefineAOIPort(kLpt1), RC_SUCCESS);
-  const auto [l1, l2, lt, lb] = kLeftBox;
-  const auto [r1, r2, rt, rb] = kRightBox;
-  ASSERT_EQ(DefineAoi({"A", l1, l2, lt, lb, 1, 'l', 0, "raw", "left box"}), RC_SUCCESS);
-  ASSERT_EQ(DefineAoi({"B", r1, r2, rt, rb, 2, 'l', 0, "raw", "right box"}), RC_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(SetPathWhilePaused(std::chrono::milliseconds(300)));
+  ASSERT_NO_FATAL_FAILURE(DefineRawAois());
   const int fd = open(port.path().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
 
