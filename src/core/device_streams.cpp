@@ -49,9 +49,14 @@ int StartDataStreaming(int deviceKind) {
       return result;
     }
   }
+  // Due before it is asked for: the server streams at once, and a sample
+  // that the stream watch saw arrive before the stream was due would not
+  // count as delivered; a stream stopped right after it would then never
+  // be reported stalled.
+  NoteSampleStreamRequested(true);
   const int result =
       SendLogged(commands::StartSamples(), "StartDataStreaming error while sending ET_STR");
-  if (result == RC_SUCCESS) NoteSampleStreamRequested(true);
+  if (result != RC_SUCCESS) NoteSampleStreamRequested(false);
   return result;
 }
 
