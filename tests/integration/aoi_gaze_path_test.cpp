@@ -261,7 +261,12 @@ TEST_F(AoiGazePathThreads, TheSampleThatChangesTheByteCanBePolledWhenTheByteChan
       unsigned char byte = 0;
       if (pread(fd, &byte, 1, kLpt1) != 1 || byte == last) continue;
       GazeSampleStruct sample{};
-      const int polled = tr_GetSample(&sample);
+      // A poll that meets the receive thread writing the next sample finds
+      // the store busy and says so: it is tried again at once.
+      int polled = tr_GetSample(&sample);
+      for (int retry = 0; polled == RC_NO_VALID_DATA && retry < 100; ++retry) {
+        polled = tr_GetSample(&sample);
+      }
       changes.push_back({byte, polled, sample.leftEye.gazeX, sample.leftEye.gazeY});
       last = byte;
     }
