@@ -2,10 +2,11 @@
 // threads. There is no queue: each record overwrites the one before.
 //
 // A store is written by the receive thread with a blocking (first spinning)
-// enter of its lock and read by caller threads with a non-blocking try-enter, so a polling
-// caller never waits and never sees half a record. The lock is held only for
-// one copy on either side, except by a delivery thread, which holds it for
-// the whole run of the caller's callback (the receive loop then waits).
+// enter of its lock and read by caller threads with a non-blocking
+// try-enter, so a polling caller never waits and never sees half a record.
+// The lock is held only for one copy on either side, except by a delivery
+// thread, which holds it for the whole run of the caller's callback (the
+// receive loop then waits).
 #pragma once
 
 #include <atomic>
