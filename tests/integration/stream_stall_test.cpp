@@ -209,12 +209,28 @@ TEST_F(StreamStall, WatchEndsAtDisconnect) {
   simulator().setSampleStreamFaults({.lossPercent = 100.0});
   ASSERT_TRUE(Eventually([] { return StatesAre({TR_STREAM_STALLED}); }, 20s));
   ASSERT_EQ(tr_Disconnect(), RC_SUCCESS);
+  // The disconnect's own stop commands may still be on their way to the
+  // simulator's thread on a busy machine: they are let in first, until
+  // none has come for 300 ms.
+  std::size_t seen = CommandsReceived().size();
+  auto quietSince = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually(
+      [&] {
+        const std::size_t now = CommandsReceived().size();
+        if (now != seen) {
+          seen = now;
+          quietSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - quietSince > 300ms;
+      },
+      10s));
   simulator().clearReceived();
   std::this_thread::sleep_for(2500ms);
   EXPECT_EQ(StreamStartsReceived(), 0);
   EXPECT_TRUE(StatesAre({TR_STREAM_STALLED}));
   // The stop commands were the last the server got of the connection.
-  EXPECT_TRUE(CommandsReceived().empty());
+  const std::vector<std::string> after = CommandsReceived();
+  EXPECT_TRUE(after.empty()) << "first after them: " << (after.empty() ? "" : after.front());
 }
 
 // A server that falls silent: the connection is lost, which the callback
