@@ -17,7 +17,6 @@
 #include "gaze/session_facts.h"
 #include "link/link_module.h"
 #include "link/ping_round_trips.h"
-#include "link/system_info.h"
 #include "log/api_logger.h"
 #include "lsl/lsl_module.h"
 #include "lsl/lsl_stream_layout.h"
